@@ -1,0 +1,102 @@
+#include "anthology/read.h"
+
+#include <cstring>
+#include <limits>
+
+#include "anthology/breaks.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
+
+namespace tessivar {
+namespace {
+
+constexpr std::string_view kPreambleRule = "================================================\n";
+constexpr std::size_t kMaxText = std::numeric_limits<std::uint32_t>::max();
+
+// Builds the line list from decoded pieces. The text buffer is sized once for the whole file
+// and the raw bytes pass through in pieces, so the file and its text are never both whole in
+// memory; line breaks are made single LFs in place as each piece arrives.
+struct Builder {
+  Texts texts;
+  std::uint64_t expected = 0;  // the file's size, as announced
+  std::uint64_t taken = 0;     // bytes of the file seen so far
+  Decoding decoding;
+  std::size_t done = 0;    // text[0, done) is final
+  std::size_t line = 0;    // where the line being built starts
+  bool afterCr = false;    // the final text ends with a break that was a CR
+
+  bool start(std::uint64_t size) {
+    expected = size;
+    texts.text.reset(static_cast<char*>(std::malloc(decodedBound(size))));
+    return texts.text != nullptr;
+  }
+
+  void endLine() {
+    if (isHeading(std::string_view(texts.text.get() + line, done - line)))
+      texts.headings.push_back(static_cast<std::uint32_t>(texts.size()));
+    texts.starts.push_back(static_cast<std::uint32_t>(done));
+    line = done;
+  }
+
+  bool take(std::string_view piece) {
+    taken += piece.size();
+    if (taken > expected) return false;  // the file grew while being read
+    char* const base = texts.text.get();
+    char* const end = decode(decoding, piece, base + done);
+    if (end == nullptr || static_cast<std::size_t>(end - base) > kMaxText) return false;
+    // The new text runs from `from`; breaks are folded as it is moved down to `done`.
+    for (char* from = base + done; from < end;) {
+      if (afterCr) {
+        afterCr = false;
+        if (*from == '\n') {
+          ++from;
+          continue;
+        }
+      }
+      const char* stop = findBreak(from, end);
+      const std::size_t length = static_cast<std::size_t>(stop - from);
+      if (base + done != from) std::memmove(base + done, from, length);
+      done += length;
+      from += length;
+      if (from == end) break;
+      afterCr = *from == '\r';
+      ++from;
+      base[done++] = '\n';
+      endLine();
+    }
+    return true;
+  }
+
+  bool finish() {
+    if (!finished(decoding)) return false;
+    if (done > line) endLine();
+    if (char* shrunk = static_cast<char*>(std::realloc(texts.text.get(), done + 1))) {
+      texts.text.release();
+      texts.text.reset(shrunk);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+Texts read(const std::string& fn, Console& console) {
+  Builder builder;
+  const bool loaded = readFile(
+      fn, [&](std::uint64_t size) { return builder.start(size); },
+      [&](std::string_view piece) { return builder.take(piece); });
+  if (loaded && builder.finish()) {
+    const Texts& texts = builder.texts;
+    const std::size_t preamble =
+        texts.headings.empty() ? texts.all().size() : texts.starts[texts.headings.front()];
+    write(console, texts.all().substr(0, preamble));
+    write(console, kPreambleRule);
+    if (flush(console)) return std::move(builder.texts);
+  }
+  write(console, "文件错误，没有找到");
+  write(console, fn);
+  write(console, ",或者编码/内容有误！\n");
+  return Texts{};
+}
+
+}  // namespace tessivar

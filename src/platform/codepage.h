@@ -1,0 +1,30 @@
+// Conversion from the anthology's legacy code page to UTF-8.
+//
+// On Linux the code page is GBK (code page 936) whatever the locale. Input may arrive in
+// pieces: a character cut by the end of one piece is carried over to the next.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessivar {
+
+// The bytes of an incomplete character carried from one piece to the next.
+struct Decoding {
+  std::string carry;
+};
+
+// The most UTF-8 bytes that decoding `n` input bytes can write, plus the slack that `decode`
+// may scribble past its result.
+std::size_t decodedBound(std::size_t n);
+
+// Decodes `in`, preceded by whatever `state` carries, writing UTF-8 from `out`. Requires room
+// for decodedBound(in.size() + state.carry.size()) bytes at `out`. Returns the end of what it
+// wrote, or nullptr when the input holds a byte sequence that is not valid in the code page.
+char* decode(Decoding& state, std::string_view in, char* out);
+
+// True when the input so far ended on a character boundary.
+bool finished(const Decoding& state);
+
+}  // namespace tessivar

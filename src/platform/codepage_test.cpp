@@ -1,0 +1,70 @@
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivar {
+namespace {
+
+// What iconv makes of `bytes` as GBK, or nullopt if it rejects them.
+std::optional<std::string> viaIconv(iconv_t cd, std::string_view bytes) {
+  char buffer[64];
+  char* src = const_cast<char*>(bytes.data());
+  std::size_t left = bytes.size();
+  char* dst = buffer;
+  std::size_t room = sizeof buffer;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1) || left != 0)
+    return std::nullopt;
+  return std::string(buffer, dst);
+}
+
+std::optional<std::string> viaDecoder(std::string_view bytes) {
+  Decoding state;
+  std::string out(decodedBound(bytes.size()), '\0');
+  char* end = decode(state, bytes, out.data());
+  if (end == nullptr || !finished(state)) return std::nullopt;
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
+TEST(CodepageTest, AgreesWithIconvOnEveryByteAndPair) {
+  iconv_t cd = iconv_open("UTF-8", "GBK");
+  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+  std::size_t valid = 0;
+  for (int first = 0; first <= 0xFF; ++first) {
+    const std::string single(1, static_cast<char>(first));
+    ASSERT_EQ(viaDecoder(single), viaIconv(cd, single)) << std::hex << first;
+    for (int second = 0; second <= 0xFF; ++second) {
+      const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
+      const auto expected = viaIconv(cd, pair);
+      ASSERT_EQ(viaDecoder(pair), expected) << std::hex << first << ' ' << second;
+      valid += expected.has_value();
+    }
+  }
+  iconv_close(cd);
+  EXPECT_GT(valid, 20000u);  // GBK's double-byte codes really were exercised
+}
+
+TEST(CodepageTest, PiecesDecodeLikeTheWhole) {
+  const std::string whole = "\xB5\xDA\xD2\xBB a\xA1\xBE\x80";  // 第一 a【€
+  const auto expected = viaDecoder(whole);
+  ASSERT_TRUE(expected.has_value());
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+    Decoding state;
+    std::string out(decodedBound(whole.size()), '\0');
+    char* end = decode(state, std::string_view(whole).substr(0, cut), out.data());
+    ASSERT_NE(end, nullptr);
+    end = decode(state, std::string_view(whole).substr(cut), end);
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(finished(state));
+    EXPECT_EQ(std::string(out.data(), end), *expected) << "cut at " << cut;
+  }
+}
+
+}  // namespace
+}  // namespace tessivar

@@ -1,0 +1,60 @@
+#include "search/excerpt.h"
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+namespace tessivar {
+namespace {
+
+// A line list from one letter per line: T a title line, B a body line, H a section heading,
+// X a section heading that is also a title line.
+Texts kinds(const std::string& letters) {
+  std::string text;
+  for (const char kind : letters) {
+    switch (kind) {
+      case 'T': text += "【题】某\n"; break;
+      case 'B': text += "句子。\n"; break;
+      case 'H': text += "第一卷\n"; break;
+      case 'X': text += "第【题】\n"; break;
+    }
+  }
+  return testing::textsOf(text);
+}
+
+std::string bodies(std::size_t n) { return std::string(n, 'B'); }
+
+struct Case {
+  const char* name;
+  std::string letters;
+  std::size_t hit;
+  std::size_t first;
+  std::size_t last;
+};
+
+TEST(ExcerptTest, Bounds) {
+  const Case cases[] = {
+      {"title 29 lines above", "T" + bodies(29) + "T", 29, 0, 29},
+      {"title 30 lines above", "T" + bodies(30) + "T", 30, 30, 30},
+      {"hit in a title line", "BTBBTB", 1, 1, 3},
+      {"title right after the hit", "TBTB", 1, 0, 1},
+      {"hit in the last line", "TBB", 2, 0, 2},
+      {"more than 29 lines below", "T" + bodies(40), 1, 0, 30},
+      {"exactly 29 lines below, then a title", "T" + bodies(30) + "T", 1, 0, 30},
+      {"heading between hit and next title", "TBHBT", 1, 0, 3},
+      {"hit in a heading reaches back to the poem above", "TBHBT", 2, 0, 3},
+      {"heading that holds a title mark bounds", "TBXB", 1, 0, 1},
+      {"hit above the first title", "BBT", 1, 1, 1},
+      {"nearest title above wins", "TBTBB", 4, 2, 4},
+      {"single line", "B", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Texts texts = kinds(c.letters);
+    const Excerpt got = excerpt(texts, c.hit);
+    EXPECT_EQ(got.first, c.first) << c.name;
+    EXPECT_EQ(got.last, c.last) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tessivar

@@ -1,0 +1,13 @@
+// The query loop.
+#pragma once
+
+#include "anthology/texts.h"
+#include "platform/console.h"
+
+namespace tessivar {
+
+// Asks for an entry, writes a hit block for every line that holds it (two at a time, asking
+// before each further pair), and asks again, until the console's input ends.
+void loop(const Texts& texts, Console& console);
+
+}  // namespace tessivar

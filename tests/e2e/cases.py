@@ -1,0 +1,81 @@
+"""End-to-end cases: an anthology, what the reader types, and what the program must show.
+
+Every text here is UTF-8. The runner writes `anthology` to Tessivar.txt in GBK with CR LF line
+ends (as Windows writes it) unless the case gives `raw` bytes; `file` may instead be "missing"
+or "directory". `input` goes to standard input as it stands; `output` is compared byte for byte.
+"""
+
+P = "\n【Tessivar】请输入诗名或者部分诗句：\n\n>>> "  # the query prompt
+E = "*" * 48 + "\n"  # the entry rule, as a line
+R = "*" * 32 + "\n"  # the hit rule, as a line
+Q = "还有更多内容，是否继续？\n直接【回车】继续，其他键退出 >>> "  # the continue question
+RULE = "=" * 48 + "\n"  # the preamble rule
+ERROR = "文件错误，没有找到Tessivar.txt,或者编码/内容有误！\n"
+
+POEMS = """唐诗选
+输入诗名或诗句即可检索。
+第一卷　五言绝句
+【静夜思】李白
+床前明月光，疑是地上霜。
+举头望明月，低头思故乡。
+
+【登鹳雀楼】王之涣
+白日依山尽，黄河入海流。
+欲穷千里目，更上一层楼。
+
+第二卷　七言绝句
+【早发白帝城】李白
+朝辞白帝彩云间，千里江陵一日还。
+两岸猿声啼不住，轻舟已过万重山。
+"""
+PREAMBLE = "唐诗选\n输入诗名或诗句即可检索。\n"
+JINGYESI = "第一卷　五言绝句\n\n【静夜思】李白\n\n床前明月光，疑是地上霜。\n\n举头望明月，低头思故乡。\n\n\n\n"
+H1 = "第一卷　五言绝句\n\n"
+H2 = "第二卷　七言绝句\n\n"
+# The poem reaches down across the next heading, up to the line before the next title.
+DENG_POEM = "【登鹳雀楼】王之涣\n\n白日依山尽，黄河入海流。\n\n欲穷千里目，更上一层楼。\n\n\n\n" + H2
+DENG = H1 + DENG_POEM
+ZAOFA = "第二卷　七言绝句\n\n【早发白帝城】李白\n\n朝辞白帝彩云间，千里江陵一日还。\n\n两岸猿声啼不住，轻舟已过万重山。\n\n"
+
+CASES = [
+    dict(name="a session: two hits, an empty entry, end of input",
+         anthology=POEMS, input="明月\n\n",
+         output=PREAMBLE + RULE + P + E + JINGYESI + R + JINGYESI + R + P + E + P + "\n"),
+    dict(name="two hits in two sections, no question",
+         anthology=POEMS, input="千里\n", output=PREAMBLE + RULE + P + E
+         + DENG + R + ZAOFA + R + P + "\n"),
+    # 一 is in the first heading, in 登鹳雀楼 and in 早发白帝城.
+    dict(name="three hits: Enter goes on", anthology=POEMS, input="一\n\n",
+         output=PREAMBLE + RULE + P + E + H1 + H1 + R + DENG + R + Q + R + ZAOFA + R + P + "\n"),
+    dict(name="three hits: any text declines", anthology=POEMS, input="一\nq\n",
+         output=PREAMBLE + RULE + P + E + H1 + H1 + R + DENG + R + Q + P + "\n"),
+    dict(name="end of input at the continue question", anthology=POEMS, input="一\n",
+         output=PREAMBLE + RULE + P + E + H1 + H1 + R + DENG + R + Q + "\n"),
+    dict(name="a hit in a heading reaches back to the poem above", anthology=POEMS,
+         input="七言\n", output=PREAMBLE + RULE + P + E + H2 + DENG_POEM + R + P + "\n"),
+    dict(name="entries end at LF; a CR before it is dropped", anthology=POEMS,
+         input="白帝城\r\n",
+         output=PREAMBLE + RULE + P + E + ZAOFA + R + P + "\n"),
+    dict(name="last entry without a line break", anthology=POEMS, input="黄河",
+         output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
+    dict(name="a byte that starts no character matches nothing", anthology=POEMS,
+         input=b"\xac\n",  # the last byte of 第 in UTF-8
+         output=PREAMBLE + RULE + P + E + P + "\n"),
+    dict(name="no input at all", anthology=POEMS, input="", output=PREAMBLE + RULE + P + "\n"),
+    dict(name="a hit before the first heading", anthology=POEMS, input="检索\n",
+         output=PREAMBLE + RULE + P + E + "\n输入诗名或诗句即可检索。\n\n第一卷　五言绝句\n\n" + R
+         + P + "\n"),
+    dict(name="no heading and no final break", raw="序\r\n无题".encode("gbk"), input="无题\n",
+         output="序\n无题" + RULE + P + E + "\n无题\n" + R + P + "\n"),
+    dict(name="first line is a heading", anthology="第一卷\n【题】\n", input="",
+         output=RULE + P + "\n"),
+    dict(name="missing file", file="missing", input="明月\n", output=ERROR),
+    dict(name="a directory named Tessivar.txt", file="directory", input="", output=ERROR),
+    dict(name="empty file", raw=b"", input="明月\n", output=RULE),
+    dict(name="invalid byte at the very end", raw=POEMS.encode("gbk") + b"\xff", input="",
+         output=ERROR),
+    dict(name="a character cut off by the end", raw=POEMS.encode("gbk") + b"\xb5", input="",
+         output=ERROR),
+    dict(name="invalid at the first byte", raw=b"\xff" + POEMS.encode("gbk"), input="",
+         output=ERROR),
+]

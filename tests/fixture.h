@@ -1,0 +1,38 @@
+// Helpers shared by the unit tests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "anthology/texts.h"
+#include "platform/console.h"
+
+namespace tessivar::testing {
+
+// A console that records everything shown, prompts included, and answers prompts from a list;
+// when the list runs out, input has ended.
+struct Script {
+  std::vector<std::string> answers;
+  std::size_t next = 0;
+  std::string shown;
+};
+Console scripted(Script& script);
+
+// A line list made directly from UTF-8 text whose lines end with LF.
+Texts textsOf(std::string_view text);
+
+// UTF-8 text in GBK, as an anthology file holds it.
+std::string gbk(std::string_view utf8);
+
+// A scratch folder, removed with everything in it when the object goes.
+struct TempDir {
+  TempDir();
+  ~TempDir();
+  std::string path;
+  // Writes `bytes` into the file `name` in the folder; returns its path.
+  std::string file(const std::string& name, std::string_view bytes) const;
+};
+
+}  // namespace tessivar::testing
