@@ -1,9 +1,15 @@
-// Finding line breaks in decoded text.
+// Finding the line ends of decoded text.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace tessivar {
 
-// The first CR or LF in [from, end), or end if there is none.
-const char* findBreak(const char* from, const char* end);
+// Appends to `ends`, in order, the offset just past every LF in text[from, to).
+// Offsets fit in 32 bits: to <= 2^32 - 1.
+void appendLineEnds(const char* text, std::size_t from, std::size_t to,
+                    std::vector<std::uint32_t>& ends);
 
 }  // namespace tessivar

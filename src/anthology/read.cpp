@@ -15,27 +15,19 @@ constexpr std::size_t kMaxText = std::numeric_limits<std::uint32_t>::max();
 
 // Builds the line list from decoded pieces. The text buffer is sized once for the whole file
 // and the raw bytes pass through in pieces, so the file and its text are never both whole in
-// memory; line breaks are made single LFs in place as each piece arrives.
+// memory. Pages of the buffer beyond the decoded text are never touched, and the unused tail is
+// given back at the end.
 struct Builder {
   Texts texts;
   std::uint64_t expected = 0;  // the file's size, as announced
   std::uint64_t taken = 0;     // bytes of the file seen so far
   Decoding decoding;
-  std::size_t done = 0;    // text[0, done) is final
-  std::size_t line = 0;    // where the line being built starts
-  bool afterCr = false;    // the final text ends with a break that was a CR
+  std::size_t done = 0;  // text[0, done) is decoded
 
   bool start(std::uint64_t size) {
     expected = size;
     texts.text.reset(static_cast<char*>(std::malloc(decodedBound(size))));
     return texts.text != nullptr;
-  }
-
-  void endLine() {
-    if (isHeading(std::string_view(texts.text.get() + line, done - line)))
-      texts.headings.push_back(static_cast<std::uint32_t>(texts.size()));
-    texts.starts.push_back(static_cast<std::uint32_t>(done));
-    line = done;
   }
 
   bool take(std::string_view piece) {
@@ -44,32 +36,21 @@ struct Builder {
     char* const base = texts.text.get();
     char* const end = decode(decoding, piece, base + done);
     if (end == nullptr || static_cast<std::size_t>(end - base) > kMaxText) return false;
-    // The new text runs from `from`; breaks are folded as it is moved down to `done`.
-    for (char* from = base + done; from < end;) {
-      if (afterCr) {
-        afterCr = false;
-        if (*from == '\n') {
-          ++from;
-          continue;
-        }
-      }
-      const char* stop = findBreak(from, end);
-      const std::size_t length = static_cast<std::size_t>(stop - from);
-      if (base + done != from) std::memmove(base + done, from, length);
-      done += length;
-      from += length;
-      if (from == end) break;
-      afterCr = *from == '\r';
-      ++from;
-      base[done++] = '\n';
-      endLine();
-    }
+    const std::size_t lines = texts.size();
+    appendLineEnds(base, done, static_cast<std::size_t>(end - base), texts.starts);
+    for (std::size_t i = lines; i < texts.size(); ++i)
+      if (isHeading(texts.line(i))) texts.headings.push_back(static_cast<std::uint32_t>(i));
+    done = static_cast<std::size_t>(end - base);
     return true;
   }
 
   bool finish() {
     if (!finished(decoding)) return false;
-    if (done > line) endLine();
+    if (done > texts.starts.back()) {  // a last line without LF
+      texts.starts.push_back(static_cast<std::uint32_t>(done));
+      if (isHeading(texts.line(texts.size() - 1)))
+        texts.headings.push_back(static_cast<std::uint32_t>(texts.size() - 1));
+    }
     if (char* shrunk = static_cast<char*>(std::realloc(texts.text.get(), done + 1))) {
       texts.text.release();
       texts.text.reset(shrunk);

@@ -1,7 +1,7 @@
-// Conversion from the anthology's legacy code page to UTF-8.
+// Reading text in the anthology's legacy code page as UTF-8.
 //
 // On Linux the code page is GBK (code page 936) whatever the locale. Input may arrive in
-// pieces: a character cut by the end of one piece is carried over to the next.
+// pieces: a character or a CR LF pair cut by the end of one piece is completed by the next.
 #pragma once
 
 #include <cstddef>
@@ -10,18 +10,20 @@
 
 namespace tessivar {
 
-// The bytes of an incomplete character carried from one piece to the next.
+// What one piece leaves for the next.
 struct Decoding {
-  std::string carry;
+  std::string carry;     // the bytes of an incomplete character
+  bool afterCr = false;  // the last byte was a CR, so an LF that follows is part of its break
 };
 
 // The most UTF-8 bytes that decoding `n` input bytes can write, plus the slack that `decode`
 // may scribble past its result.
 std::size_t decodedBound(std::size_t n);
 
-// Decodes `in`, preceded by whatever `state` carries, writing UTF-8 from `out`. Requires room
-// for decodedBound(in.size() + state.carry.size()) bytes at `out`. Returns the end of what it
-// wrote, or nullptr when the input holds a byte sequence that is not valid in the code page.
+// Decodes `in`, preceded by whatever `state` carries, writing UTF-8 from `out`, with every line
+// break (CR LF, a lone CR, LF) written as a single LF. Requires room for
+// decodedBound(in.size() + state.carry.size()) bytes at `out`. Returns the end of what it wrote,
+// or nullptr when the input holds a byte sequence that is not valid in the code page.
 char* decode(Decoding& state, std::string_view in, char* out);
 
 // True when the input so far ended on a character boundary.

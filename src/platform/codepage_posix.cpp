@@ -12,7 +12,14 @@ namespace {
 
 #include "gbk_table.inc"
 
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// True when the eight bytes of `word` are ASCII other than CR.
+bool plainAscii(std::uint64_t word) {
+  const std::uint64_t cr = word ^ (kOnes * '\r');
+  return ((word | ((cr - kOnes) & ~cr)) & kHighBits) == 0;
+}
 
 bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
@@ -22,23 +29,33 @@ char* put(std::uint32_t entry, char* out) {
   return out + (entry >> 24);
 }
 
-// Decodes whole characters of [p, end); stops before a lead byte that ends the input.
-// Returns nullptr on an invalid sequence.
-char* run(const unsigned char*& p, const unsigned char* end, char* out) {
+// Decodes whole characters of [from, end), folding line breaks; stops before a lead byte that
+// ends the input. Returns nullptr on an invalid sequence.
+//
+// One pass does both, as folding the breaks in a second pass over the text took a third of the
+// start-up on a 54 MB anthology. It works on local copies of the pointers: stores through
+// `out` may alias anything, and reloading them after each store is slow.
+char* run(Decoding& state, const unsigned char*& from, const unsigned char* const end,
+          char* out) {
+  const unsigned char* p = from;
   while (p < end) {
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if (word & kHighBits) break;
-      std::memcpy(out, p, 8);
-      p += 8;
-      out += 8;
-    }
-    if (p == end) break;
     const unsigned char b = *p;
     if (b < 0x80) {
-      *out++ = static_cast<char>(b);
+      std::uint64_t word;
+      if (end - p >= 8 && (std::memcpy(&word, p, 8), plainAscii(word))) {
+        std::memcpy(out, p, 8);
+        p += 8;
+        out += 8;
+        continue;
+      }
       ++p;
+      if (b == '\r') {
+        *out++ = '\n';
+        if (p == end) state.afterCr = true;
+        else if (*p == '\n') ++p;
+      } else {
+        *out++ = static_cast<char>(b);
+      }
     } else if (isLead(b)) {
       if (end - p < 2) break;
       const std::uint32_t entry = kGbkDouble[(b - 0x81) * 256 + p[1]];
@@ -52,6 +69,7 @@ char* run(const unsigned char*& p, const unsigned char* end, char* out) {
       ++p;
     }
   }
+  from = p;
   return out;
 }
 
@@ -62,16 +80,21 @@ std::size_t decodedBound(std::size_t n) { return 3 * n + 4; }
 char* decode(Decoding& state, std::string_view in, char* out) {
   auto p = reinterpret_cast<const unsigned char*>(in.data());
   const auto end = p + in.size();
+  if (p == end) return out;
+  if (state.afterCr) {
+    state.afterCr = false;
+    if (*p == '\n') ++p;
+  }
   if (!state.carry.empty() && p < end) {
     // Only a lead byte is ever carried; complete its pair with the first byte of this piece.
     const char pair[2] = {state.carry[0], static_cast<char>(*p)};
     auto q = reinterpret_cast<const unsigned char*>(pair);
-    out = run(q, q + 2, out);
+    out = run(state, q, q + 2, out);
     if (out == nullptr) return nullptr;
     state.carry.clear();
     ++p;
   }
-  out = run(p, end, out);
+  out = run(state, p, end, out);
   if (out == nullptr) return nullptr;
   state.carry.assign(reinterpret_cast<const char*>(p), end - p);
   return out;

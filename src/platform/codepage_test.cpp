@@ -10,7 +10,21 @@
 namespace tessivar {
 namespace {
 
-// What iconv makes of `bytes` as GBK, or nullopt if it rejects them.
+// Line breaks as decode() writes them: CR LF and a lone CR become LF.
+std::string folded(std::string text) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\r') {
+      out += '\n';
+      if (k + 1 < text.size() && text[k + 1] == '\n') ++k;
+    } else {
+      out += text[k];
+    }
+  }
+  return out;
+}
+
+// What iconv makes of `bytes` as GBK, breaks folded, or nullopt if it rejects them.
 std::optional<std::string> viaIconv(iconv_t cd, std::string_view bytes) {
   char buffer[64];
   char* src = const_cast<char*>(bytes.data());
@@ -20,7 +34,7 @@ std::optional<std::string> viaIconv(iconv_t cd, std::string_view bytes) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1) || left != 0)
     return std::nullopt;
-  return std::string(buffer, dst);
+  return folded(std::string(buffer, dst));
 }
 
 std::optional<std::string> viaDecoder(std::string_view bytes) {
@@ -51,7 +65,7 @@ TEST(CodepageTest, AgreesWithIconvOnEveryByteAndPair) {
 }
 
 TEST(CodepageTest, PiecesDecodeLikeTheWhole) {
-  const std::string whole = "\xB5\xDA\xD2\xBB a\xA1\xBE\x80";  // 第一 a【€
+  const std::string whole = "\xB5\xDA\xD2\xBB a\r\n\r\r\xA1\xBE\x80\r";  // 第一 a【€ and breaks
   const auto expected = viaDecoder(whole);
   ASSERT_TRUE(expected.has_value());
   for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
