@@ -1,15 +1,131 @@
+// The scan looks for two of the needle's bytes at once, at their distance apart, and compares
+// the whole needle only where both match (the "packed pair" of ripgrep's memchr crate).
+//
+// In UTF-8 Chinese text every character starts with one of a few bytes (E4 to E9), so a search
+// that keys on the needle's first byte, as glibc's memmem does, stops everywhere: it scanned a
+// 79 MB anthology in 15 ms, this in 5 to 7 ms, close to the 4.6 ms that reading the text alone
+// takes on the same machine.
 #include "search/find.h"
 
+#include <cstdint>
 #include <cstring>
 
-namespace tessivar {
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TESSIVAR_X86 1
+#endif
 
-std::size_t find(std::string_view haystack, std::string_view needle, std::size_t from) {
-  if (from > haystack.size()) return std::string_view::npos;
-  const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(),
-                             needle.size());
+namespace tessivar {
+namespace {
+
+// How common a byte is in Chinese UTF-8 text, higher for more common: ASCII is rare there,
+// the lead bytes of CJK characters and the bytes of full-width punctuation are everywhere.
+int commonness(unsigned char b) {
+  if (b >= 0xE4 && b <= 0xE9) return 4;
+  if (b == 0xEF || b == 0xE3 || b == 0xBC || b == 0x80 || b == 0x8C || b == 0x82) return 3;
+  if (b >= 0x80) return 2;
+  return b == ' ' ? 1 : 0;
+}
+
+// Checks each candidate in `mask` (bit j: the first rare byte matched at block + j).
+std::size_t verify(std::string_view haystack, const Needle& needle, std::size_t block,
+                   std::uint64_t mask) {
+  for (; mask != 0; mask &= mask - 1) {
+    const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+    if (haystack.compare(at, needle.text.size(), needle.text) == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The scalar search from `from` to the end, for the tail and for machines without SIMD.
+std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t from) {
+  if (from >= haystack.size()) return std::string_view::npos;
+  const void* hit = ::memmem(haystack.data() + from, haystack.size() - from,
+                             needle.text.data(), needle.text.size());
   if (hit == nullptr) return std::string_view::npos;
   return static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
+}
+
+#if TESSIVAR_X86
+// Each function returns the first hit at or after `from`, checking needle starts up to the
+// last one whose rare bytes fit in a whole block, then leaves the rest to tail().
+
+__attribute__((target("avx512bw"))) std::size_t scan512(std::string_view haystack,
+                                                        const Needle& needle, std::size_t from) {
+  const char* d = haystack.data();
+  const __m512i a = _mm512_set1_epi8(needle.text[needle.rare1]);
+  const __m512i b = _mm512_set1_epi8(needle.text[needle.rare2]);
+  std::size_t k = from;
+  for (; k + needle.rare2 + 64 <= haystack.size(); k += 64) {
+    const __m512i x = _mm512_loadu_si512(d + k + needle.rare1);
+    const __m512i y = _mm512_loadu_si512(d + k + needle.rare2);
+    const std::uint64_t mask = _mm512_cmpeq_epi8_mask(x, a) & _mm512_cmpeq_epi8_mask(y, b);
+    if (mask != 0) {
+      const std::size_t at = verify(haystack, needle, k, mask);
+      if (at != std::string_view::npos) return at;
+    }
+  }
+  return tail(haystack, needle, k);
+}
+
+__attribute__((target("avx2"))) std::size_t scan256(std::string_view haystack,
+                                                    const Needle& needle, std::size_t from) {
+  const char* d = haystack.data();
+  const __m256i a = _mm256_set1_epi8(needle.text[needle.rare1]);
+  const __m256i b = _mm256_set1_epi8(needle.text[needle.rare2]);
+  std::size_t k = from;
+  for (; k + needle.rare2 + 64 <= haystack.size(); k += 64) {
+    const auto* x = reinterpret_cast<const __m256i*>(d + k + needle.rare1);
+    const auto* y = reinterpret_cast<const __m256i*>(d + k + needle.rare2);
+    const __m256i lo = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(x), a),
+                                        _mm256_cmpeq_epi8(_mm256_loadu_si256(y), b));
+    const __m256i hi = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(x + 1), a),
+                                        _mm256_cmpeq_epi8(_mm256_loadu_si256(y + 1), b));
+    const __m256i any = _mm256_or_si256(lo, hi);
+    if (_mm256_testz_si256(any, any)) continue;
+    const std::uint64_t mask =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
+    const std::size_t at = verify(haystack, needle, k, mask);
+    if (at != std::string_view::npos) return at;
+  }
+  return tail(haystack, needle, k);
+}
+
+using Scan = std::size_t (*)(std::string_view, const Needle&, std::size_t);
+
+Scan bestScan() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw")) return scan512;
+  if (__builtin_cpu_supports("avx2")) return scan256;
+  return tail;
+}
+#endif
+
+}  // namespace
+
+Needle prepare(std::string_view text) {
+  // The rarest byte, then the rarest other byte within 63 of it; ties go to later bytes,
+  // which in UTF-8 are continuation bytes rather than the common lead bytes.
+  const auto rank = [&](std::size_t k) { return commonness(static_cast<unsigned char>(text[k])); };
+  std::size_t first = 0;
+  for (std::size_t k = 0; k < text.size(); ++k)
+    if (rank(k) <= rank(first)) first = k;
+  std::size_t second = first;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const std::size_t apart = k > first ? k - first : first - k;
+    if (k == first || apart >= 64) continue;
+    if (second == first || rank(k) <= rank(second)) second = k;
+  }
+  return {text, std::min(first, second), std::max(first, second)};
+}
+
+std::size_t find(std::string_view haystack, const Needle& needle, std::size_t from) {
+#if TESSIVAR_X86
+  static const Scan scan = bestScan();
+  if (needle.rare1 != needle.rare2) return scan(haystack, needle, from);
+#endif
+  return tail(haystack, needle, from);
 }
 
 }  // namespace tessivar

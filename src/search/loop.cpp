@@ -29,8 +29,9 @@ std::string_view heading(const Texts& texts, std::size_t i) {
 // Writes the hit blocks for `entry`. False when input ended at the continue question.
 bool scan(const Texts& texts, const std::string& entry, Console& console) {
   const std::string_view all = texts.all();
+  const Needle needle = prepare(entry);
   std::size_t count = 0;
-  for (std::size_t at = find(all, entry, 0); at != std::string_view::npos;) {
+  for (std::size_t at = find(all, needle, 0); at != std::string_view::npos;) {
     // The entry holds no LF, so the hit lies inside one line.
     const auto next = std::upper_bound(texts.starts.begin(), texts.starts.end(), at);
     const std::size_t i = static_cast<std::size_t>(next - texts.starts.begin()) - 1;
@@ -45,7 +46,7 @@ bool scan(const Texts& texts, const std::string& entry, Console& console) {
     for (std::size_t k = shown.first; k <= shown.last; ++k) writeLine(console, texts.line(k));
     writeLine(console, kHitRule);
     ++count;
-    at = find(all, entry, texts.starts[i + 1]);
+    at = find(all, needle, texts.starts[i + 1]);
   }
   return true;
 }
