@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Compares tessivar with a plain model of its dialogue on an anthology of your choice.
+
+usage: crosscheck.py BINARY ANTHOLOGY [--queries N] [--seed S]
+
+Picks random entries (fragments of random lines, whole lines, single characters, text found
+nowhere, the empty entry) and random answers to the continue question, runs the program once on
+all of them, and compares its output byte for byte with what the model writes.
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+PROMPT = "\n【Tessivar】请输入诗名或者部分诗句：\n\n>>> "
+MORE = "还有更多内容，是否继续？\n直接【回车】继续，其他键退出 >>> "
+
+
+def lines_of(data):
+    text = data.decode("gbk")
+    parts = re.split(r"(\r\n|\r|\n)", text)
+    lines = []
+    for k in range(0, len(parts), 2):
+        body = parts[k]
+        brk = parts[k + 1] if k + 1 < len(parts) else ""
+        if body or brk:
+            lines.append(body + ("\n" if brk else ""))
+    return lines
+
+
+def excerpt(lines, i):
+    first = i
+    if "【" not in lines[i]:
+        for k in range(i - 1, max(-1, i - 30), -1):
+            if "【" in lines[k]:
+                first = k
+                break
+    last = i
+    while last + 1 < len(lines) and last + 1 <= i + 29 and "【" not in lines[last + 1]:
+        last += 1
+    return first, last
+
+
+def model(lines, entries, answers):
+    out = []
+    k = 0
+    while True:
+        if k >= len(lines) or lines[k].startswith("第"):
+            break
+        k += 1
+    out.append("".join(lines[:k]) + "=" * 48 + "\n")
+    answers = iter(answers)
+    for entry in entries:
+        out.append(PROMPT)
+        out.append("*" * 48 + "\n")
+        if not entry:
+            continue
+        count, part = 0, ""
+        for i, line in enumerate(lines):
+            if line.startswith("第"):
+                part = line
+            if entry not in line:
+                continue
+            if count and count % 2 == 0:
+                out.append(MORE)
+                if next(answers):
+                    break
+                out.append("*" * 32 + "\n")
+            out.append(part + "\n")
+            first, last = excerpt(lines, i)
+            out.extend(lines[j] + "\n" for j in range(first, last + 1))
+            out.append("*" * 32 + "\n")
+            count += 1
+    out.append(PROMPT + "\n")
+    return "".join(out)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("anthology")
+    parser.add_argument("--queries", type=int, default=30)
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    with open(args.anthology, "rb") as f:
+        data = f.read()
+    lines = lines_of(data)
+    entries = []
+    for _ in range(args.queries):
+        line = rng.choice(lines).rstrip("\n")
+        kind = rng.randrange(5)
+        if kind == 0 or not line:
+            entries.append(rng.choice(["", "电脑", "月", "第", "【", " "]))
+        elif kind == 1:
+            entries.append(line)
+        else:
+            a = rng.randrange(len(line))
+            entries.append(line[a:a + rng.randint(1, 6)])
+    # Answers: mostly Enter, now and then something else.
+    answers = ["" if rng.random() < 0.8 else rng.choice(["n", " ", "否"]) for _ in range(100000)]
+    expected = model(lines, entries, answers)
+    # Feed entries and answers in the order the dialogue asks for them.
+    feed, it = [], iter(answers)
+    for entry in entries:
+        feed.append(entry)
+        if not entry:
+            continue
+        count = 0
+        for i, line in enumerate(lines):
+            if entry in line:
+                if count and count % 2 == 0:
+                    answer = next(it)
+                    feed.append(answer)
+                    if answer:
+                        break
+                count += 1
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(args.anthology, os.path.join(folder, "Tessivar.txt"))
+        done = subprocess.run([os.path.abspath(args.binary)], cwd=folder,
+                              input=("\n".join(feed) + "\n").encode("utf-8"), capture_output=True,
+                              env=dict(os.environ, LC_ALL="C.UTF-8"))
+    got = done.stdout.decode("utf-8", "replace")
+    if got == expected:
+        print(f"same output for {len(entries)} entries ({len(expected)} characters)")
+        return 0
+    at = next(k for k in range(min(len(got), len(expected))) if got[k] != expected[k]) \
+        if got[:len(expected)] != expected[:len(got)] else min(len(got), len(expected))
+    print(f"outputs differ at character {at}:")
+    print("  model:  ", repr(expected[max(0, at - 200):at + 200]))
+    print("  program:", repr(got[max(0, at - 200):at + 200]))
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
