@@ -1,0 +1,63 @@
+// The GBK decoder against iconv, on the bytes of an anthology.
+// usage: codepage_bench ANTHOLOGY [benchmark flags]
+#include <iconv.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "platform/codepage.h"
+#include "ratio.h"
+
+namespace {
+
+std::string bytes;
+
+void decodeTable(benchmark::State& state) {
+  const auto out = std::make_unique_for_overwrite<char[]>(tessivar::decodedBound(bytes.size()));
+  for (auto _ : state) {
+    tessivar::Decoding decoding;
+    benchmark::DoNotOptimize(tessivar::decode(decoding, bytes, out.get()));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void decodeIconv(benchmark::State& state) {
+  const std::size_t bound = tessivar::decodedBound(bytes.size());
+  const auto out = std::make_unique_for_overwrite<char[]>(bound);
+  iconv_t cd = iconv_open("UTF-8", "GBK");
+  for (auto _ : state) {
+    char* src = bytes.data();
+    std::size_t left = bytes.size();
+    char* dst = out.get();
+    std::size_t room = bound;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(iconv(cd, &src, &left, &dst, &room));
+  }
+  iconv_close(cd);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+BENCHMARK(decodeTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeIconv)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << "usage: codepage_bench ANTHOLOGY [benchmark flags]\n";
+    return 2;
+  }
+  std::ostringstream content;
+  content << std::ifstream(argv[1], std::ios::binary).rdbuf();
+  bytes = content.str();
+  argv[1] = argv[0];
+  --argc;
+  ++argv;
+  benchmark::Initialize(&argc, argv);
+  tessivar::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios({{"decodeTable", "decodeIconv"}});
+  return 0;
+}

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Measures tessivar on a large anthology against reference programs and prints the table.
+
+usage: report.py TESSIVAR ANTHOLOGY [--runs N]
+
+Rows: start-up against iconv decoding the same file; the cost of one query that finds nothing
+(a run with 41 queries less a run with 1, over 40) against a whole ripgrep run on a UTF-8 copy;
+peak resident memory against the size of the decoded text; and how each figure grows on the
+anthology taken twice over. Commands run in turn, ours and the reference, and each figure is
+the median of the runs.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+QUERY = "电脑手机"  # found in no anthology of classical poems
+
+
+def run(command, cwd=None, stdin=None):
+    """Wall seconds and peak resident kilobytes of one run of `command`."""
+    with open(stdin or os.devnull, "rb") as source:
+        start = time.perf_counter()
+        child = subprocess.Popen(command, cwd=cwd, stdin=source, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(child.pid, 0)
+        wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) not in (0, 1):  # rg says 1 when nothing matches
+        sys.exit(f"{command[0]} failed")
+    return wall, usage.ru_maxrss
+
+
+def medians(commands, runs):
+    """Runs the commands in turn, `runs` times after one warm-up; the median of each figure."""
+    walls = [[] for _ in commands]
+    peaks = [[] for _ in commands]
+    for r in range(runs + 1):
+        for k, (command, cwd, stdin) in enumerate(commands):
+            wall, peak = run(command, cwd, stdin)
+            if r:
+                walls[k].append(wall)
+                peaks[k].append(peak)
+    return [statistics.median(w) for w in walls], [statistics.median(p) for p in peaks]
+
+
+def measure(binary, anthology, folder, runs):
+    """The figures for one anthology, set up in `folder`."""
+    os.makedirs(folder)
+    shutil.copy(anthology, os.path.join(folder, "Tessivar.txt"))
+    utf8 = os.path.join(folder, "text.utf8")
+    with open(utf8, "wb") as out:
+        subprocess.run(["iconv", "-f", "GBK", "-t", "UTF-8", anthology], stdout=out, check=True)
+    queries = {}
+    for n in (1, 41):
+        queries[n] = os.path.join(folder, f"queries{n}")
+        with open(queries[n], "w", encoding="utf-8") as f:
+            f.write((QUERY + "\n") * n)
+    ours = [binary]
+    (start, iconv), _ = medians([(ours, folder, None),
+                                 (["iconv", "-f", "GBK", "-t", "UTF-8", anthology], None, None)],
+                                runs)
+    (one, many, rg), (_, peak, _) = medians(
+        [(ours, folder, queries[1]), (ours, folder, queries[41]),
+         (["rg", "-F", "-c", QUERY, utf8], None, None)], runs)
+    return dict(start=start, iconv=iconv, query=(many - one) / 40, rg=rg,
+                peak=peak * 1024, text=os.path.getsize(utf8))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("binary")
+    parser.add_argument("anthology")
+    parser.add_argument("--runs", type=int, default=7)
+    args = parser.parse_args()
+    binary = os.path.abspath(args.binary)
+    with tempfile.TemporaryDirectory() as scratch:
+        single = measure(binary, args.anthology, os.path.join(scratch, "single"), args.runs)
+        twice = os.path.join(scratch, "twice.txt")
+        with open(twice, "wb") as out:
+            for _ in range(2):
+                with open(args.anthology, "rb") as f:
+                    shutil.copyfileobj(f, out)
+        double = measure(binary, twice, os.path.join(scratch, "double"), args.runs)
+
+    ms = lambda s: f"{s * 1000:.1f} ms"
+    mb = lambda b: f"{b / 1e6:.1f} MB"
+    print(f"anthology: {os.path.basename(args.anthology)}, {os.path.getsize(args.anthology) / 1e6:.1f} MB; "
+          f"median of {args.runs} runs\n")
+    print("| what | reference | tessivar | ratio | target |")
+    print("|---|---|---|---|---|")
+    s = single
+    print(f"| start-up to the first prompt | iconv: {ms(s['iconv'])} | {ms(s['start'])} "
+          f"| {s['start'] / s['iconv']:.2f}× | ≤ 0.5× |")
+    print(f"| one query that finds nothing | rg -F -c: {ms(s['rg'])} | {ms(s['query'])} "
+          f"| {s['query'] / s['rg']:.2f}× | ≤ 0.3× |")
+    print(f"| peak resident memory | decoded text: {mb(s['text'])} | {mb(s['peak'])} "
+          f"| {s['peak'] / s['text']:.2f}× | ≤ 1.3× |")
+    d = double
+    for name, key in (("start-up", "start"), ("one query", "query"), ("peak memory", "peak")):
+        print(f"| growth of {name}, anthology twice over | | {d[key] / s[key]:.2f}× "
+              f"| | 1.8× to 2.2× |")
+
+
+if __name__ == "__main__":
+    main()
