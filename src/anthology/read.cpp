@@ -6,6 +6,7 @@
 #include "anthology/breaks.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
+#include "platform/memory.h"
 
 namespace tessivar {
 namespace {
@@ -26,8 +27,11 @@ struct Builder {
 
   bool start(std::uint64_t size) {
     expected = size;
-    texts.text.reset(static_cast<char*>(std::malloc(decodedBound(size))));
-    return texts.text != nullptr;
+    const std::size_t bound = decodedBound(size);
+    texts.text.reset(static_cast<char*>(std::malloc(bound)));
+    if (texts.text == nullptr) return false;
+    preferLargePages(texts.text.get(), bound);
+    return true;
   }
 
   bool take(std::string_view piece) {
