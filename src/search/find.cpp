@@ -27,16 +27,6 @@ int commonness(unsigned char b) {
   return b == ' ' ? 1 : 0;
 }
 
-// Checks each candidate in `mask` (bit j: the first rare byte matched at block + j).
-std::size_t verify(std::string_view haystack, const Needle& needle, std::size_t block,
-                   std::uint64_t mask) {
-  for (; mask != 0; mask &= mask - 1) {
-    const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
-    if (haystack.compare(at, needle.text.size(), needle.text) == 0) return at;
-  }
-  return std::string_view::npos;
-}
-
 // The scalar search from `from` to the end, for the tail and for machines without SIMD.
 std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t from) {
   if (from >= haystack.size()) return std::string_view::npos;
@@ -47,49 +37,96 @@ std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t fr
 }
 
 #if TESSIVAR_X86
-// Each function returns the first hit at or after `from`, checking needle starts up to the
-// last one whose rare bytes fit in a whole block, then leaves the rest to tail().
+// Both scans read the text in aligned 64-byte blocks, one load per block and none across a
+// cache line: bit j of the first byte's mask marks block + j, and the second byte's mask,
+// shifted down by the bytes' distance with the next block's bits coming in from the top, is
+// lined up with it. Each returns the first hit at or after `from`, and leaves the last block or
+// two, whose successor would lie past the end, to tail().
+
+// The offset of the first aligned block that holds the first rare byte of a needle starting at
+// `from`, and the mask of the positions in it that come too early.
+struct Start {
+  std::size_t block;
+  std::uint64_t early;
+};
+
+Start startAt(const char* d, const Needle& needle, std::size_t from) {
+  const auto address = reinterpret_cast<std::uintptr_t>(d) + from + needle.rare1;
+  const std::size_t skip = address % 64;
+  return {from + needle.rare1 - skip, skip == 0 ? 0 : ~std::uint64_t{0} >> (64 - skip)};
+}
+
+// Checks each candidate in `mask`: bit j says the first rare byte matched at block + j.
+std::size_t verify(std::string_view haystack, const Needle& needle, std::size_t block,
+                   std::uint64_t mask) {
+  for (; mask != 0; mask &= mask - 1) {
+    const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask)) - needle.rare1;
+    if (haystack.compare(at, needle.text.size(), needle.text) == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
+__attribute__((target("avx512bw"))) std::uint64_t match512(const char* p, __m512i byte) {
+  return _mm512_cmpeq_epi8_mask(_mm512_load_si512(p), byte);
+}
 
 __attribute__((target("avx512bw"))) std::size_t scan512(std::string_view haystack,
                                                         const Needle& needle, std::size_t from) {
+  if (from + needle.rare1 >= haystack.size()) return std::string_view::npos;
   const char* d = haystack.data();
   const __m512i a = _mm512_set1_epi8(needle.text[needle.rare1]);
   const __m512i b = _mm512_set1_epi8(needle.text[needle.rare2]);
-  std::size_t k = from;
-  for (; k + needle.rare2 + 64 <= haystack.size(); k += 64) {
-    const __m512i x = _mm512_loadu_si512(d + k + needle.rare1);
-    const __m512i y = _mm512_loadu_si512(d + k + needle.rare2);
-    const std::uint64_t mask = _mm512_cmpeq_epi8_mask(x, a) & _mm512_cmpeq_epi8_mask(y, b);
+  const unsigned apart = static_cast<unsigned>(needle.rare2 - needle.rare1);
+  auto [k, early] = startAt(d, needle, from);
+  if (k + 128 > haystack.size()) return tail(haystack, needle, from);
+  std::uint64_t firsts = match512(d + k, a) & ~early;
+  std::uint64_t seconds = match512(d + k, b);
+  for (; k + 128 <= haystack.size(); k += 64) {
+    const std::uint64_t nextFirsts = match512(d + k + 64, a);
+    const std::uint64_t nextSeconds = match512(d + k + 64, b);
+    const std::uint64_t mask = firsts & ((seconds >> apart) | (nextSeconds << (64 - apart)));
     if (mask != 0) {
       const std::size_t at = verify(haystack, needle, k, mask);
       if (at != std::string_view::npos) return at;
     }
+    firsts = nextFirsts;
+    seconds = nextSeconds;
   }
-  return tail(haystack, needle, k);
+  return tail(haystack, needle, k - needle.rare1);
+}
+
+__attribute__((target("avx2"))) std::uint64_t match256(const char* p, __m256i byte) {
+  const auto* x = reinterpret_cast<const __m256i*>(p);
+  const auto lo = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_load_si256(x), byte)));
+  const auto hi = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_load_si256(x + 1), byte)));
+  return lo | std::uint64_t{hi} << 32;
 }
 
 __attribute__((target("avx2"))) std::size_t scan256(std::string_view haystack,
                                                     const Needle& needle, std::size_t from) {
+  if (from + needle.rare1 >= haystack.size()) return std::string_view::npos;
   const char* d = haystack.data();
   const __m256i a = _mm256_set1_epi8(needle.text[needle.rare1]);
   const __m256i b = _mm256_set1_epi8(needle.text[needle.rare2]);
-  std::size_t k = from;
-  for (; k + needle.rare2 + 64 <= haystack.size(); k += 64) {
-    const auto* x = reinterpret_cast<const __m256i*>(d + k + needle.rare1);
-    const auto* y = reinterpret_cast<const __m256i*>(d + k + needle.rare2);
-    const __m256i lo = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(x), a),
-                                        _mm256_cmpeq_epi8(_mm256_loadu_si256(y), b));
-    const __m256i hi = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(x + 1), a),
-                                        _mm256_cmpeq_epi8(_mm256_loadu_si256(y + 1), b));
-    const __m256i any = _mm256_or_si256(lo, hi);
-    if (_mm256_testz_si256(any, any)) continue;
-    const std::uint64_t mask =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(lo)) |
-        static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hi))) << 32;
-    const std::size_t at = verify(haystack, needle, k, mask);
-    if (at != std::string_view::npos) return at;
+  const unsigned apart = static_cast<unsigned>(needle.rare2 - needle.rare1);
+  auto [k, early] = startAt(d, needle, from);
+  if (k + 128 > haystack.size()) return tail(haystack, needle, from);
+  std::uint64_t firsts = match256(d + k, a) & ~early;
+  std::uint64_t seconds = match256(d + k, b);
+  for (; k + 128 <= haystack.size(); k += 64) {
+    const std::uint64_t nextFirsts = match256(d + k + 64, a);
+    const std::uint64_t nextSeconds = match256(d + k + 64, b);
+    const std::uint64_t mask = firsts & ((seconds >> apart) | (nextSeconds << (64 - apart)));
+    if (mask != 0) {
+      const std::size_t at = verify(haystack, needle, k, mask);
+      if (at != std::string_view::npos) return at;
+    }
+    firsts = nextFirsts;
+    seconds = nextSeconds;
   }
-  return tail(haystack, needle, k);
+  return tail(haystack, needle, k - needle.rare1);
 }
 
 using Scan = std::size_t (*)(std::string_view, const Needle&, std::size_t);
