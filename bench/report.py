@@ -47,44 +47,55 @@ def medians(commands, runs):
     return [statistics.median(w) for w in walls], [statistics.median(p) for p in peaks]
 
 
-def measure(binary, anthology, folder, runs):
-    """The figures for one anthology, set up in `folder`."""
+def setup(anthology, folder):
+    """A folder with the anthology as Tessivar.txt, a UTF-8 copy, and the query inputs."""
     os.makedirs(folder)
     shutil.copy(anthology, os.path.join(folder, "Tessivar.txt"))
     utf8 = os.path.join(folder, "text.utf8")
     with open(utf8, "wb") as out:
         subprocess.run(["iconv", "-f", "GBK", "-t", "UTF-8", anthology], stdout=out, check=True)
-    queries = {}
     for n in (1, 41):
-        queries[n] = os.path.join(folder, f"queries{n}")
-        with open(queries[n], "w", encoding="utf-8") as f:
+        with open(os.path.join(folder, f"queries{n}"), "w", encoding="utf-8") as f:
             f.write((QUERY + "\n") * n)
-    ours = [binary]
-    (start, iconv), _ = medians([(ours, folder, None),
-                                 (["iconv", "-f", "GBK", "-t", "UTF-8", anthology], None, None)],
-                                runs)
-    (one, many, rg), (_, peak, _) = medians(
-        [(ours, folder, queries[1]), (ours, folder, queries[41]),
-         (["rg", "-F", "-c", QUERY, utf8], None, None)], runs)
-    return dict(start=start, iconv=iconv, query=(many - one) / 40, rg=rg,
-                peak=peak * 1024, text=os.path.getsize(utf8))
+    return dict(folder=folder, anthology=anthology, utf8=utf8)
+
+
+def measure(binary, cases, runs):
+    """The figures for each case, every command of every case run in turn in each round, so
+    that a drift in the machine's speed touches all of them alike."""
+    commands = []
+    for c in cases:
+        folder = c["folder"]
+        commands += [([binary], folder, None),
+                     (["iconv", "-f", "GBK", "-t", "UTF-8", c["anthology"]], None, None),
+                     ([binary], folder, os.path.join(folder, "queries1")),
+                     ([binary], folder, os.path.join(folder, "queries41")),
+                     (["rg", "-F", "-c", QUERY, c["utf8"]], None, None)]
+    walls, peaks = medians(commands, runs)
+    figures = []
+    for k, c in enumerate(cases):
+        start, iconv, one, many, rg = walls[5 * k:5 * k + 5]
+        figures.append(dict(start=start, iconv=iconv, query=(many - one) / 40, rg=rg,
+                            peak=peaks[5 * k + 3] * 1024, text=os.path.getsize(c["utf8"])))
+    return figures
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("anthology")
-    parser.add_argument("--runs", type=int, default=7)
+    parser.add_argument("--runs", type=int, default=9)
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
     with tempfile.TemporaryDirectory() as scratch:
-        single = measure(binary, args.anthology, os.path.join(scratch, "single"), args.runs)
         twice = os.path.join(scratch, "twice.txt")
         with open(twice, "wb") as out:
             for _ in range(2):
                 with open(args.anthology, "rb") as f:
                     shutil.copyfileobj(f, out)
-        double = measure(binary, twice, os.path.join(scratch, "double"), args.runs)
+        single, double = measure(binary, [setup(args.anthology, os.path.join(scratch, "single")),
+                                          setup(twice, os.path.join(scratch, "double"))],
+                                 args.runs)
 
     ms = lambda s: f"{s * 1000:.1f} ms"
     mb = lambda b: f"{b / 1e6:.1f} MB"

@@ -6,7 +6,6 @@
 #include "anthology/breaks.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
-#include "platform/memory.h"
 
 namespace tessivar {
 namespace {
@@ -27,11 +26,11 @@ struct Builder {
 
   bool start(std::uint64_t size) {
     expected = size;
-    const std::size_t bound = decodedBound(size);
-    texts.text.reset(static_cast<char*>(std::malloc(bound)));
-    if (texts.text == nullptr) return false;
-    preferLargePages(texts.text.get(), bound);
-    return true;
+    texts.text.reset(static_cast<char*>(std::malloc(decodedBound(size))));
+    // Room for a line per 16 bytes, more than real anthologies hold (one per 25): reserved,
+    // not touched, and so growing the list never copies it.
+    texts.starts.reserve(size / 16 + 2);
+    return texts.text != nullptr;
   }
 
   bool take(std::string_view piece) {
