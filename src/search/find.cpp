@@ -3,10 +3,11 @@
 //
 // In UTF-8 Chinese text every character starts with one of a few bytes (E4 to E9), so a search
 // that keys on the needle's first byte, as glibc's memmem does, stops everywhere: it scanned a
-// 79 MB anthology in 15 ms, this in 5 to 7 ms, close to the 4.6 ms that reading the text alone
-// takes on the same machine.
+// 79 MB anthology in 17 ms, this scan in 3 to 5 ms, as fast as memchr reads the same text
+// (find_bench).
 #include "search/find.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -42,6 +43,10 @@ std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t fr
 // shifted down by the bytes' distance with the next block's bits coming in from the top, is
 // lined up with it. Each returns the first hit at or after `from`, and leaves the last block or
 // two, whose successor would lie past the end, to tail().
+//
+// They also ask for the text 4 KiB ahead: the hardware prefetcher stops at each 4 KiB page, and
+// without the hint a scan took 1.7 times as long as memchr over the same 79 MB, with it as long.
+constexpr std::size_t kAhead = 4096;
 
 // The offset of the first aligned block that holds the first rare byte of a needle starting at
 // `from`, and the mask of the positions in it that come too early.
@@ -77,11 +82,13 @@ __attribute__((target("avx512bw"))) std::size_t scan512(std::string_view haystac
   const __m512i a = _mm512_set1_epi8(needle.text[needle.rare1]);
   const __m512i b = _mm512_set1_epi8(needle.text[needle.rare2]);
   const unsigned apart = static_cast<unsigned>(needle.rare2 - needle.rare1);
+  const std::size_t last = haystack.size() - 1;
   auto [k, early] = startAt(d, needle, from);
   if (k + 128 > haystack.size()) return tail(haystack, needle, from);
   std::uint64_t firsts = match512(d + k, a) & ~early;
   std::uint64_t seconds = match512(d + k, b);
   for (; k + 128 <= haystack.size(); k += 64) {
+    _mm_prefetch(d + std::min(k + kAhead, last), _MM_HINT_T0);
     const std::uint64_t nextFirsts = match512(d + k + 64, a);
     const std::uint64_t nextSeconds = match512(d + k + 64, b);
     const std::uint64_t mask = firsts & ((seconds >> apart) | (nextSeconds << (64 - apart)));
@@ -111,11 +118,13 @@ __attribute__((target("avx2"))) std::size_t scan256(std::string_view haystack,
   const __m256i a = _mm256_set1_epi8(needle.text[needle.rare1]);
   const __m256i b = _mm256_set1_epi8(needle.text[needle.rare2]);
   const unsigned apart = static_cast<unsigned>(needle.rare2 - needle.rare1);
+  const std::size_t last = haystack.size() - 1;
   auto [k, early] = startAt(d, needle, from);
   if (k + 128 > haystack.size()) return tail(haystack, needle, from);
   std::uint64_t firsts = match256(d + k, a) & ~early;
   std::uint64_t seconds = match256(d + k, b);
   for (; k + 128 <= haystack.size(); k += 64) {
+    _mm_prefetch(d + std::min(k + kAhead, last), _MM_HINT_T0);
     const std::uint64_t nextFirsts = match256(d + k + 64, a);
     const std::uint64_t nextSeconds = match256(d + k + 64, b);
     const std::uint64_t mask = firsts & ((seconds >> apart) | (nextSeconds << (64 - apart)));
