@@ -38,28 +38,14 @@ std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t fr
 }
 
 #if TESSIVAR_X86
-// Both scans read the text in aligned 64-byte blocks, one load per block and none across a
-// cache line: bit j of the first byte's mask marks block + j, and the second byte's mask,
-// shifted down by the bytes' distance with the next block's bits coming in from the top, is
-// lined up with it. Each returns the first hit at or after `from`, and leaves the last block or
-// two, whose successor would lie past the end, to tail().
+// The scan reads the text in aligned 64-byte blocks, one load per block and none across a cache
+// line: bit j of the first byte's mask marks block + j, and the second byte's mask, shifted down
+// by the bytes' distance with the next block's bits coming in from the top, is lined up with it.
+// AVX-512 made it no faster: reading the text is the limit.
 //
-// They also ask for the text 4 KiB ahead: the hardware prefetcher stops at each 4 KiB page, and
+// It also asks for the text 4 KiB ahead: the hardware prefetcher stops at each 4 KiB page, and
 // without the hint a scan took 1.7 times as long as memchr over the same 79 MB, with it as long.
 constexpr std::size_t kAhead = 4096;
-
-// The offset of the first aligned block that holds the first rare byte of a needle starting at
-// `from`, and the mask of the positions in it that come too early.
-struct Start {
-  std::size_t block;
-  std::uint64_t early;
-};
-
-Start startAt(const char* d, const Needle& needle, std::size_t from) {
-  const auto address = reinterpret_cast<std::uintptr_t>(d) + from + needle.rare1;
-  const std::size_t skip = address % 64;
-  return {from + needle.rare1 - skip, skip == 0 ? 0 : ~std::uint64_t{0} >> (64 - skip)};
-}
 
 // Checks each candidate in `mask`: bit j says the first rare byte matched at block + j.
 std::size_t verify(std::string_view haystack, const Needle& needle, std::size_t block,
@@ -71,38 +57,8 @@ std::size_t verify(std::string_view haystack, const Needle& needle, std::size_t 
   return std::string_view::npos;
 }
 
-__attribute__((target("avx512bw"))) std::uint64_t match512(const char* p, __m512i byte) {
-  return _mm512_cmpeq_epi8_mask(_mm512_load_si512(p), byte);
-}
-
-__attribute__((target("avx512bw"))) std::size_t scan512(std::string_view haystack,
-                                                        const Needle& needle, std::size_t from) {
-  if (from + needle.rare1 >= haystack.size()) return std::string_view::npos;
-  const char* d = haystack.data();
-  const __m512i a = _mm512_set1_epi8(needle.text[needle.rare1]);
-  const __m512i b = _mm512_set1_epi8(needle.text[needle.rare2]);
-  const unsigned apart = static_cast<unsigned>(needle.rare2 - needle.rare1);
-  const std::size_t last = haystack.size() - 1;
-  auto [k, early] = startAt(d, needle, from);
-  if (k + 128 > haystack.size()) return tail(haystack, needle, from);
-  std::uint64_t firsts = match512(d + k, a) & ~early;
-  std::uint64_t seconds = match512(d + k, b);
-  for (; k + 128 <= haystack.size(); k += 64) {
-    _mm_prefetch(d + std::min(k + kAhead, last), _MM_HINT_T0);
-    const std::uint64_t nextFirsts = match512(d + k + 64, a);
-    const std::uint64_t nextSeconds = match512(d + k + 64, b);
-    const std::uint64_t mask = firsts & ((seconds >> apart) | (nextSeconds << (64 - apart)));
-    if (mask != 0) {
-      const std::size_t at = verify(haystack, needle, k, mask);
-      if (at != std::string_view::npos) return at;
-    }
-    firsts = nextFirsts;
-    seconds = nextSeconds;
-  }
-  return tail(haystack, needle, k - needle.rare1);
-}
-
-__attribute__((target("avx2"))) std::uint64_t match256(const char* p, __m256i byte) {
+// Bit j: the byte at p + j (p aligned, 64 bytes readable) is `byte`.
+__attribute__((target("avx2"))) std::uint64_t matches(const char* p, __m256i byte) {
   const auto* x = reinterpret_cast<const __m256i*>(p);
   const auto lo = static_cast<std::uint32_t>(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_load_si256(x), byte)));
@@ -111,22 +67,29 @@ __attribute__((target("avx2"))) std::uint64_t match256(const char* p, __m256i by
   return lo | std::uint64_t{hi} << 32;
 }
 
-__attribute__((target("avx2"))) std::size_t scan256(std::string_view haystack,
-                                                    const Needle& needle, std::size_t from) {
-  if (from + needle.rare1 >= haystack.size()) return std::string_view::npos;
+__attribute__((target("avx2"))) std::size_t scan(std::string_view haystack,
+                                                 const Needle& needle, std::size_t from) {
   const char* d = haystack.data();
+  // The first aligned block holding the first rare byte of a needle that starts at `from` or
+  // later; needles that start before it are left to memmem over a prefix.
+  const std::size_t misaligned = (reinterpret_cast<std::uintptr_t>(d) + from + needle.rare1) % 64;
+  std::size_t k = from + needle.rare1 + (misaligned == 0 ? 0 : 64 - misaligned);
+  if (k + 128 > haystack.size()) return tail(haystack, needle, from);
+  if (k - needle.rare1 > from) {
+    const std::string_view head = haystack.substr(0, k - needle.rare1 + needle.text.size() - 1);
+    const std::size_t at = tail(head, needle, from);
+    if (at != std::string_view::npos) return at;
+  }
   const __m256i a = _mm256_set1_epi8(needle.text[needle.rare1]);
   const __m256i b = _mm256_set1_epi8(needle.text[needle.rare2]);
   const unsigned apart = static_cast<unsigned>(needle.rare2 - needle.rare1);
   const std::size_t last = haystack.size() - 1;
-  auto [k, early] = startAt(d, needle, from);
-  if (k + 128 > haystack.size()) return tail(haystack, needle, from);
-  std::uint64_t firsts = match256(d + k, a) & ~early;
-  std::uint64_t seconds = match256(d + k, b);
+  std::uint64_t firsts = matches(d + k, a);
+  std::uint64_t seconds = matches(d + k, b);
   for (; k + 128 <= haystack.size(); k += 64) {
     _mm_prefetch(d + std::min(k + kAhead, last), _MM_HINT_T0);
-    const std::uint64_t nextFirsts = match256(d + k + 64, a);
-    const std::uint64_t nextSeconds = match256(d + k + 64, b);
+    const std::uint64_t nextFirsts = matches(d + k + 64, a);
+    const std::uint64_t nextSeconds = matches(d + k + 64, b);
     const std::uint64_t mask = firsts & ((seconds >> apart) | (nextSeconds << (64 - apart)));
     if (mask != 0) {
       const std::size_t at = verify(haystack, needle, k, mask);
@@ -138,13 +101,9 @@ __attribute__((target("avx2"))) std::size_t scan256(std::string_view haystack,
   return tail(haystack, needle, k - needle.rare1);
 }
 
-using Scan = std::size_t (*)(std::string_view, const Needle&, std::size_t);
-
-Scan bestScan() {
+bool hasAvx2() {
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512bw")) return scan512;
-  if (__builtin_cpu_supports("avx2")) return scan256;
-  return tail;
+  return __builtin_cpu_supports("avx2");
 }
 #endif
 
@@ -168,8 +127,8 @@ Needle prepare(std::string_view text) {
 
 std::size_t find(std::string_view haystack, const Needle& needle, std::size_t from) {
 #if TESSIVAR_X86
-  static const Scan scan = bestScan();
-  if (needle.rare1 != needle.rare2) return scan(haystack, needle, from);
+  static const bool avx2 = hasAvx2();
+  if (avx2 && needle.rare1 != needle.rare2) return scan(haystack, needle, from);
 #endif
   return tail(haystack, needle, from);
 }
