@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Builds tessivar and runs every test: unit tests and end-to-end cases against the built binary,
-# once in a plain build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds tessivar and runs every test: the unit tests and the end-to-end cases, once in a plain
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target
+# for a bounded time (TESSIVAR_FUZZ_SECONDS, 60 by default).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/scripts/deps.sh"
-need g++ cmake make libc6-dev libgtest-dev python3
+need g++ cmake make libc6-dev libgtest-dev python3 clang-14 libclang-rt-14-dev
 
 jobs=$(nproc)
-for variant in test asan; do
-  build="$here/build/$variant"
-  flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIVAR_WERROR=ON)
-  [ "$variant" = asan ] && flags+=(-DTESSIVAR_SANITIZE=ON)
-  echo "== $variant build" >&2
-  cmake -S "$here" -B "$build" "${flags[@]}" >/dev/null
+configure() {  # folder, cmake flags...
+  local build="$here/build/$1"
+  shift
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSIVAR_WERROR=ON "$@" \
+    >/dev/null
   cmake --build "$build" -j"$jobs"
-  ctest --test-dir "$build" --output-on-failure -j"$jobs"
-done
+}
+
+echo "== plain build" >&2
+configure test
+ctest --test-dir "$here/build/test" --output-on-failure -j"$jobs"
+
+echo "== sanitized build" >&2
+configure asan -DTESSIVAR_SANITIZE=ON
+ctest --test-dir "$here/build/asan" --output-on-failure -j"$jobs"
+
+echo "== fuzzing" >&2
+configure fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DTESSIVAR_FUZZ=ON \
+  -DTESSIVAR_FUZZ_SECONDS="${TESSIVAR_FUZZ_SECONDS:-60}"
+ctest --test-dir "$here/build/fuzz" -R '^fuzz_' --output-on-failure -j"$jobs"
