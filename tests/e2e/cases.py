@@ -79,3 +79,39 @@ CASES = [
     dict(name="invalid at the first byte", raw=b"\xff" + POEMS.encode("gbk"), input="",
          output=ERROR),
 ]
+
+# Hostile files and input. Where nothing else fixes the outcome: input that ends inside a line
+# counts as a last entry; input bytes that are not valid text match nothing; a closed standard
+# output ends the program at once (by SIGPIPE, or with exit status 1 when SIGPIPE is ignored);
+# memory stays within a small multiple of the file's size.
+BIG = 200_000_000
+
+
+def big_line_output():
+    line = b"a" * BIG
+    return (line + RULE.encode() + P.encode() + E.encode() + b"\n" + line + b"\n" + R.encode()
+            + P.encode() + b"\n")
+
+
+EMPTY_LINES = 10_000_000
+
+CASES += [
+    dict(name="a 200 MB anthology that is a single line", raw=lambda: b"a" * BIG,
+         input="aaa\n", output=big_line_output, memory=1.5),
+    dict(name="ten million empty lines", raw=lambda: b"\r\n" * EMPTY_LINES, input="a\n\n",
+         output=lambda: b"\n" * EMPTY_LINES + (RULE + P + E + P + E + P + "\n").encode(),
+         memory=3),
+    dict(name="a file that is only 第", raw="第".encode("gbk"), input="第\n",
+         output=RULE + P + E + "第\n第\n" + R + P + "\n"),
+    dict(name="invalid in the middle", raw=POEMS.encode("gbk").replace(b"\n", b"\n\xa1\x7f", 3),
+         input="", output=ERROR),
+    dict(name="a dangling symbolic link", file="dangling", input="", output=ERROR),
+    dict(name="a file without read permission", file="unreadable", raw=POEMS.encode("gbk"),
+         input="", output=ERROR),
+    dict(name="a one-megabyte entry", anthology=POEMS, input="月" * 350_000 + "\n",
+         output=PREAMBLE + RULE + P + E + P + "\n"),
+    dict(name="standard output closed early", anthology=POEMS, input="一\n\n" * 20000,
+         stdout="closed", status=-13),
+    dict(name="standard output closed early, SIGPIPE ignored", anthology=POEMS,
+         input="一\n\n" * 20000, stdout="closed", sigpipe="ignored", status=1),
+]

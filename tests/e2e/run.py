@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Runs the built program on every case of cases.py and compares its output byte for byte.
 
-usage: run.py BINARY [--wrapper CMD] [--env KEY=VALUE]...
+usage: run.py BINARY [--wrapper CMD] [--env KEY=VALUE]... [--no-memory-check]
 """
 import argparse
 import os
 import shlex
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -13,25 +15,81 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cases import CASES  # noqa: E402
 
+NOBODY = 65534
+TIMEOUT = 120
 
-def as_bytes(text):
-    return text if isinstance(text, bytes) else text.encode("utf-8")
+
+def value(item):
+    """A case's field as bytes: text is UTF-8, a function is called."""
+    item = item() if callable(item) else item
+    return item if isinstance(item, bytes) else item.encode("utf-8")
 
 
 def prepare(case, folder):
+    """Writes the case's Tessivar.txt into `folder`; returns its size in bytes."""
     path = os.path.join(folder, "Tessivar.txt")
     kind = case.get("file")
     if kind == "missing":
-        return
+        return 0
     if kind == "directory":
         os.mkdir(path)
-        return
+        return 0
+    if kind == "dangling":
+        os.symlink(os.path.join(folder, "nowhere.txt"), path)
+        return 0
     if "raw" in case:
-        data = case["raw"]
+        data = value(case["raw"])
     else:
         data = case["anthology"].replace("\n", "\r\n").encode("gbk")
     with open(path, "wb") as f:
         f.write(data)
+    if kind == "unreadable":
+        os.chmod(path, 0)
+    return len(data)
+
+
+def run(command, folder, case, env, measure):
+    """Runs the program; returns (exit status, output, error output, peak kilobytes)."""
+    demote = None
+    peak_file = os.path.join(folder, "peak")
+    if measure:
+        # A process forked from this one inherits its peak memory across exec; GNU time forks
+        # the program from a small process of its own and reports the program's alone.
+        command = ["/usr/bin/time", "-q", "-o", peak_file, "-f", "%M"] + command
+    if case.get("file") == "unreadable" and os.geteuid() == 0:
+        # Root reads any file: run this case as nobody, from a copy nobody may execute.
+        os.chmod(folder, 0o755)
+        copy = os.path.join(folder, os.path.basename(command[-1]))
+        shutil.copy(command[-1], copy)
+        command = command[:-1] + [copy]
+        demote = lambda: (os.setgroups([]), os.setgid(NOBODY), os.setuid(NOBODY))  # noqa: E731
+    ignore_sigpipe = case.get("sigpipe") == "ignored"
+
+    def start():
+        if demote:
+            demote()
+        if ignore_sigpipe:
+            signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+    child = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=start)
+    if case.get("stdout") == "closed":
+        # Like `tessivar | head -n 1`: the reader goes away after one line.
+        child.stdout.readline()
+        child.stdout.close()
+        try:
+            child.stdin.write(value(case["input"]))
+            child.stdin.close()
+        except BrokenPipeError:
+            pass
+        child.wait(timeout=TIMEOUT)
+        return child.returncode, b"", child.stderr.read(), 0
+    output, error = child.communicate(value(case["input"]), timeout=TIMEOUT)
+    peak = 0
+    if measure:
+        with open(peak_file) as f:
+            peak = int(f.read().split()[-1])
+    return child.returncode, output, error, peak
 
 
 def main():
@@ -39,6 +97,8 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("--wrapper", default="", help="a command to run the binary with")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for the program")
+    parser.add_argument("--no-memory-check", action="store_true",
+                        help="skip the memory bounds (sanitizers need memory of their own)")
     args = parser.parse_args()
 
     command = shlex.split(args.wrapper) + [os.path.abspath(args.binary)]
@@ -47,25 +107,43 @@ def main():
 
     failures = 0
     for case in CASES:
+        name = case["name"]
         with tempfile.TemporaryDirectory() as folder:
-            prepare(case, folder)
+            size = prepare(case, folder)
+            measure = "memory" in case and not args.no_memory_check
             try:
-                done = subprocess.run(command, cwd=folder, env=env, input=as_bytes(case["input"]),
-                                      capture_output=True, timeout=60)
+                status, output, error, peak_kb = run(command, folder, case, env, measure)
             except subprocess.TimeoutExpired:
-                print(f"FAIL {case['name']}: no end within 60 s")
+                print(f"FAIL {name}: no end within {TIMEOUT} s")
                 failures += 1
                 continue
-        expected = as_bytes(case["output"])
-        if done.stdout != expected or done.returncode != 0:
+        problems = []
+        expected_status = case.get("status", 0)
+        if status not in (expected_status if isinstance(expected_status, tuple)
+                          else (expected_status,)):
+            problems.append(f"exit status {status}, expected {expected_status}")
+        if error:
+            problems.append("error output: " + error.decode("utf-8", "replace")[:500])
+        if "output" in case:
+            expected = value(case["output"])
+            if output != expected:
+                at = next((k for k in range(min(len(output), len(expected)))
+                           if output[k] != expected[k]), min(len(output), len(expected)))
+                problems.append(f"output differs at byte {at} "
+                                f"(expected {len(expected)} bytes, got {len(output)})\n"
+                                f"  expected: {expected[max(0, at - 80):at + 80]!r}\n"
+                                f"  got:      {output[max(0, at - 80):at + 80]!r}")
+        if measure:
+            bound = case["memory"] * size + 64 * 2**20
+            if peak_kb * 1024 > bound:
+                problems.append(f"peak memory {peak_kb // 1024} MiB over {bound // 2**20} MiB")
+        if problems:
             failures += 1
-            print(f"FAIL {case['name']} (exit status {done.returncode})")
-            print("  expected:", expected.decode("utf-8", "replace").replace("\n", "⏎\n  "))
-            print("  got:     ", done.stdout.decode("utf-8", "replace").replace("\n", "⏎\n  "))
-            if done.stderr:
-                print("  stderr:", done.stderr.decode("utf-8", "replace"))
+            print(f"FAIL {name}")
+            for problem in problems:
+                print("  " + problem)
         else:
-            print(f"ok   {case['name']}")
+            print(f"ok   {name}")
     print(f"{len(CASES) - failures} of {len(CASES)} end-to-end cases pass")
     return 1 if failures else 0
 
