@@ -5,7 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/scripts/deps.sh"
-need g++ cmake make libc6-dev libgtest-dev python3 time clang-14 libclang-rt-14-dev
+need g++ cmake make pkg-config libc6-dev libedit-dev libgtest-dev python3 time tmux \
+  clang-14 libclang-rt-14-dev
 
 jobs=$(nproc)
 configure() {  # folder, cmake flags...

@@ -16,7 +16,7 @@ Console scripted(Script& script) {
     script.shown.append(text);
     return true;
   };
-  console.get = [&script](std::string_view prompt, std::string& line) {
+  console.get = [&script](std::string_view prompt, std::string& line, bool) {
     script.shown.append(prompt);
     if (script.next == script.answers.size()) return false;
     line = script.answers[script.next++];

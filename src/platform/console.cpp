@@ -31,10 +31,10 @@ bool flush(Console& console) {
   return !console.broken;
 }
 
-std::optional<std::string> ask(Console& console, std::string_view prompt) {
+std::optional<std::string> ask(Console& console, std::string_view prompt, bool remember) {
   if (!flush(console)) return std::nullopt;
   std::string line;
-  if (!console.get(prompt, line)) return std::nullopt;
+  if (!console.get(prompt, line, remember)) return std::nullopt;
   return line;
 }
 

@@ -15,8 +15,9 @@ struct Console {
   // Hands UTF-8 text to the device; false when it can't be written.
   std::function<bool(std::string_view text)> put;
   // Shows `prompt` (UTF-8), then reads one line into `line` as UTF-8 without its line break.
-  // False at the end of input, or when the prompt can't be shown.
-  std::function<bool(std::string_view prompt, std::string& line)> get;
+  // With `remember`, a line editor may offer the line again later (its history). False at the
+  // end of input, or when the prompt can't be shown.
+  std::function<bool(std::string_view prompt, std::string& line, bool remember)> get;
 
   std::string pending;  // written but not yet handed to the device
   bool broken = false;  // a write to the device has failed; nothing more is written
@@ -32,7 +33,7 @@ void write(Console& console, std::string_view text);
 bool flush(Console& console);
 
 // Flushes, shows `prompt` and reads one line. nullopt at the end of input or when the console
-// has failed.
-std::optional<std::string> ask(Console& console, std::string_view prompt);
+// has failed. `remember` as for Console::get.
+std::optional<std::string> ask(Console& console, std::string_view prompt, bool remember = false);
 
 }  // namespace tessivar

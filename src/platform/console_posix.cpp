@@ -1,6 +1,8 @@
 // The POSIX console: standard input and output in the locale's character set, UTF-8 when the
 // locale is plain ASCII. Text that the character set can't hold is shown as '?' on the way out
-// and read as U+FFFD on the way in, so that it can never match part of a character.
+// and read as U+FFFD on the way in, so that it can never match part of a character. At a
+// terminal, lines are read through libedit: line editing that knows double-width characters,
+// and a history of the entries typed in this run.
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include <editline/readline.h>
 
 #include "platform/console.h"
 
@@ -123,15 +127,37 @@ struct Converters {
   }
 };
 
+// Writes UTF-8 text to standard output in the console's character set.
+bool show(const Converters* converters, std::string_view text) {
+  if (converters == nullptr) return writeAll(STDOUT_FILENO, text);
+  return writeAll(STDOUT_FILENO, convert(converters->out, text, "?", utf8Length));
+}
+
+// A line typed in the console's character set, as UTF-8.
+std::string understood(const Converters* converters, std::string_view raw) {
+  if (converters == nullptr) return sanitized(raw);
+  return convert(converters->in, raw, kReplacement, [](std::string_view) { return 1; });
+}
+
+// Reads a line in the line editor, after `prompt` (one screen line, in the console's character
+// set). False at the end of input.
+bool editLine(const std::string& prompt, std::string& raw, bool remember) {
+  char* typed = ::readline(prompt.c_str());
+  if (typed == nullptr) return false;
+  raw = typed;
+  std::free(typed);
+  if (remember && !raw.empty()) ::add_history(raw.c_str());
+  return true;
+}
+
 }  // namespace
 
 Console openConsole() {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
-  Console console;
+  std::shared_ptr<Converters> converters;
   const bool utf8 = same(codeset, "UTF-8") || same(codeset, "UTF8") ||
                     same(codeset, "ANSI_X3.4-1968") || same(codeset, "ASCII");
-  std::shared_ptr<Converters> converters;
   if (!utf8) {
     const iconv_t out = iconv_open(codeset, "UTF-8");
     const iconv_t in = iconv_open("UTF-8", codeset);
@@ -142,27 +168,28 @@ Console openConsole() {
       if (in != reinterpret_cast<iconv_t>(-1)) iconv_close(in);
     }
   }
-  if (converters) {
-    console.put = [converters](std::string_view text) {
-      return writeAll(STDOUT_FILENO, convert(converters->out, text, "?", utf8Length));
-    };
-    console.get = [converters](std::string_view prompt, std::string& line) {
-      if (!writeAll(STDOUT_FILENO, convert(converters->out, prompt, "?", utf8Length))) return false;
-      std::string raw;
-      if (!readLine(raw)) return false;
-      line = convert(converters->in, raw, kReplacement, [](std::string_view) { return 1; });
-      return true;
-    };
-  } else {
-    console.put = [](std::string_view text) { return writeAll(STDOUT_FILENO, text); };
-    console.get = [](std::string_view prompt, std::string& line) {
-      if (!writeAll(STDOUT_FILENO, prompt)) return false;
-      std::string raw;
-      if (!readLine(raw)) return false;
-      line = sanitized(raw);
-      return true;
-    };
-  }
+  // A reader at a terminal gets line editing and a history of earlier entries.
+  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  if (terminal) ::using_history();
+
+  Console console;
+  console.put = [converters](std::string_view text) { return show(converters.get(), text); };
+  console.get = [converters, terminal](std::string_view prompt, std::string& line,
+                                       bool remember) {
+    std::string raw;
+    if (terminal) {
+      // The editor redraws only the prompt's last screen line; what comes before is written.
+      const std::size_t last = prompt.rfind('\n') + 1;  // 0 when there is no line break
+      if (!show(converters.get(), prompt.substr(0, last))) return false;
+      std::string rest(prompt.substr(last));
+      if (converters) rest = convert(converters->out, rest, "?", utf8Length);
+      if (!editLine(rest, raw, remember)) return false;
+    } else {
+      if (!show(converters.get(), prompt) || !readLine(raw)) return false;
+    }
+    line = understood(converters.get(), raw);
+    return true;
+  };
   return console;
 }
 

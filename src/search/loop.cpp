@@ -56,7 +56,7 @@ bool scan(const Texts& texts, const std::string& entry, Console& console) {
 void loop(const Texts& texts, Console& console) {
   const std::string prompt = "\n【" + std::string(TxtName) + "】请输入诗名或者部分诗句：\n\n>>> ";
   for (;;) {
-    const std::optional<std::string> entry = ask(console, prompt);
+    const std::optional<std::string> entry = ask(console, prompt, /*remember=*/true);
     if (!entry) return;
     writeLine(console, kEntryRule);
     if (!entry->empty() && !scan(texts, *entry, console)) return;

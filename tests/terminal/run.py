@@ -1,0 +1,107 @@
+#!/usr/bin/env python3
+"""Drives tessivar in a real terminal (tmux) with keys, and checks what the screen shows.
+
+usage: run.py BINARY
+
+An entry typed with a mistake and mended with the arrows and Backspace over a CJK character;
+the cursor's column after double-width text, at both prompts; an earlier entry recalled with Up;
+the continue question answered; Ctrl-D ending the program cleanly.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from cases import POEMS  # noqa: E402
+
+SESSION = f"tessivar-{os.getpid()}"
+
+
+def tmux(*args):
+    return subprocess.run(["tmux", "-L", SESSION, *args], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def screen():
+    return tmux("capture-pane", "-p", "-t", SESSION, "-S", "-200")
+
+
+def cursor():
+    return int(tmux("display", "-p", "-t", SESSION, "#{cursor_x}"))
+
+
+def wait_for(what, test, seconds=20):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        if test():
+            return
+        time.sleep(0.05)
+    raise AssertionError(f"{what}; the screen shows:\n{screen()}")
+
+
+def keys(*names):
+    tmux("send-keys", "-t", SESSION, *names)
+
+
+def last_line():
+    lines = [line for line in screen().split("\n") if line.strip()]
+    return lines[-1] if lines else ""
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "Tessivar.txt"), "wb") as f:
+            f.write(POEMS.replace("\n", "\r\n").encode("gbk"))
+        command = f"cd '{folder}' && LC_ALL=C.UTF-8 '{binary}'; echo EXIT=$?; sleep 60"
+        tmux("-u", "-f", "/dev/null", "new-session", "-d", "-s", SESSION, "-x", "100", "-y", "50",
+             command)
+        try:
+            run()
+        finally:
+            subprocess.run(["tmux", "-L", SESSION, "kill-server"], capture_output=True)
+    print("ok   line editing, history and wide characters in a terminal")
+    return 0
+
+
+def run():
+    wait_for("the query prompt", lambda: last_line() == ">>>")
+
+    # 明日光, then Left, Backspace over 日 and 月 in its place: 明月光.
+    keys("明日光")
+    wait_for("the typed entry", lambda: last_line() == ">>> 明日光")
+    assert cursor() == 4 + 3 * 2, f"cursor at {cursor()} after three wide characters"
+    keys("Left", "BSpace")
+    wait_for("日 erased", lambda: last_line() == ">>> 明光")
+    assert cursor() == 4 + 2, f"cursor at {cursor()} after 明"
+    keys("月", "Enter")
+    wait_for("the hit for 明月光", lambda: "床前明月光，疑是地上霜。" in screen()
+             and last_line() == ">>>")
+
+    # Up recalls the entry; edit it down to 一, which has three hits.
+    keys("Up")
+    wait_for("the recalled entry", lambda: last_line() == ">>> 明月光")
+    keys("C-u", "一", "Enter")
+    question = "直接【回车】继续，其他键退出 >>>"
+    wait_for("the continue question", lambda: last_line() == question)
+    assert cursor() == 33, f"cursor at {cursor()} after the continue question"
+    keys("Enter")
+    wait_for("the third hit", lambda: "两岸猿声啼不住，轻舟已过万重山。" in screen()
+             and last_line() == ">>>")
+
+    # The answer to the continue question is not in the history: Up gives 一, then 明月光.
+    keys("Up")
+    wait_for("the last entry recalled", lambda: last_line() == ">>> 一")
+    keys("Up")
+    wait_for("the entry before it recalled", lambda: last_line() == ">>> 明月光")
+    keys("C-u", "C-d")
+    wait_for("a clean exit", lambda: "EXIT=0" in screen())
+    # libedit shows the Ctrl-D as ^D; the program then ends the line and exits with status 0.
+    lines = screen().rstrip("\n").split("\n")
+    assert lines[-1] == "EXIT=0" and lines[-2] in (">>>", ">>> ^D"), "\n".join(lines[-3:])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
