@@ -29,3 +29,6 @@ echo "== fuzzing" >&2
 configure fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DTESSIVAR_FUZZ=ON \
   -DTESSIVAR_FUZZ_SECONDS="${TESSIVAR_FUZZ_SECONDS:-60}"
 ctest --test-dir "$here/build/fuzz" -R '^fuzz_' --output-on-failure -j"$jobs"
+
+echo "== Windows build, under wine" >&2
+"$here/scripts/windows_test.sh"

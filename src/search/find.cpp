@@ -31,10 +31,14 @@ int commonness(unsigned char b) {
 // The scalar search from `from` to the end, for the tail and for machines without SIMD.
 std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t from) {
   if (from >= haystack.size()) return std::string_view::npos;
+#if defined(__GLIBC__)
   const void* hit = ::memmem(haystack.data() + from, haystack.size() - from,
                              needle.text.data(), needle.text.size());
   if (hit == nullptr) return std::string_view::npos;
   return static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
+#else
+  return haystack.find(needle.text, from);
+#endif
 }
 
 #if TESSIVAR_X86

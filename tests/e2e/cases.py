@@ -107,11 +107,31 @@ CASES += [
          input="", output=ERROR),
     dict(name="a dangling symbolic link", file="dangling", input="", output=ERROR),
     dict(name="a file without read permission", file="unreadable", raw=POEMS.encode("gbk"),
-         input="", output=ERROR),
+         input="", output=ERROR, posix_only=True),
     dict(name="a one-megabyte entry", anthology=POEMS, input="月" * 350_000 + "\n",
          output=PREAMBLE + RULE + P + E + P + "\n"),
     dict(name="standard output closed early", anthology=POEMS, input="一\n\n" * 20000,
-         stdout="closed", status=-13),
+         stdout="closed", status=-13, windows_status=1),
     dict(name="standard output closed early, SIGPIPE ignored", anthology=POEMS,
-         input="一\n\n" * 20000, stdout="closed", sigpipe="ignored", status=1),
+         input="一\n\n" * 20000, stdout="closed", sigpipe="ignored", status=1, posix_only=True),
+]
+
+# The Windows build reads the anthology in the system's ANSI code page, whichever it is: under
+# Traditional Chinese (code page 950) it is Big5, and headings still begin with 第 and titles
+# hold 【.
+BIG5_POEMS = """唐詩選
+第一卷　五言絕句
+【靜夜思】李白
+床前明月光，疑是地上霜。
+舉頭望明月，低頭思故鄉。
+【登鸛雀樓】王之渙
+白日依山盡，黃河入海流。
+"""
+BIG5_CASES = [
+    dict(name="Big5: a hit under its heading", anthology=BIG5_POEMS, input="明月光\n",
+         output="唐詩選\n" + RULE + P + E + "第一卷　五言絕句\n\n【靜夜思】李白\n\n"
+         "床前明月光，疑是地上霜。\n\n舉頭望明月，低頭思故鄉。\n\n" + R + P + "\n"),
+    dict(name="Big5: a title", anthology=BIG5_POEMS, input="鸛雀\n",
+         output="唐詩選\n" + RULE + P + E + "第一卷　五言絕句\n\n【登鸛雀樓】王之渙\n\n"
+         "白日依山盡，黃河入海流。\n\n" + R + P + "\n"),
 ]

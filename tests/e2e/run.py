@@ -2,6 +2,11 @@
 """Runs the built program on every case of cases.py and compares its output byte for byte.
 
 usage: run.py BINARY [--wrapper CMD] [--env KEY=VALUE]... [--no-memory-check]
+              [--windows CODEPAGE] [--cases gbk|big5]
+
+With --windows the program is the Windows build: the anthology and what the reader types are in
+that code page (Python's name for it, such as gbk or big5), and so is the output, whose lines
+end with CR LF.
 """
 import argparse
 import os
@@ -13,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cases import CASES  # noqa: E402
+from cases import BIG5_CASES, CASES  # noqa: E402
 
 NOBODY = 65534
 TIMEOUT = 120
@@ -25,7 +30,19 @@ def value(item):
     return item if isinstance(item, bytes) else item.encode("utf-8")
 
 
-def prepare(case, folder):
+def in_windows(item, codepage, crlf):
+    """A text field as the Windows build reads or writes it: in the code page, perhaps with CR LF
+    line ends. Bytes stay as they are, but for output, which is UTF-8 text."""
+    item = item() if callable(item) else item
+    if isinstance(item, bytes):
+        if not crlf:
+            return item
+        item = item.decode("utf-8")
+    # What the code page cannot hold, Windows writes as "?".
+    return (item.replace("\n", "\r\n") if crlf else item).encode(codepage, "replace")
+
+
+def prepare(case, folder, codepage):
     """Writes the case's Tessivar.txt into `folder`; returns its size in bytes."""
     path = os.path.join(folder, "Tessivar.txt")
     kind = case.get("file")
@@ -40,7 +57,7 @@ def prepare(case, folder):
     if "raw" in case:
         data = value(case["raw"])
     else:
-        data = case["anthology"].replace("\n", "\r\n").encode("gbk")
+        data = case["anthology"].replace("\n", "\r\n").encode(codepage)
     with open(path, "wb") as f:
         f.write(data)
     if kind == "unreadable":
@@ -48,7 +65,7 @@ def prepare(case, folder):
     return len(data)
 
 
-def run(command, folder, case, env, measure):
+def run(command, folder, case, env, measure, given):
     """Runs the program; returns (exit status, output, error output, peak kilobytes)."""
     demote = None
     peak_file = os.path.join(folder, "peak")
@@ -78,13 +95,13 @@ def run(command, folder, case, env, measure):
         child.stdout.readline()
         child.stdout.close()
         try:
-            child.stdin.write(value(case["input"]))
+            child.stdin.write(given)
             child.stdin.close()
         except BrokenPipeError:
             pass
         child.wait(timeout=TIMEOUT)
         return child.returncode, b"", child.stderr.read(), 0
-    output, error = child.communicate(value(case["input"]), timeout=TIMEOUT)
+    output, error = child.communicate(given, timeout=TIMEOUT)
     peak = 0
     if measure:
         with open(peak_file) as f:
@@ -99,33 +116,41 @@ def main():
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for the program")
     parser.add_argument("--no-memory-check", action="store_true",
                         help="skip the memory bounds (sanitizers need memory of their own)")
+    parser.add_argument("--windows", metavar="CODEPAGE", help="the Windows build, in CODEPAGE")
+    parser.add_argument("--cases", choices=("gbk", "big5"), default="gbk")
     args = parser.parse_args()
+    cases = CASES if args.cases == "gbk" else BIG5_CASES
+    windows = args.windows is not None
+    if windows:
+        cases = [case for case in cases if not case.get("posix_only")]
 
     command = shlex.split(args.wrapper) + [os.path.abspath(args.binary)]
     env = dict(os.environ, LC_ALL="C.UTF-8")
     env.update(item.split("=", 1) for item in args.env)
 
     failures = 0
-    for case in CASES:
+    for case in cases:
         name = case["name"]
+        given = in_windows(case["input"], args.windows, False) if windows else value(case["input"])
         with tempfile.TemporaryDirectory() as folder:
-            size = prepare(case, folder)
-            measure = "memory" in case and not args.no_memory_check
+            size = prepare(case, folder, args.windows or "gbk")
+            measure = "memory" in case and not args.no_memory_check and not windows
             try:
-                status, output, error, peak_kb = run(command, folder, case, env, measure)
+                status, output, error, peak_kb = run(command, folder, case, env, measure, given)
             except subprocess.TimeoutExpired:
                 print(f"FAIL {name}: no end within {TIMEOUT} s")
                 failures += 1
                 continue
         problems = []
-        expected_status = case.get("status", 0)
+        expected_status = case.get("windows_status" if windows else "status", 0)
         if status not in (expected_status if isinstance(expected_status, tuple)
                           else (expected_status,)):
             problems.append(f"exit status {status}, expected {expected_status}")
         if error:
             problems.append("error output: " + error.decode("utf-8", "replace")[:500])
         if "output" in case:
-            expected = value(case["output"])
+            expected = (in_windows(case["output"], args.windows, True) if windows
+                        else value(case["output"]))
             if output != expected:
                 at = next((k for k in range(min(len(output), len(expected)))
                            if output[k] != expected[k]), min(len(output), len(expected)))
@@ -144,7 +169,7 @@ def main():
                 print("  " + problem)
         else:
             print(f"ok   {name}")
-    print(f"{len(CASES) - failures} of {len(CASES)} end-to-end cases pass")
+    print(f"{len(cases) - failures} of {len(cases)} end-to-end cases pass")
     return 1 if failures else 0
 
 

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Cross-builds tessivar.exe with mingw-w64 and runs the end-to-end cases against it under wine:
+# all of them in a Simplified-Chinese system (code page 936, GBK), and the Big5 ones in a
+# Traditional-Chinese system (code page 950).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+source "$here/scripts/deps.sh"
+need g++-mingw-w64-x86-64-posix wine wine64 python3
+
+build="$here/build/win64"
+cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DTESSIVAR_TESTS=OFF -DTESSIVAR_WERROR=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Preparing the wine prefix" >&2
+  wineboot --init >/dev/null 2>&1
+fi
+# One wine server for the whole run, rather than one started for each case.
+wineserver --kill >/dev/null 2>&1 || true
+wineserver --wait >/dev/null 2>&1 || true
+wineserver --persistent=300
+trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
+# The first program of a wine session starts wine's own services, which would otherwise hold on
+# to the first case's output pipe.
+wine cmd.exe /c exit </dev/null >/dev/null 2>&1
+
+run() {  # locale, code page, cases
+  python3 "$here/tests/e2e/run.py" "$build/tessivar.exe" --wrapper wine --windows "$2" \
+    --cases "$3" --env LANG="$1" --env LC_ALL="$1"
+}
+run zh_CN.GBK gbk gbk
+run zh_TW.BIG5 big5 big5

@@ -1,0 +1,147 @@
+// The Windows console. At a console, text goes out through WriteConsoleW and comes in through
+// ReadConsoleW, so that Chinese shows whatever the console's code page, and the console's own
+// line editing and history serve the reader. Redirected, it is bytes in the ANSI code page, and
+// output lines end with CR LF as Windows text does. Input that the ANSI code page can't decode
+// is read as U+FFFD, so that it can never match part of a character.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace tessivar {
+namespace {
+
+constexpr wchar_t kReplacement = 0xFFFD;
+
+std::wstring wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int size = static_cast<int>(utf8.size());
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), n);
+  return out;
+}
+
+std::string narrow(std::wstring_view text, UINT codepage) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = WideCharToMultiByte(codepage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(codepage, 0, text.data(), size, out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// ANSI code page bytes as UTF-16; a character that does not decode becomes U+FFFD.
+std::wstring fromAnsi(std::string_view bytes) {
+  std::wstring out;
+  std::size_t k = 0;
+  while (k < bytes.size()) {
+    const bool lead = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(bytes[k])) && k + 1 < bytes.size();
+    const int length = lead ? 2 : 1;
+    wchar_t unit[2];
+    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data() + k, length,
+                                      unit, 2);
+    if (n > 0) {
+      out.append(unit, static_cast<std::size_t>(n));
+      k += static_cast<std::size_t>(length);
+    } else {
+      out.push_back(kReplacement);
+      k += 1;
+    }
+  }
+  return out;
+}
+
+bool writeAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD n = 0;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) || n == 0)
+      return false;
+    bytes.remove_prefix(n);
+  }
+  return true;
+}
+
+bool show(HANDLE out, bool console, std::string_view utf8) {
+  if (console) {
+    std::wstring text = wide(utf8);
+    std::wstring_view rest = text;
+    while (!rest.empty()) {
+      DWORD n = 0;
+      if (!WriteConsoleW(out, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) ||
+          n == 0)
+        return false;
+      rest.remove_prefix(n);
+    }
+    return true;
+  }
+  std::string text;
+  text.reserve(utf8.size() + utf8.size() / 16);
+  for (const char c : utf8) {
+    if (c == '\n') text.push_back('\r');
+    text.push_back(c);
+  }
+  return writeAll(out, narrow(wide(text), CP_ACP));
+}
+
+// One line from the console, without its CR LF. False at the end of input: nothing read, or a
+// line that starts with Ctrl-Z.
+bool readConsoleLine(HANDLE in, std::string& line) {
+  std::wstring text;
+  for (;;) {
+    wchar_t unit;
+    DWORD n = 0;
+    if (!ReadConsoleW(in, &unit, 1, &n, nullptr) || n == 0) {
+      if (text.empty()) return false;
+      break;
+    }
+    if (unit == L'\n') break;
+    text.push_back(unit);
+  }
+  if (!text.empty() && text.back() == L'\r') text.pop_back();
+  if (!text.empty() && text.front() == 0x1A) return false;
+  line = narrow(text, CP_UTF8);
+  return true;
+}
+
+// One line of redirected input, without its LF and a CR right before it. A last line without
+// LF still counts. False at the end of input.
+bool readFileLine(HANDLE in, std::string& line) {
+  std::string bytes;
+  for (;;) {
+    char c;
+    DWORD n = 0;
+    if (!ReadFile(in, &c, 1, &n, nullptr) || n == 0) {
+      if (bytes.empty()) return false;
+      break;
+    }
+    if (c == '\n') break;
+    bytes.push_back(c);
+  }
+  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+  line = narrow(fromAnsi(bytes), CP_UTF8);
+  return true;
+}
+
+}  // namespace
+
+Console openConsole() {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode;
+  const bool consoleOut = GetConsoleMode(out, &mode) != 0;
+  const bool consoleIn = GetConsoleMode(in, &mode) != 0;
+
+  Console console;
+  console.put = [out, consoleOut](std::string_view text) { return show(out, consoleOut, text); };
+  console.get = [out, in, consoleOut, consoleIn](std::string_view prompt, std::string& line,
+                                                 bool) {
+    if (!show(out, consoleOut, prompt)) return false;
+    return consoleIn ? readConsoleLine(in, line) : readFileLine(in, line);
+  };
+  return console;
+}
+
+}  // namespace tessivar
