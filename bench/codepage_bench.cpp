@@ -16,9 +16,11 @@ std::string bytes;
 
 void decodeTable(benchmark::State& state) {
   const auto out = std::make_unique_for_overwrite<char[]>(tessivar::decodedBound(bytes.size()));
+  std::vector<std::uint32_t> ends;
   for (auto _ : state) {
     tessivar::Decoding decoding;
-    benchmark::DoNotOptimize(tessivar::decode(decoding, bytes, out.get()));
+    ends.clear();
+    benchmark::DoNotOptimize(tessivar::decode(decoding, bytes, out.get(), out.get(), ends));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Decoding state;
   std::string text(decodedBound(split), '\0');
-  char* end = decode(state, bytes.substr(0, split), text.data());
+  std::vector<std::uint32_t> ends;
+  char* end = decode(state, bytes.substr(0, split), text.data(), text.data(), ends);
   if (end == nullptr || !finished(state)) return 0;
   text.resize(static_cast<std::size_t>(end - text.data()));
   // Text that looks like the dialogue's own rules and prompts would make the walk ambiguous.

@@ -40,8 +40,9 @@ std::optional<std::string> viaIconv(std::string_view bytes) {
 std::optional<std::string> inPieces(std::string_view bytes, std::size_t cut) {
   Decoding state;
   std::string out(decodedBound(bytes.size()), '\0');
-  char* end = decode(state, bytes.substr(0, cut), out.data());
-  if (end != nullptr) end = decode(state, bytes.substr(cut), end);
+  std::vector<std::uint32_t> ends;
+  char* end = decode(state, bytes.substr(0, cut), out.data(), out.data(), ends);
+  if (end != nullptr) end = decode(state, bytes.substr(cut), out.data(), end, ends);
   if (end == nullptr || !finished(state)) return std::nullopt;
   return std::string(out.data(), end);
 }

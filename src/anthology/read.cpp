@@ -3,7 +3,6 @@
 #include <cstring>
 #include <limits>
 
-#include "anthology/breaks.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 
@@ -37,10 +36,9 @@ struct Builder {
     taken += piece.size();
     if (taken > expected) return false;  // the file grew while being read
     char* const base = texts.text.get();
-    char* const end = decode(decoding, piece, base + done);
-    if (end == nullptr || static_cast<std::size_t>(end - base) > kMaxText) return false;
     const std::size_t lines = texts.size();
-    appendLineEnds(base, done, static_cast<std::size_t>(end - base), texts.starts);
+    char* const end = decode(decoding, piece, base, base + done, texts.starts);
+    if (end == nullptr || static_cast<std::size_t>(end - base) > kMaxText) return false;
     for (std::size_t i = lines; i < texts.size(); ++i)
       if (isHeading(texts.line(i))) texts.headings.push_back(static_cast<std::uint32_t>(i));
     done = static_cast<std::size_t>(end - base);

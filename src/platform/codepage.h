@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessivar {
 
@@ -21,10 +23,13 @@ struct Decoding {
 std::size_t decodedBound(std::size_t n);
 
 // Decodes `in`, preceded by whatever `state` carries, writing UTF-8 from `out`, with every line
-// break (CR LF, a lone CR, LF) written as a single LF. Requires room for
-// decodedBound(in.size() + state.carry.size()) bytes at `out`. Returns the end of what it wrote,
-// or nullptr when the input holds a byte sequence that is not valid in the code page.
-char* decode(Decoding& state, std::string_view in, char* out);
+// break (CR LF, a lone CR, LF) written as a single LF; for each LF it appends to `ends` the
+// offset just past it, counted from `base` (at or before `out`; offsets must fit in 32 bits).
+// Requires room for decodedBound(in.size() + state.carry.size()) bytes at `out`. Returns the
+// end of what it wrote, or nullptr when the input holds a byte sequence that is not valid in the
+// code page.
+char* decode(Decoding& state, std::string_view in, const char* base, char* out,
+             std::vector<std::uint32_t>& ends);
 
 // True when the input so far ended on a character boundary.
 bool finished(const Decoding& state);

@@ -15,10 +15,13 @@ namespace {
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 
-// True when the eight bytes of `word` are ASCII other than CR.
+// True when `word` has a zero byte.
+bool hasZero(std::uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; }
+
+// True when the eight bytes of `word` are ASCII other than CR and LF.
 bool plainAscii(std::uint64_t word) {
-  const std::uint64_t cr = word ^ (kOnes * '\r');
-  return ((word | ((cr - kOnes) & ~cr)) & kHighBits) == 0;
+  return (word & kHighBits) == 0 && !hasZero(word ^ (kOnes * '\r')) &&
+         !hasZero(word ^ (kOnes * '\n'));
 }
 
 bool isLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
@@ -29,14 +32,15 @@ char* put(std::uint32_t entry, char* out) {
   return out + (entry >> 24);
 }
 
-// Decodes whole characters of [from, end), folding line breaks; stops before a lead byte that
-// ends the input. Returns nullptr on an invalid sequence.
+// Decodes whole characters of [from, end), folding line breaks and noting line ends; stops
+// before a lead byte that ends the input. Returns nullptr on an invalid sequence.
 //
-// One pass does both, as folding the breaks in a second pass over the text took a third of the
-// start-up on a 54 MB anthology. It works on local copies of the pointers: stores through
-// `out` may alias anything, and reloading them after each store is slow.
+// One pass does all three: folding the breaks in a second pass over the text took a third of
+// the start-up on a 54 MB anthology, and finding the line ends in another a sixth. It works on
+// local copies of the pointers: stores through `out` may alias anything, and reloading them
+// after each store is slow.
 char* run(Decoding& state, const unsigned char*& from, const unsigned char* const end,
-          char* out) {
+          const char* base, char* out, std::vector<std::uint32_t>& ends) {
   const unsigned char* p = from;
   while (p < end) {
     const unsigned char b = *p;
@@ -49,10 +53,13 @@ char* run(Decoding& state, const unsigned char*& from, const unsigned char* cons
         continue;
       }
       ++p;
-      if (b == '\r') {
+      if (b == '\r' || b == '\n') {
         *out++ = '\n';
-        if (p == end) state.afterCr = true;
-        else if (*p == '\n') ++p;
+        ends.push_back(static_cast<std::uint32_t>(out - base));
+        if (b == '\r') {
+          if (p == end) state.afterCr = true;
+          else if (*p == '\n') ++p;
+        }
       } else {
         *out++ = static_cast<char>(b);
       }
@@ -77,7 +84,8 @@ char* run(Decoding& state, const unsigned char*& from, const unsigned char* cons
 
 std::size_t decodedBound(std::size_t n) { return 3 * n + 4; }
 
-char* decode(Decoding& state, std::string_view in, char* out) {
+char* decode(Decoding& state, std::string_view in, const char* base, char* out,
+             std::vector<std::uint32_t>& ends) {
   auto p = reinterpret_cast<const unsigned char*>(in.data());
   const auto end = p + in.size();
   if (p == end) return out;
@@ -89,12 +97,12 @@ char* decode(Decoding& state, std::string_view in, char* out) {
     // Only a lead byte is ever carried; complete its pair with the first byte of this piece.
     const char pair[2] = {state.carry[0], static_cast<char>(*p)};
     auto q = reinterpret_cast<const unsigned char*>(pair);
-    out = run(state, q, q + 2, out);
+    out = run(state, q, q + 2, base, out, ends);
     if (out == nullptr) return nullptr;
     state.carry.clear();
     ++p;
   }
-  out = run(state, p, end, out);
+  out = run(state, p, end, base, out, ends);
   if (out == nullptr) return nullptr;
   state.carry.assign(reinterpret_cast<const char*>(p), end - p);
   return out;

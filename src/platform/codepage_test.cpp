@@ -37,12 +37,18 @@ std::optional<std::string> viaIconv(iconv_t cd, std::string_view bytes) {
   return folded(std::string(buffer, dst));
 }
 
+// The decoder's text, checking that it noted the end of every line.
 std::optional<std::string> viaDecoder(std::string_view bytes) {
   Decoding state;
   std::string out(decodedBound(bytes.size()), '\0');
-  char* end = decode(state, bytes, out.data());
+  std::vector<std::uint32_t> ends;
+  char* end = decode(state, bytes, out.data(), out.data(), ends);
   if (end == nullptr || !finished(state)) return std::nullopt;
   out.resize(static_cast<std::size_t>(end - out.data()));
+  std::vector<std::uint32_t> expected;
+  for (std::size_t k = 0; k < out.size(); ++k)
+    if (out[k] == '\n') expected.push_back(static_cast<std::uint32_t>(k + 1));
+  EXPECT_EQ(ends, expected);
   return out;
 }
 
@@ -71,12 +77,14 @@ TEST(CodepageTest, PiecesDecodeLikeTheWhole) {
   for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
     Decoding state;
     std::string out(decodedBound(whole.size()), '\0');
-    char* end = decode(state, std::string_view(whole).substr(0, cut), out.data());
+    std::vector<std::uint32_t> ends;
+    char* end = decode(state, std::string_view(whole).substr(0, cut), out.data(), out.data(), ends);
     ASSERT_NE(end, nullptr);
-    end = decode(state, std::string_view(whole).substr(cut), end);
+    end = decode(state, std::string_view(whole).substr(cut), out.data(), end, ends);
     ASSERT_NE(end, nullptr);
     EXPECT_TRUE(finished(state));
     EXPECT_EQ(std::string(out.data(), end), *expected) << "cut at " << cut;
+    EXPECT_EQ(ends.size(), 4u) << "cut at " << cut;
   }
 }
 

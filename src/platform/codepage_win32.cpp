@@ -43,8 +43,10 @@ std::size_t incomplete(std::string_view in) {
   return k > in.size() ? 1 : 0;
 }
 
-// Makes every CR LF and lone CR in [from, end) a single LF, in place; returns the new end.
-char* foldBreaks(Decoding& state, char* from, char* end) {
+// Makes every CR LF and lone CR in [from, end) a single LF, in place, noting line ends as
+// decode() does; returns the new end.
+char* foldBreaks(Decoding& state, const char* base, char* from, char* end,
+                 std::vector<std::uint32_t>& ends) {
   char* to = from;
   for (char* p = from; p < end; ++p) {
     if (state.afterCr && *p == '\n') {
@@ -53,6 +55,7 @@ char* foldBreaks(Decoding& state, char* from, char* end) {
     }
     state.afterCr = *p == '\r';
     *to++ = state.afterCr ? '\n' : *p;
+    if (to[-1] == '\n') ends.push_back(static_cast<std::uint32_t>(to - base));
   }
   return to;
 }
@@ -61,7 +64,8 @@ char* foldBreaks(Decoding& state, char* from, char* end) {
 
 std::size_t decodedBound(std::size_t n) { return 3 * n + 4; }
 
-char* decode(Decoding& state, std::string_view in, char* out) {
+char* decode(Decoding& state, std::string_view in, const char* base, char* out,
+             std::vector<std::uint32_t>& ends) {
   std::string whole = state.carry;
   whole.append(in);
   const std::size_t keep = incomplete(whole);
@@ -79,7 +83,7 @@ char* decode(Decoding& state, std::string_view in, char* out) {
                                         static_cast<int>(decodedBound(whole.size())), nullptr,
                                         nullptr);
   if (bytes == 0) return nullptr;
-  return foldBreaks(state, out, out + bytes);
+  return foldBreaks(state, base, out, out + bytes, ends);
 }
 
 bool finished(const Decoding& state) { return state.carry.empty(); }
