@@ -27,8 +27,8 @@ trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 
 run() {  # locale, code page, cases
-  python3 "$here/tests/e2e/run.py" "$build/tessivar.exe" --wrapper wine --windows "$2" \
-    --cases "$3" --env LANG="$1" --env LC_ALL="$1"
+  python3 "$here/tests/e2e/run.py" "$build/tessivar.exe" --wrapper wine --windows \
+    --console "$2" --cases "$3" --env LANG="$1" --env LC_ALL="$1"
 }
 run zh_CN.GBK gbk gbk
 run zh_TW.BIG5 big5 big5

@@ -118,13 +118,17 @@ bool readLine(std::string& line) {
   return !line.empty();
 }
 
+// The two conversions between UTF-8 and the console's character set, owned.
 struct Converters {
-  iconv_t out;
-  iconv_t in;
+  Converters(iconv_t to, iconv_t from) : out(to), in(from) {}
+  Converters(const Converters&) = delete;
+  Converters& operator=(const Converters&) = delete;
   ~Converters() {
     iconv_close(out);
     iconv_close(in);
   }
+  iconv_t out;
+  iconv_t in;
 };
 
 // Writes UTF-8 text to standard output in the console's character set.
@@ -162,7 +166,7 @@ Console openConsole() {
     const iconv_t out = iconv_open(codeset, "UTF-8");
     const iconv_t in = iconv_open("UTF-8", codeset);
     if (out != reinterpret_cast<iconv_t>(-1) && in != reinterpret_cast<iconv_t>(-1)) {
-      converters = std::make_shared<Converters>(Converters{out, in});
+      converters = std::make_shared<Converters>(out, in);
     } else {
       if (out != reinterpret_cast<iconv_t>(-1)) iconv_close(out);
       if (in != reinterpret_cast<iconv_t>(-1)) iconv_close(in);

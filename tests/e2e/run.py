@@ -2,11 +2,11 @@
 """Runs the built program on every case of cases.py and compares its output byte for byte.
 
 usage: run.py BINARY [--wrapper CMD] [--env KEY=VALUE]... [--no-memory-check]
-              [--windows CODEPAGE] [--cases gbk|big5]
+              [--console CODEPAGE] [--windows] [--cases gbk|big5]
 
-With --windows the program is the Windows build: the anthology and what the reader types are in
-that code page (Python's name for it, such as gbk or big5), and so is the output, whose lines
-end with CR LF.
+With --console, what the reader types and what the program shows are in that code page (Python's
+name for it, such as gbk or big5) rather than UTF-8. With --windows the program is the Windows
+build: the anthology is in the console's code page too, and output lines end with CR LF.
 """
 import argparse
 import os
@@ -30,15 +30,15 @@ def value(item):
     return item if isinstance(item, bytes) else item.encode("utf-8")
 
 
-def in_windows(item, codepage, crlf):
-    """A text field as the Windows build reads or writes it: in the code page, perhaps with CR LF
-    line ends. Bytes stay as they are, but for output, which is UTF-8 text."""
+def encoded(item, codepage, output=False, crlf=False):
+    """A case's input or output as the console carries it: in `codepage`, output lines perhaps
+    ending with CR LF. Input given as bytes stays as it is; output given as bytes is UTF-8."""
     item = item() if callable(item) else item
     if isinstance(item, bytes):
-        if not crlf:
+        if not output:
             return item
         item = item.decode("utf-8")
-    # What the code page cannot hold, Windows writes as "?".
+    # What the code page cannot hold is shown as "?".
     return (item.replace("\n", "\r\n") if crlf else item).encode(codepage, "replace")
 
 
@@ -116,11 +116,12 @@ def main():
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for the program")
     parser.add_argument("--no-memory-check", action="store_true",
                         help="skip the memory bounds (sanitizers need memory of their own)")
-    parser.add_argument("--windows", metavar="CODEPAGE", help="the Windows build, in CODEPAGE")
+    parser.add_argument("--console", default="utf-8", metavar="CODEPAGE")
+    parser.add_argument("--windows", action="store_true", help="the Windows build")
     parser.add_argument("--cases", choices=("gbk", "big5"), default="gbk")
     args = parser.parse_args()
     cases = CASES if args.cases == "gbk" else BIG5_CASES
-    windows = args.windows is not None
+    windows = args.windows
     if windows:
         cases = [case for case in cases if not case.get("posix_only")]
 
@@ -131,9 +132,9 @@ def main():
     failures = 0
     for case in cases:
         name = case["name"]
-        given = in_windows(case["input"], args.windows, False) if windows else value(case["input"])
+        given = encoded(case["input"], args.console)
         with tempfile.TemporaryDirectory() as folder:
-            size = prepare(case, folder, args.windows or "gbk")
+            size = prepare(case, folder, args.console if windows else "gbk")
             measure = "memory" in case and not args.no_memory_check and not windows
             try:
                 status, output, error, peak_kb = run(command, folder, case, env, measure, given)
@@ -149,8 +150,7 @@ def main():
         if error:
             problems.append("error output: " + error.decode("utf-8", "replace")[:500])
         if "output" in case:
-            expected = (in_windows(case["output"], args.windows, True) if windows
-                        else value(case["output"]))
+            expected = encoded(case["output"], args.console, output=True, crlf=windows)
             if output != expected:
                 at = next((k for k in range(min(len(output), len(expected)))
                            if output[k] != expected[k]), min(len(output), len(expected)))
