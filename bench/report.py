@@ -111,9 +111,12 @@ def main():
     print(f"| peak resident memory | decoded text: {mb(s['text'])} | {mb(s['peak'])} "
           f"| {s['peak'] / s['text']:.2f}× | ≤ 1.3× |")
     d = double
-    for name, key in (("start-up", "start"), ("one query", "query"), ("peak memory", "peak")):
-        print(f"| growth of {name}, anthology twice over | | {d[key] / s[key]:.2f}× "
-              f"| | 1.8× to 2.2× |")
+    # The reference's own growth tells what the machine does with twice the data.
+    rows = (("start-up", "start", "iconv"), ("one query", "query", "rg"),
+            ("peak memory", "peak", "text"))
+    for name, key, reference in rows:
+        print(f"| growth of {name}, anthology twice over | {reference}: "
+              f"{d[reference] / s[reference]:.2f}× | {d[key] / s[key]:.2f}× | | 1.8× to 2.2× |")
 
 
 if __name__ == "__main__":
