@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(got.first == i);
   } else {
     for (std::size_t k = got.first + 1; k < i; ++k) FUZZ_CHECK(!title(k));
-    if (got.first < i) FUZZ_CHECK(title(got.first));
+    if (got.first < i)
+      FUZZ_CHECK(title(got.first));
     else
       for (std::size_t k = i - std::min(i, kContext); k < i; ++k) FUZZ_CHECK(!title(k));
   }

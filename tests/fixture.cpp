@@ -67,7 +67,8 @@ TempDir::~TempDir() {
 
 std::string TempDir::file(const std::string& name, std::string_view bytes) const {
   const std::string where = path + "/" + name;
-  std::ofstream(where, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(where, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return where;
 }
 

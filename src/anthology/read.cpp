@@ -24,6 +24,8 @@ struct Builder {
   std::size_t done = 0;  // text[0, done) is decoded
 
   bool start(std::uint64_t size) {
+    // A break of two bytes becomes one, so the text is at least half the file.
+    if (size / 2 > kMaxText) return false;
     expected = size;
     texts.text.reset(static_cast<char*>(std::malloc(decodedBound(size))));
     // Room for a line per 16 bytes, more than real anthologies hold (one per 25): reserved,

@@ -57,8 +57,10 @@ char* run(Decoding& state, const unsigned char*& from, const unsigned char* cons
         *out++ = '\n';
         ends.push_back(static_cast<std::uint32_t>(out - base));
         if (b == '\r') {
-          if (p == end) state.afterCr = true;
-          else if (*p == '\n') ++p;
+          if (p == end)
+            state.afterCr = true;
+          else if (*p == '\n')
+            ++p;
         }
       } else {
         *out++ = static_cast<char>(b);

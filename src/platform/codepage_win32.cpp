@@ -79,9 +79,9 @@ char* decode(Decoding& state, std::string_view in, const char* base, char* out,
   if (units == 0) return nullptr;
   std::vector<wchar_t> wide(static_cast<std::size_t>(units));
   MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, whole.data(), length, wide.data(), units);
-  const int bytes = WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out,
-                                        static_cast<int>(decodedBound(whole.size())), nullptr,
-                                        nullptr);
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out,
+                          static_cast<int>(decodedBound(whole.size())), nullptr, nullptr);
   if (bytes == 0) return nullptr;
   return foldBreaks(state, base, out, out + bytes, ends);
 }

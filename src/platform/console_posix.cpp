@@ -3,6 +3,7 @@
 // and read as U+FFFD on the way in, so that it can never match part of a character. At a
 // terminal, lines are read through libedit: line editing that knows double-width characters,
 // and a history of the entries typed in this run.
+#include <editline/readline.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -13,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-
-#include <editline/readline.h>
 
 #include "platform/console.h"
 
@@ -178,8 +177,7 @@ Console openConsole() {
 
   Console console;
   console.put = [converters](std::string_view text) { return show(converters.get(), text); };
-  console.get = [converters, terminal](std::string_view prompt, std::string& line,
-                                       bool remember) {
+  console.get = [converters, terminal](std::string_view prompt, std::string& line, bool remember) {
     std::string raw;
     if (terminal) {
       // The editor redraws only the prompt's last screen line; what comes before is written.

@@ -41,8 +41,8 @@ std::wstring fromAnsi(std::string_view bytes) {
     const bool lead = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(bytes[k])) && k + 1 < bytes.size();
     const int length = lead ? 2 : 1;
     wchar_t unit[2];
-    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data() + k, length,
-                                      unit, 2);
+    const int n =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data() + k, length, unit, 2);
     if (n > 0) {
       out.append(unit, static_cast<std::size_t>(n));
       k += static_cast<std::size_t>(length);
@@ -70,8 +70,7 @@ bool show(HANDLE out, bool console, std::string_view utf8) {
     std::wstring_view rest = text;
     while (!rest.empty()) {
       DWORD n = 0;
-      if (!WriteConsoleW(out, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) ||
-          n == 0)
+      if (!WriteConsoleW(out, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) || n == 0)
         return false;
       rest.remove_prefix(n);
     }
@@ -136,8 +135,7 @@ Console openConsole() {
 
   Console console;
   console.put = [out, consoleOut](std::string_view text) { return show(out, consoleOut, text); };
-  console.get = [out, in, consoleOut, consoleIn](std::string_view prompt, std::string& line,
-                                                 bool) {
+  console.get = [out, in, consoleOut, consoleIn](std::string_view prompt, std::string& line, bool) {
     if (!show(out, consoleOut, prompt)) return false;
     return consoleIn ? readConsoleLine(in, line) : readFileLine(in, line);
   };

@@ -13,10 +13,18 @@ Texts kinds(const std::string& letters) {
   std::string text;
   for (const char kind : letters) {
     switch (kind) {
-      case 'T': text += "【题】某\n"; break;
-      case 'B': text += "句子。\n"; break;
-      case 'H': text += "第一卷\n"; break;
-      case 'X': text += "第【题】\n"; break;
+      case 'T':
+        text += "【题】某\n";
+        break;
+      case 'B':
+        text += "句子。\n";
+        break;
+      case 'H':
+        text += "第一卷\n";
+        break;
+      case 'X':
+        text += "第【题】\n";
+        break;
     }
   }
   return testing::textsOf(text);

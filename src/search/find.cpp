@@ -32,8 +32,8 @@ int commonness(unsigned char b) {
 std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t from) {
   if (from >= haystack.size()) return std::string_view::npos;
 #if defined(__GLIBC__)
-  const void* hit = ::memmem(haystack.data() + from, haystack.size() - from,
-                             needle.text.data(), needle.text.size());
+  const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, needle.text.data(),
+                             needle.text.size());
   if (hit == nullptr) return std::string_view::npos;
   return static_cast<std::size_t>(static_cast<const char*>(hit) - haystack.data());
 #else
@@ -71,8 +71,8 @@ __attribute__((target("avx2"))) std::uint64_t matches(const char* p, __m256i byt
   return lo | std::uint64_t{hi} << 32;
 }
 
-__attribute__((target("avx2"))) std::size_t scan(std::string_view haystack,
-                                                 const Needle& needle, std::size_t from) {
+__attribute__((target("avx2"))) std::size_t scan(std::string_view haystack, const Needle& needle,
+                                                 std::size_t from) {
   const char* d = haystack.data();
   // The first aligned block holding the first rare byte of a needle that starts at `from` or
   // later; needles that start before it are left to memmem over a prefix.

@@ -39,11 +39,11 @@ TEST(FindTest, Edges) {
     std::string haystack, needle;
     std::size_t from, expected;
   } cases[] = {
-      {block + "明月", "明月", 0, 200},        // at the very end
-      {"明月" + block, "明月", 0, 0},          // at the very start
+      {block + "明月", "明月", 0, 200},                   // at the very end
+      {"明月" + block, "明月", 0, 0},                     // at the very start
       {block + "明", "明月", 0, std::string_view::npos},  // cut off by the end
-      {"明月" + block + "明月", "明月", 1, 206},  // from inside a hit
-      {block, "x", 200, std::string_view::npos},  // from the end
+      {"明月" + block + "明月", "明月", 1, 206},          // from inside a hit
+      {block, "x", 200, std::string_view::npos},          // from the end
       {std::string("a\0b", 3) + block, std::string("\0b", 2), 0, 1},
   };
   for (const auto& c : cases)
