@@ -54,12 +54,5 @@ int main(int argc, char** argv) {
   std::ostringstream content;
   content << std::ifstream(argv[1], std::ios::binary).rdbuf();
   bytes = content.str();
-  argv[1] = argv[0];
-  --argc;
-  ++argv;
-  benchmark::Initialize(&argc, argv);
-  tessivar::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios({{"decodeTable", "decodeIconv"}});
-  return 0;
+  return tessivar::bench::runWithRatios(argc, argv, {{"decodeTable", "decodeIconv"}});
 }

@@ -51,12 +51,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   texts = &loaded;
-  argv[1] = argv[0];
-  --argc;
-  ++argv;
-  benchmark::Initialize(&argc, argv);
-  tessivar::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios({{"scanPair", "scanMemmem"}, {"scanPair", "readMemchr"}});
-  return 0;
+  return tessivar::bench::runWithRatios(argc, argv,
+                                        {{"scanPair", "scanMemmem"}, {"scanPair", "readMemchr"}});
 }
