@@ -66,11 +66,18 @@ char* run(Decoding& state, const unsigned char*& from, const unsigned char* cons
         *out++ = static_cast<char>(b);
       }
     } else if (isLead(b)) {
-      if (end - p < 2) break;
-      const std::uint32_t entry = kGbkDouble[(b - 0x81) * 256 + p[1]];
-      if (entry == 0) return nullptr;
-      out = put(entry, out);
-      p += 2;
+      // Chinese text is long runs of double-byte characters: decode them in a loop of their own,
+      // each pair looked up whole.
+      do {
+        if (end - p < 2) {
+          from = p;
+          return out;
+        }
+        const std::uint32_t entry = kGbkDouble[p[0] | p[1] << 8];
+        if (entry == 0) return nullptr;
+        out = put(entry, out);
+        p += 2;
+      } while (p < end && isLead(*p));
     } else {
       const std::uint32_t entry = kGbkSingle[b - 0x80];
       if (entry == 0) return nullptr;

@@ -42,11 +42,14 @@ int main() {
     std::printf("0x%08x,%s", ask(cd, in, 1), (b & 7) == 7 ? "\n" : "");
   }
   std::printf("};\n");
-  std::printf("constexpr std::uint32_t kGbkDouble[126 * 256] = {\n");
-  for (int lead = 0x81; lead <= 0xFE; ++lead) {
-    for (int trail = 0; trail <= 0xFF; ++trail) {
+  // Indexed by a byte pair read as a little-endian 16-bit number: lead + (trail << 8). Entries
+  // whose first byte is no lead byte stay 0.
+  std::printf("constexpr std::uint32_t kGbkDouble[256 * 256] = {\n");
+  for (int trail = 0; trail <= 0xFF; ++trail) {
+    for (int lead = 0; lead <= 0xFF; ++lead) {
       const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-      std::printf("0x%08x,%s", ask(cd, in, 2), (trail & 7) == 7 ? "\n" : "");
+      const bool isLead = lead >= 0x81 && lead <= 0xFE;
+      std::printf("0x%08x,%s", isLead ? ask(cd, in, 2) : 0u, (lead & 7) == 7 ? "\n" : "");
     }
   }
   std::printf("};\n");
