@@ -1,7 +1,8 @@
 // GBK to UTF-8 through lookup tables generated from iconv at build time.
 //
-// A table decoder, not iconv itself: iconv needs about 0.3 s for a 54 MB anthology, this one a
-// fraction of that; codepage_test checks that both agree on every byte and byte pair.
+// A table decoder, not iconv itself: iconv needs about 0.2 s for a 54 MB anthology, this one a
+// quarter to a third of that (codepage_bench); codepage_test checks that both agree on every
+// byte and byte pair.
 #include <cstdint>
 #include <cstring>
 
