@@ -85,41 +85,43 @@ bool show(HANDLE out, bool console, std::string_view utf8) {
   return writeAll(out, narrow(wide(text), CP_ACP));
 }
 
-// One line from the console, without its CR LF. False at the end of input: nothing read, or a
-// line that starts with Ctrl-Z.
-bool readConsoleLine(HANDLE in, std::string& line) {
-  std::wstring text;
-  for (;;) {
-    wchar_t unit;
-    DWORD n = 0;
-    if (!ReadConsoleW(in, &unit, 1, &n, nullptr) || n == 0) {
-      if (text.empty()) return false;
-      break;
-    }
-    if (unit == L'\n') break;
+// Reads units with `readOne` up to an LF into `text`, dropping the LF and a CR right before it.
+// A last line without LF still counts. False when input ended before anything was read.
+template <typename Text, typename ReadOne>
+bool readUpToLf(Text& text, ReadOne readOne) {
+  typename Text::value_type unit;
+  bool any = false;
+  while (readOne(unit)) {
+    any = true;
+    if (unit == '\n') break;
     text.push_back(unit);
   }
-  if (!text.empty() && text.back() == L'\r') text.pop_back();
-  if (!text.empty() && text.front() == 0x1A) return false;
+  if (!any) return false;
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  return true;
+}
+
+// One line from the console. False at the end of input: nothing read, or a line that starts
+// with Ctrl-Z.
+bool readConsoleLine(HANDLE in, std::string& line) {
+  std::wstring text;
+  const bool read = readUpToLf(text, [in](wchar_t& unit) {
+    DWORD n = 0;
+    return ReadConsoleW(in, &unit, 1, &n, nullptr) && n == 1;
+  });
+  if (!read || (!text.empty() && text.front() == 0x1A)) return false;
   line = narrow(text, CP_UTF8);
   return true;
 }
 
-// One line of redirected input, without its LF and a CR right before it. A last line without
-// LF still counts. False at the end of input.
+// One line of redirected input, in the ANSI code page. False at the end of input.
 bool readFileLine(HANDLE in, std::string& line) {
   std::string bytes;
-  for (;;) {
-    char c;
+  const bool read = readUpToLf(bytes, [in](char& unit) {
     DWORD n = 0;
-    if (!ReadFile(in, &c, 1, &n, nullptr) || n == 0) {
-      if (bytes.empty()) return false;
-      break;
-    }
-    if (c == '\n') break;
-    bytes.push_back(c);
-  }
-  if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
+    return ReadFile(in, &unit, 1, &n, nullptr) && n == 1;
+  });
+  if (!read) return false;
   line = narrow(fromAnsi(bytes), CP_UTF8);
   return true;
 }
