@@ -1,4 +1,4 @@
-// The GBK decoder against iconv, on the bytes of an anthology.
+// The checking pass against iconv decoding the same bytes, on an anthology.
 // usage: codepage_bench ANTHOLOGY [benchmark flags]
 #include <iconv.h>
 
@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "ratio.h"
@@ -14,19 +15,18 @@ namespace {
 
 std::string bytes;
 
-void decodeTable(benchmark::State& state) {
-  const auto out = std::make_unique_for_overwrite<char[]>(tessivar::decodedBound(bytes.size()));
-  std::vector<std::uint32_t> ends;
+void check(benchmark::State& state) {
+  const std::string mark = *tessivar::encode("第");
+  std::vector<std::size_t> marked;
   for (auto _ : state) {
-    tessivar::Decoding decoding;
-    ends.clear();
-    benchmark::DoNotOptimize(tessivar::decode(decoding, bytes, out.get(), out.get(), ends));
+    marked.clear();
+    benchmark::DoNotOptimize(tessivar::check(bytes.data(), bytes.size(), mark, marked));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
 void decodeIconv(benchmark::State& state) {
-  const std::size_t bound = tessivar::decodedBound(bytes.size());
+  const std::size_t bound = 3 * bytes.size() + 4;
   const auto out = std::make_unique_for_overwrite<char[]>(bound);
   iconv_t cd = iconv_open("UTF-8", "GBK");
   for (auto _ : state) {
@@ -41,7 +41,7 @@ void decodeIconv(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-BENCHMARK(decodeTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(check)->Unit(benchmark::kMillisecond);
 BENCHMARK(decodeIconv)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -54,5 +54,5 @@ int main(int argc, char** argv) {
   std::ostringstream content;
   content << std::ifstream(argv[1], std::ios::binary).rdbuf();
   bytes = content.str();
-  return tessivar::bench::runWithRatios(argc, argv, {{"decodeTable", "decodeIconv"}});
+  return tessivar::bench::runWithRatios(argc, argv, {{"check", "decodeIconv"}});
 }

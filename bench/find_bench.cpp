@@ -5,16 +5,17 @@
 #include <iostream>
 
 #include "anthology/read.h"
+#include "platform/codepage.h"
 #include "ratio.h"
 #include "search/find.h"
 
 namespace {
 
 const tessivar::Texts* texts;
-const std::string kEntry = "电脑手机";
+const std::string kEntry = *tessivar::encode("电脑手机");
 
 void scanPair(benchmark::State& state) {
-  const tessivar::Needle needle = tessivar::prepare(kEntry);
+  const tessivar::Needle needle = tessivar::prepare(kEntry, tessivar::rarityOf(texts->all()));
   for (auto _ : state) benchmark::DoNotOptimize(tessivar::find(texts->all(), needle, 0));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts->all().size()));
 }
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   tessivar::Console quiet;
+  quiet.fromUtf8 = quiet.fromText = [](std::string_view, std::string&) {};
   quiet.put = [](std::string_view) { return true; };
   const tessivar::Texts loaded = tessivar::read(argv[1], quiet);
   if (loaded.empty()) {

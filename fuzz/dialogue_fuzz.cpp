@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "anthology/read.h"
 #include "check.h"
 #include "fixture.h"
 #include "platform/codepage.h"
@@ -60,14 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = bytes.find("\xFF\xFE");
   if (split == bytes.npos) return 0;
 
-  Decoding state;
-  std::string text(decodedBound(split), '\0');
-  std::vector<std::uint32_t> ends;
-  char* end = decode(state, bytes.substr(0, split), text.data(), text.data(), ends);
-  if (end == nullptr || !finished(state)) return 0;
-  text.resize(static_cast<std::size_t>(end - text.data()));
+  std::optional<Texts> texts = index(held(bytes.substr(0, split)));
+  if (!texts || texts->empty()) return 0;
+  std::string text;
+  toUtf8(texts->all(), text);
   // Text that looks like the dialogue's own rules and prompts would make the walk ambiguous.
-  if (text.empty() || text.find('*') != text.npos || text.find("【Tessivar】") != text.npos ||
+  if (text.find('*') != text.npos || text.find("【Tessivar】") != text.npos ||
       text.find("还有更多内容") != text.npos)
     return 0;
 
@@ -79,11 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest.remove_prefix(lf == rest.npos ? rest.size() : lf + 1);
   }
 
-  const Texts texts = testing::textsOf(text);
   testing::Script script;
   script.answers = answers;
   Console console = testing::scripted(script);
-  loop(texts, console);
+  FUZZ_CHECK(loop(*texts, console));
   flush(console);
   walk(script.shown, answers);
   return 0;

@@ -1,7 +1,9 @@
 // The poem excerpt on arbitrary line lists and hit lines: first <= i <= last, at most 29 lines
-// on either side, and bounded exactly by title lines.
+// on either side, and bounded exactly by title lines (尽尽 holds the title mark's bytes across
+// its two characters, and is none).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "check.h"
 #include "fixture.h"
@@ -11,15 +13,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tessivar;
   if (size < 3) return 0;
   // Bytes 0 and 1 pick the hit line; each further byte is a line of one of four kinds.
-  static const char* const kinds[] = {"【题】\n", "句。\n", "第一卷\n", "第【题】\n"};
+  static const char* const kinds[] = {"【题】\r\n", "句。\n", "第一卷\r", "第【题】\n", "尽尽\r\n"};
   std::string text;
-  for (std::size_t k = 2; k < size; ++k) text += kinds[data[k] % 4];
+  for (std::size_t k = 2; k < size; ++k) text += kinds[data[k] % 5];
   const Texts texts = testing::textsOf(text);
-  const std::size_t i = (data[0] | data[1] << 8) % texts.size();
-  const auto title = [&](std::size_t k) { return isTitle(texts.line(k)); };
+  std::vector<Line> lines;
+  for (std::size_t at = 0; at < texts.all().size(); at = lines.back().next)
+    lines.push_back(lineFrom(texts, at));
+  const std::size_t i = (data[0] | data[1] << 8) % lines.size();
+  const auto title = [&](std::size_t k) { return isTitle(texts, lines[k]); };
+  const auto number = [&](const Line& line) {
+    std::size_t k = 0;
+    while (lines[k].start != line.start) ++k;
+    return k;
+  };
 
-  const Excerpt got = excerpt(texts, i);
-  FUZZ_CHECK(got.first <= i && i <= got.last && got.last < texts.size());
+  const Excerpt shown = excerpt(texts, lines[i]);
+  const struct { std::size_t first, last; } got{number(shown.first), number(shown.last)};
+  FUZZ_CHECK(got.first <= i && i <= got.last && got.last < lines.size());
   FUZZ_CHECK(i - got.first <= kContext && got.last - i <= kContext);
   // Above: the hit itself if a title, else the nearest title within reach, else the hit.
   if (title(i)) {
@@ -33,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Below: no title after the hit, and the excerpt stops at a title, the limit or the end.
   for (std::size_t k = i + 1; k <= got.last; ++k) FUZZ_CHECK(!title(k));
-  FUZZ_CHECK(got.last + 1 == texts.size() || got.last == i + kContext || title(got.last + 1));
+  FUZZ_CHECK(got.last + 1 == lines.size() || got.last == i + kContext || title(got.last + 1));
   return 0;
 }

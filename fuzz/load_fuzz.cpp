@@ -1,12 +1,10 @@
-// Loading arbitrary bytes: either the failure, with the message alone, or a line list whose
-// lines are non-empty, hold no CR, end in LF but for the last, and join to iconv's decoding of
-// the bytes with every line break made one LF. Also decodes the bytes in two pieces, cut where
-// the first byte says, and compares with the whole.
+// Loading arbitrary bytes: either the failure, with the message alone, when iconv rejects them as
+// GBK; or a text whose lines, walked forward and back, join to the bytes themselves, and shown
+// join to iconv's decoding with every line break made one LF; a line is noted as a section
+// heading exactly when its decoded text begins with 第.
 #include <iconv.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 
@@ -29,22 +27,7 @@ std::optional<std::string> viaIconv(std::string_view bytes) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1)) return std::nullopt;
   out.resize(out.size() - room);
-  std::string folded;
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    if (out[k] == '\r' && k + 1 < out.size() && out[k + 1] == '\n') ++k;
-    folded += out[k] == '\r' ? '\n' : out[k];
-  }
-  return folded;
-}
-
-std::optional<std::string> inPieces(std::string_view bytes, std::size_t cut) {
-  Decoding state;
-  std::string out(decodedBound(bytes.size()), '\0');
-  std::vector<std::uint32_t> ends;
-  char* end = decode(state, bytes.substr(0, cut), out.data(), out.data(), ends);
-  if (end != nullptr) end = decode(state, bytes.substr(cut), out.data(), end, ends);
-  if (end == nullptr || !finished(state)) return std::nullopt;
-  return std::string(out.data(), end);
+  return out;
 }
 
 }  // namespace
@@ -63,19 +46,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!expected) {
     FUZZ_CHECK(texts.empty());
     FUZZ_CHECK(script.shown == "文件错误，没有找到" + path + ",或者编码/内容有误！\n");
-  } else {
-    std::string joined;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      const std::string_view line = texts.line(i);
-      FUZZ_CHECK(!line.empty());
-      FUZZ_CHECK(line.find('\r') == line.npos);
-      const std::size_t lf = line.find('\n');
-      FUZZ_CHECK(lf == line.npos || lf == line.size() - 1);
-      FUZZ_CHECK(i + 1 == texts.size() || lf == line.size() - 1);
-      joined += line;
-    }
-    FUZZ_CHECK(joined == *expected);
+    return 0;
   }
-  if (size > 0) FUZZ_CHECK(inPieces(bytes, data[0] % (size + 1)) == inPieces(bytes, size));
+  FUZZ_CHECK(texts.all() == bytes);
+  std::string folded;
+  foldBreaks(*expected, folded, "\n");
+  std::string joined, shown;
+  std::vector<std::size_t> headings;
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const Line line = lineFrom(texts, at);
+    const std::string_view stored = whole(texts, line);
+    FUZZ_CHECK(!stored.empty());
+    FUZZ_CHECK(stored.substr(0, line.end - line.start).find_first_of("\r\n") == stored.npos);
+    FUZZ_CHECK(line.next == bytes.size() || line.next > line.end);
+    const std::string text = *viaIconv(stored);
+    if (text.starts_with("第")) headings.push_back(line.start);
+    joined += stored;
+    std::string one;
+    foldBreaks(text, one, "\n");
+    shown += one;
+    starts.push_back(line.start);
+    at = line.next;
+  }
+  FUZZ_CHECK(joined == bytes);
+  FUZZ_CHECK(shown == folded);
+  FUZZ_CHECK(headings == texts.headings);
+  // Walking back from the last line meets the same lines.
+  if (!starts.empty()) {
+    Line line = lineFrom(texts, starts.back());
+    for (std::size_t k = starts.size() - 1; k > 0; --k) {
+      line = lineBefore(texts, line);
+      FUZZ_CHECK(line.start == starts[k - 1]);
+    }
+  }
   return 0;
 }

@@ -8,9 +8,15 @@
 int main() {
   using namespace tessivar;
   Console console = openConsole();
-  const Texts texts = read(std::string(TxtName) + ".txt", console);
+  const std::string fn = std::string(TxtName) + ".txt";
+  const Texts texts = read(fn, console);
   if (!texts.empty()) {
-    loop(texts, console);
+    if (!loop(texts, console)) {
+      // The file shrank under the program: what it holds can no longer be shown.
+      failed(fn, console);
+      flush(console);
+      return 1;
+    }
     // Input has ended: leave the shell's prompt on a fresh line.
     write(console, "\n");
   }

@@ -8,10 +8,19 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "anthology/read.h"
+#include "platform/codepage.h"
+
 namespace tessivar::testing {
 
 Console scripted(Script& script) {
   Console console;
+  console.fromUtf8 = [](std::string_view text, std::string& out) { out.append(text); };
+  console.fromText = [](std::string_view text, std::string& out) {
+    std::string utf8;
+    toUtf8(text, utf8);
+    foldBreaks(utf8, out, "\n");
+  };
   console.put = [&script](std::string_view text) {
     script.shown.append(text);
     return true;
@@ -26,18 +35,21 @@ Console scripted(Script& script) {
 }
 
 Texts textsOf(std::string_view text) {
-  Texts texts;
-  texts.text.reset(static_cast<char*>(std::malloc(text.size() + 1)));
-  std::memcpy(texts.text.get(), text.data(), text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t lf = text.find('\n', at);
-    const std::size_t end = lf == text.npos ? text.size() : lf + 1;
-    if (isHeading(text.substr(at, end - at)))
-      texts.headings.push_back(static_cast<std::uint32_t>(texts.size()));
-    texts.starts.push_back(static_cast<std::uint32_t>(end));
-    at = end;
-  }
-  return texts;
+  std::optional<Texts> texts = index(held(gbk(text)));
+  if (!texts) throw std::runtime_error("not valid in the code page");
+  return std::move(*texts);
+}
+
+Line nth(const Texts& texts, std::size_t i) {
+  Line line = lineFrom(texts, 0);
+  while (i-- > 0) line = lineFrom(texts, line.next);
+  return line;
+}
+
+std::size_t numberOf(const Texts& texts, const Line& line) {
+  std::size_t i = 0;
+  for (Line k = lineFrom(texts, 0); k.start < line.start; k = lineFrom(texts, k.next)) ++i;
+  return i;
 }
 
 std::string gbk(std::string_view utf8) {

@@ -20,8 +20,12 @@ struct Script {
 };
 Console scripted(Script& script);
 
-// A line list made directly from UTF-8 text whose lines end with LF.
+// The text of an anthology file that holds `text` (UTF-8) in GBK.
 Texts textsOf(std::string_view text);
+
+// Line number i (from 0) of `texts`, which has more lines than i; and the number of a line.
+Line nth(const Texts& texts, std::size_t i);
+std::size_t numberOf(const Texts& texts, const Line& line);
 
 // UTF-8 text in GBK, as an anthology file holds it.
 std::string gbk(std::string_view utf8);

@@ -1,6 +1,7 @@
 // The anthology loader.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "anthology/texts.h"
@@ -11,11 +12,17 @@ namespace tessivar {
 // The anthology's base name; the file is TxtName + ".txt" in the working directory.
 inline constexpr std::string_view TxtName = "Tessivar";
 
-// Reads and decodes the whole file `fn`, splits it into lines (LF, CR LF and a lone CR each end
-// a line), writes the preamble (every line before the first section heading, as stored) and the
-// preamble rule, and returns the lines. When the file can't be read or decoded, or the preamble
-// can't be written, writes the error message instead and returns no lines; nothing of the file
-// is written unless all of it decodes.
+// Reads the whole file `fn`, checks that it is valid in the code page throughout, writes the
+// preamble (every line before the first section heading, as stored, each line break as LF) and
+// the preamble rule, and returns the text. When the file can't be read or checked, or the
+// preamble can't be written, writes the error message instead and returns no text; nothing of
+// the file is written unless all of it is valid.
 Texts read(const std::string& fn, Console& console);
+
+// Writes the error message for the file `fn`.
+void failed(const std::string& fn, Console& console);
+
+// The text of `file`, its headings noted, or nullopt when it is not valid in the code page.
+std::optional<Texts> index(File file);
 
 }  // namespace tessivar

@@ -15,8 +15,8 @@ using testing::TempDir;
 const std::string kRule = std::string(48, '=') + "\n";
 
 struct Loaded {
-  std::vector<std::string> lines;
-  std::vector<std::uint32_t> headings;
+  std::vector<std::string> lines;  // each as stored, its break included
+  std::vector<std::size_t> headings;
   std::string shown;
 };
 
@@ -26,7 +26,11 @@ Loaded load(const std::string& path) {
   const Texts texts = read(path, console);
   flush(console);
   Loaded loaded;
-  for (std::size_t i = 0; i < texts.size(); ++i) loaded.lines.emplace_back(texts.line(i));
+  for (std::size_t at = 0; at < texts.all().size();) {
+    const Line line = lineFrom(texts, at);
+    loaded.lines.emplace_back(whole(texts, line));
+    at = line.next;
+  }
   loaded.headings = texts.headings;
   loaded.shown = script.shown;
   return loaded;
@@ -41,7 +45,7 @@ struct Case {
   const char* name;
   std::string bytes;  // the file as stored
   std::vector<std::string> lines;
-  std::vector<std::uint32_t> headings;
+  std::vector<std::size_t> headings;  // byte offsets
   std::string shown;
 };
 
@@ -49,34 +53,46 @@ TEST(ReadTest, SplitsLinesAndWritesThePreamble) {
   const Case cases[] = {
       {"LF",
        gbk("序\n第一卷\n【静夜思】李白\n"),
-       {"序\n", "第一卷\n", "【静夜思】李白\n"},
-       {1},
+       {gbk("序\n"), gbk("第一卷\n"), gbk("【静夜思】李白\n")},
+       {3},
        "序\n" + kRule},
       {"CR LF",
        gbk("序\r\n第一卷\r\n床前明月光\r\n"),
-       {"序\n", "第一卷\n", "床前明月光\n"},
-       {1},
+       {gbk("序\r\n"), gbk("第一卷\r\n"), gbk("床前明月光\r\n")},
+       {4},
        "序\n" + kRule},
       {"lone CR and mixed",
        gbk("甲\r乙\r\n丙\n\r丁"),
-       {"甲\n", "乙\n", "丙\n", "\n", "丁"},
+       {gbk("甲\r"), gbk("乙\r\n"), gbk("丙\n"), "\r", gbk("丁")},
        {},
        "甲\n乙\n丙\n\n丁" + kRule},
-      {"blank lines are lines", gbk("\r\n\r\n第\r\n"), {"\n", "\n", "第\n"}, {2}, "\n\n" + kRule},
-      {"no final break, no heading", gbk("序\n无题"), {"序\n", "无题"}, {}, "序\n无题" + kRule},
+      {"blank lines are lines",
+       gbk("\r\n\r\n第\r\n"),
+       {"\r\n", "\r\n", gbk("第\r\n")},
+       {4},
+       "\n\n" + kRule},
+      {"no final break, no heading",
+       gbk("序\n无题"),
+       {gbk("序\n"), gbk("无题")},
+       {},
+       "序\n无题" + kRule},
       {"empty file", "", {}, {}, kRule},
-      {"first line is a heading", gbk("第一卷\n【题】\n"), {"第一卷\n", "【题】\n"}, {0}, kRule},
+      {"first line is a heading",
+       gbk("第一卷\n【题】\n"),
+       {gbk("第一卷\n"), gbk("【题】\n")},
+       {0},
+       kRule},
       {"heading mark not first",
        gbk(" 第一卷\n甲第\n第"),
-       {" 第一卷\n", "甲第\n", "第"},
-       {2},
+       {gbk(" 第一卷\n"), gbk("甲第\n"), gbk("第")},
+       {13},
        " 第一卷\n甲第\n" + kRule},
       {"NUL bytes are text",
        std::string("a\0b\n\0\n", 6),
        {std::string("a\0b\n", 4), std::string("\0\n", 2)},
        {},
        std::string("a\0b\n\0\n", 6) + kRule},
-      {"euro sign of code page 936", "\x80\n", {"€\n"}, {}, "€\n" + kRule},
+      {"euro sign of code page 936", "\x80\n", {"\x80\n"}, {}, "€\n" + kRule},
   };
   for (const Case& c : cases) {
     const Loaded got = loadBytes(c.bytes);
@@ -109,22 +125,30 @@ TEST(ReadTest, FailuresWriteOnlyTheMessage) {
       << "directory";
 }
 
-// Files are read in pieces of 1 MiB; a CR LF pair or a character may straddle two pieces.
-TEST(ReadTest, PieceBoundaries) {
-  const std::size_t piece = 1 << 20;
-  const std::string filler(piece - 1, 'a');
-
-  Loaded got = loadBytes(filler + "\r\n" + gbk("第"));
-  ASSERT_EQ(got.lines.size(), 2u);
-  EXPECT_EQ(got.lines[0], filler + "\n");
-  EXPECT_EQ(got.lines[1], "第");
-
-  got = loadBytes(filler + gbk("第一\n"));
-  ASSERT_EQ(got.lines.size(), 1u);
-  EXPECT_EQ(got.lines[0], filler + "第一\n");
-
-  got = loadBytes(filler + "\xB5");
-  EXPECT_TRUE(got.lines.empty());
+// Lines and their kinds found in the text, in both directions, across every sort of break.
+TEST(ReadTest, LinesFoundByTheirBreaks) {
+  const Texts texts = testing::textsOf("【甲】\n\n第二\r\n\r乙【\r尽尽");
+  std::vector<std::string> forward;
+  std::vector<bool> titles;
+  Line line = lineFrom(texts, 0);
+  for (;; line = lineFrom(texts, line.next)) {
+    forward.emplace_back(texts.all().substr(line.start, line.end - line.start));
+    titles.push_back(isTitle(texts, line));
+    if (line.next == texts.all().size()) break;
+  }
+  const std::vector<std::string> lines = {gbk("【甲】"), "",         gbk("第二"), "",
+                                          gbk("乙【"),   gbk("尽尽")};
+  EXPECT_EQ(forward, lines);
+  // 尽尽 is BE A1 BE A1, and so holds 【 A1 BE across its two characters: no title.
+  EXPECT_EQ(titles, (std::vector<bool>{true, false, false, false, true, false}));
+  std::vector<std::string> backward = {forward.back()};
+  for (; line.start > 0;) {
+    line = lineBefore(texts, line);
+    backward.insert(backward.begin(),
+                    std::string(texts.all().substr(line.start, line.end - line.start)));
+    EXPECT_EQ(lineAt(texts, line.start).next, line.next);
+  }
+  EXPECT_EQ(backward, lines);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// The line list: every line of the anthology, decoded to UTF-8, in file order.
+// The anthology as the program holds it: the file's own bytes in its code page, and where its
+// section headings are. Lines are found by their breaks, byte by byte, since no code page uses
+// CR or LF inside a longer character.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/file.h"
 
 namespace tessivar {
 
@@ -15,28 +17,38 @@ inline constexpr std::string_view kHeadingMark = "第";
 // A line that holds this anywhere is a title line.
 inline constexpr std::string_view kTitleMark = "【";
 
-struct FreeDeleter {
-  void operator()(char* p) const { std::free(p); }
-};
-
-// All lines live in one buffer, back to back. Line i is text[starts[i], starts[i + 1]): it ends
-// with a single LF, except that the last line may lack it, so no line is empty and no line
-// holds a CR. starts has one more entry than there are lines: the end of the text. Offsets are
-// 32 bits wide, so the text is at most 4 GiB.
+// The text is split into lines at LF, at CR LF and at a lone CR; the last line may have no
+// break, so no line is empty. Nothing here is changed after loading.
 struct Texts {
-  std::unique_ptr<char, FreeDeleter> text;
-  std::vector<std::uint32_t> starts{0};
-  std::vector<std::uint32_t> headings;  // indices of the section headings, ascending
+  File file;
+  std::string heading;                // kHeadingMark in the code page; empty if it has none
+  std::string title;                  // kTitleMark in the code page; empty if it has none
+  std::vector<std::size_t> headings;  // the offsets of the section headings' lines, ascending
 
-  std::size_t size() const { return starts.size() - 1; }
-  bool empty() const { return size() == 0; }
-  std::string_view all() const { return {text.get(), starts.back()}; }
-  std::string_view line(std::size_t i) const {
-    return {text.get() + starts[i], starts[i + 1] - starts[i]};
-  }
+  std::string_view all() const { return file.bytes(); }
+  bool empty() const { return file.size == 0; }
 };
 
-inline bool isHeading(std::string_view line) { return line.starts_with(kHeadingMark); }
-inline bool isTitle(std::string_view line) { return line.find(kTitleMark) != line.npos; }
+// One line: its text is [start, end), its break (CR LF, CR, LF or none) [end, next).
+struct Line {
+  std::size_t start;
+  std::size_t end;
+  std::size_t next;
+};
+
+// The line that holds the byte at `at` (< the text's size), which is no line break.
+Line lineAt(const Texts& texts, std::size_t at);
+// The line that starts at `start` (< the text's size).
+Line lineFrom(const Texts& texts, std::size_t start);
+// The line before `line`, which must not be the first.
+Line lineBefore(const Texts& texts, const Line& line);
+
+// The line's text and break, as stored.
+inline std::string_view whole(const Texts& texts, const Line& line) {
+  return texts.all().substr(line.start, line.next - line.start);
+}
+
+// Whether the line holds the title mark as a character of its own.
+bool isTitle(const Texts& texts, const Line& line);
 
 }  // namespace tessivar

@@ -1,37 +1,48 @@
-// Reading text in the anthology's legacy code page as UTF-8.
+// The anthology's code page: everything that knows how its bytes make characters.
 //
-// On Linux the code page is GBK (code page 936) whatever the locale. Input may arrive in
-// pieces: a character or a CR LF pair cut by the end of one piece is completed by the next.
+// On Linux the code page is GBK (code page 936) whatever the locale; on Windows it is the
+// system's ANSI code page (936 on a Simplified-Chinese system, 950 Big5 on a Traditional one,
+// 65001 UTF-8 where so set). Every such code page keeps ASCII as it is and never uses CR or LF
+// inside a longer character, so line breaks can be found byte by byte; but a character's later
+// bytes may look like other characters' first bytes (in GBK, 【 is A1 BE, and the pair 〉 A1 B5
+// and 尽 BE A1 holds A1 BE across its two characters), so a match counts only where
+// startsCharacter says so.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tessivar {
 
-// What one piece leaves for the next.
-struct Decoding {
-  std::string carry;     // the bytes of an incomplete character
-  bool afterCr = false;  // the last byte was a CR, so an LF that follows is part of its break
-};
+// Checks that text[0, size) is valid in the code page throughout, with no character cut off by
+// its end, and notes in `marked`, in order, the offset of every line start (offset 0, and the
+// byte after each CR LF, lone CR or LF) at which the bytes of `mark` follow (an empty mark is
+// never noted). Where the code page spells one character in two ways, rewrites each to the
+// spelling that encode() gives it, in place, so that a search finds every copy: only code pages
+// with such spellings (Big5 has a few, Shift-JIS hundreds) write to `text`, and none of them is
+// read from a mapping. False when a byte sequence is not valid; `marked` is then unspecified.
+bool check(char* text, std::size_t size, std::string_view mark, std::vector<std::size_t>& marked);
 
-// The most UTF-8 bytes that decoding `n` input bytes can write, plus the slack that `decode`
-// may scribble past its result.
-std::size_t decodedBound(std::size_t n);
+// Whether a character starts at text[at] (at < text.size()), in text that check() accepted.
+// `known` is a character start at or before `at`: the answer looks back no further than it,
+// and moves it up to a character start at or before `at`, so that asking about rising offsets
+// costs time in proportion to the text, however long its lines. Text changed since the check
+// gets some answer, read only from text[known, at].
+bool startsCharacter(std::string_view text, std::size_t at, std::size_t& known);
 
-// Decodes `in`, preceded by whatever `state` carries, writing UTF-8 from `out`, with every line
-// break (CR LF, a lone CR, LF) written as a single LF; for each LF it appends to `ends` the
-// offset just past it, counted from `base` (at or before `out`; offsets must fit in 32 bits).
-// Requires room for decodedBound(in.size() + state.carry.size()) bytes at `out`. Returns the
-// end of what it wrote, or nullptr when the input holds a byte sequence that is not valid in the
-// code page.
-char* decode(Decoding& state, std::string_view in, const char* base, char* out,
-             std::vector<std::uint32_t>& ends);
+// `utf8` in the code page, or nullopt when one of its characters has no spelling there (U+FFFD,
+// which stands for bytes that were not text, is one such on Linux).
+std::optional<std::string> encode(std::string_view utf8);
 
-// True when the input so far ended on a character boundary.
-bool finished(const Decoding& state);
+// Appends `text`, bytes in the code page, to `out` as UTF-8. A byte sequence that is not valid
+// (a file overwritten after it was checked) is shown as U+FFFD.
+void toUtf8(std::string_view text, std::string& out);
+
+// Whether `charset`, named as the C library's iconv names it, is the code page itself, so that
+// text goes to a console in that character set as it is.
+bool isCodepage(std::string_view charset);
 
 }  // namespace tessivar

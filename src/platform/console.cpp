@@ -1,27 +1,48 @@
 #include "platform/console.h"
 
+#include <cstring>
+
+#include "platform/codepage.h"
+
 namespace tessivar {
 namespace {
 
-// Output between prompts is usually a page of two excerpts; only a preamble can be large.
+// Output between prompts is usually a page of two excerpts; only a preamble or a very long line
+// is larger.
 constexpr std::size_t kFlushAt = 1 << 16;
+
+void flushIfLarge(Console& console) {
+  if (console.pending.size() >= kFlushAt) flush(console);
+}
+
+// Where to end a piece of `text` that starts at `from` (a character start) and is at most about
+// kFlushAt long: after a line break if the piece holds one, else at a character start, and never
+// between the CR and the LF of one break.
+std::size_t cut(std::string_view text, std::size_t from) {
+  std::size_t to = from + kFlushAt;
+  if (to >= text.size()) return text.size();
+  if (const void* lf = ::memrchr(text.data() + from, '\n', to - from))
+    return static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+  std::size_t known = from;
+  if (!startsCharacter(text, to, known)) to = known;
+  if (text[to - 1] == '\r' && text[to] == '\n') ++to;
+  return to;
+}
 
 }  // namespace
 
-void write(Console& console, std::string_view text) {
-  if (console.pending.size() + text.size() < kFlushAt) {
-    console.pending.append(text);
-    return;
+void write(Console& console, std::string_view utf8) {
+  console.fromUtf8(utf8, console.pending);
+  flushIfLarge(console);
+}
+
+void writeText(Console& console, std::string_view text) {
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t to = cut(text, from);
+    console.fromText(text.substr(from, to - from), console.pending);
+    flushIfLarge(console);
+    from = to;
   }
-  flush(console);
-  // Large text goes out in slices cut at character boundaries, never copied whole.
-  while (text.size() >= kFlushAt) {
-    std::size_t cut = kFlushAt;
-    while (cut > 1 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    if (!console.broken && !console.put(text.substr(0, cut))) console.broken = true;
-    text.remove_prefix(cut);
-  }
-  console.pending.append(text);
 }
 
 bool flush(Console& console) {
@@ -31,11 +52,27 @@ bool flush(Console& console) {
   return !console.broken;
 }
 
+void discard(Console& console) { console.pending.clear(); }
+
 std::optional<std::string> ask(Console& console, std::string_view prompt, bool remember) {
   if (!flush(console)) return std::nullopt;
+  std::string shown;
+  console.fromUtf8(prompt, shown);
   std::string line;
-  if (!console.get(prompt, line, remember)) return std::nullopt;
+  if (!console.get(shown, line, remember)) return std::nullopt;
   return line;
+}
+
+void foldBreaks(std::string_view text, std::string& out, std::string_view lf) {
+  std::size_t from = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] != '\n' && text[k] != '\r') continue;
+    out.append(text.substr(from, k - from));
+    out.append(lf);
+    if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+    from = k + 1;
+  }
+  out.append(text.substr(from));
 }
 
 }  // namespace tessivar

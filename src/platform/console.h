@@ -1,7 +1,9 @@
-// The console: UTF-8 text out through one buffer, one line in after each prompt.
+// The console: text out through one buffer, one line in after each prompt.
 //
-// The device behind it is two hooks, filled by openConsole() for the real console and by
-// tests with strings of their own.
+// The device behind it is a few hooks, filled by openConsole() for the real console and by tests
+// with functions of their own. The buffer holds the device's own bytes: text is converted for
+// the device as it is written, the dialogue's own texts from UTF-8, the anthology's from its code
+// page (or not at all, where the device speaks the code page).
 #pragma once
 
 #include <functional>
@@ -12,11 +14,16 @@
 namespace tessivar {
 
 struct Console {
-  // Hands UTF-8 text to the device; false when it can't be written.
-  std::function<bool(std::string_view text)> put;
-  // Shows `prompt` (UTF-8), then reads one line into `line` as UTF-8 without its line break.
-  // With `remember`, a line editor may offer the line again later (its history). False at the
-  // end of input, or when the prompt can't be shown.
+  // Appends UTF-8 text to `out` in the device's form.
+  std::function<void(std::string_view utf8, std::string& out)> fromUtf8;
+  // Appends text in the anthology's code page (whole characters) to `out` in the device's form,
+  // every line break in it (CR LF, a lone CR, LF) as one line break.
+  std::function<void(std::string_view text, std::string& out)> fromText;
+  // Hands bytes in the device's form to the device; false when they can't be written.
+  std::function<bool(std::string_view bytes)> put;
+  // Shows `prompt` (in the device's form), then reads one line into `line` as UTF-8 without its
+  // line break. With `remember`, a line editor may offer the line again later (its history).
+  // False at the end of input, or when the prompt can't be shown.
   std::function<bool(std::string_view prompt, std::string& line, bool remember)> get;
 
   std::string pending;  // written but not yet handed to the device
@@ -26,14 +33,25 @@ struct Console {
 // The process's standard input and output, speaking the locale's character set.
 Console openConsole();
 
-// Buffers `text`; hands the buffer to the device only when it grows large.
-void write(Console& console, std::string_view text);
+// Buffers UTF-8 text; hands the buffer to the device only when it grows large.
+void write(Console& console, std::string_view utf8);
+
+// Buffers text in the anthology's code page, as fromText converts it; large text goes to the
+// device in pieces, never converted whole.
+void writeText(Console& console, std::string_view text);
 
 // Hands everything buffered to the device. False when the device has failed, now or before.
 bool flush(Console& console);
 
-// Flushes, shows `prompt` and reads one line. nullopt at the end of input or when the console
-// has failed. `remember` as for Console::get.
+// Drops what is buffered and not yet handed to the device.
+void discard(Console& console);
+
+// Flushes, shows `prompt` (UTF-8) and reads one line. nullopt at the end of input or when the
+// console has failed. `remember` as for Console::get.
 std::optional<std::string> ask(Console& console, std::string_view prompt, bool remember = false);
+
+// Every line break in `text` (CR LF, a lone CR, LF) appended to `out` as `lf`, the rest as it
+// is; for devices that take the code page's bytes unchanged.
+void foldBreaks(std::string_view text, std::string& out, std::string_view lf);
 
 }  // namespace tessivar

@@ -1,8 +1,9 @@
 // The POSIX console: standard input and output in the locale's character set, UTF-8 when the
-// locale is plain ASCII. Text that the character set can't hold is shown as '?' on the way out
-// and read as U+FFFD on the way in, so that it can never match part of a character. At a
-// terminal, lines are read through libedit: line editing that knows double-width characters,
-// and a history of the entries typed in this run.
+// locale is plain ASCII. The anthology's text goes out as it is where that character set is its
+// code page, and through UTF-8 otherwise. Text that the character set can't hold is shown as '?' on
+// the way out and read as U+FFFD on the way in, so that it can never match part of a character. At
+// a terminal, lines are read through libedit: line editing that knows double-width characters, and
+// a history of the entries typed in this run.
 #include <editline/readline.h>
 #include <iconv.h>
 #include <langinfo.h>
@@ -15,7 +16,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/codepage.h"
 #include "platform/console.h"
+#include "platform/iconv_posix.h"
 
 namespace tessivar {
 namespace {
@@ -67,31 +70,6 @@ std::string sanitized(std::string_view text) {
   return out;
 }
 
-// Converts all of `text` with `cd`; where a sequence can't be converted, appends `stand_in`
-// and skips one character of it (`width` gives that character's length).
-template <typename Width>
-std::string convert(iconv_t cd, std::string_view text, std::string_view stand_in, Width width) {
-  std::string out;
-  char buffer[4096];
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  char* src = const_cast<char*>(text.data());
-  std::size_t left = text.size();
-  while (left > 0) {
-    char* dst = buffer;
-    std::size_t room = sizeof buffer;
-    const std::size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buffer, dst);
-    if (r == static_cast<std::size_t>(-1) && errno != E2BIG) {
-      out.append(stand_in);
-      const std::size_t skip = std::max<std::size_t>(1, width(std::string_view(src, left)));
-      src += std::min(skip, left);
-      left -= std::min(skip, left);
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  return out;
-}
-
 bool writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -117,29 +95,36 @@ bool readLine(std::string& line) {
   return !line.empty();
 }
 
-// The two conversions between UTF-8 and the console's character set, owned.
-struct Converters {
-  Converters(iconv_t to, iconv_t from) : out(to), in(from) {}
-  Converters(const Converters&) = delete;
-  Converters& operator=(const Converters&) = delete;
-  ~Converters() {
-    iconv_close(out);
-    iconv_close(in);
-  }
-  iconv_t out;
-  iconv_t in;
+// The console's character set, where it is not UTF-8: the conversions to and from it.
+struct Charset {
+  iconv_t out;    // from UTF-8
+  iconv_t in;     // to UTF-8
+  bool codepage;  // the anthology's own code page, whose text goes out as it is
 };
 
-// Writes UTF-8 text to standard output in the console's character set.
-bool show(const Converters* converters, std::string_view text) {
-  if (converters == nullptr) return writeAll(STDOUT_FILENO, text);
-  return writeAll(STDOUT_FILENO, convert(converters->out, text, "?", utf8Length));
+void fromUtf8(const Charset* charset, std::string_view utf8, std::string& out) {
+  if (charset == nullptr)
+    out.append(utf8);
+  else
+    convert(charset->out, utf8, out, "?", utf8Length);
+}
+
+void fromText(const Charset* charset, std::string_view text, std::string& out) {
+  if (charset != nullptr && charset->codepage) return foldBreaks(text, out, "\n");
+  std::string utf8;
+  toUtf8(text, utf8);
+  if (charset == nullptr) return foldBreaks(utf8, out, "\n");
+  std::string folded;
+  foldBreaks(utf8, folded, "\n");
+  fromUtf8(charset, folded, out);
 }
 
 // A line typed in the console's character set, as UTF-8.
-std::string understood(const Converters* converters, std::string_view raw) {
-  if (converters == nullptr) return sanitized(raw);
-  return convert(converters->in, raw, kReplacement, [](std::string_view) { return 1; });
+std::string understood(const Charset* charset, std::string_view raw) {
+  if (charset == nullptr) return sanitized(raw);
+  std::string out;
+  convert(charset->in, raw, out, kReplacement, [](std::string_view) { return std::size_t{1}; });
+  return out;
 }
 
 // Reads a line in the line editor, after `prompt` (one screen line, in the console's character
@@ -158,38 +143,38 @@ bool editLine(const std::string& prompt, std::string& raw, bool remember) {
 Console openConsole() {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
-  std::shared_ptr<Converters> converters;
+  std::shared_ptr<const Charset> charset;
   const bool utf8 = same(codeset, "UTF-8") || same(codeset, "UTF8") ||
                     same(codeset, "ANSI_X3.4-1968") || same(codeset, "ASCII");
   if (!utf8) {
-    const iconv_t out = iconv_open(codeset, "UTF-8");
-    const iconv_t in = iconv_open("UTF-8", codeset);
-    if (out != reinterpret_cast<iconv_t>(-1) && in != reinterpret_cast<iconv_t>(-1)) {
-      converters = std::make_shared<Converters>(out, in);
-    } else {
-      if (out != reinterpret_cast<iconv_t>(-1)) iconv_close(out);
-      if (in != reinterpret_cast<iconv_t>(-1)) iconv_close(in);
-    }
+    const iconv_t out = converter(codeset, "UTF-8");
+    const iconv_t in = converter("UTF-8", codeset);
+    if (out != reinterpret_cast<iconv_t>(-1) && in != reinterpret_cast<iconv_t>(-1))
+      charset = std::make_shared<Charset>(Charset{out, in, isCodepage(codeset)});
   }
   // A reader at a terminal gets line editing and a history of earlier entries.
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
   if (terminal) ::using_history();
 
   Console console;
-  console.put = [converters](std::string_view text) { return show(converters.get(), text); };
-  console.get = [converters, terminal](std::string_view prompt, std::string& line, bool remember) {
+  console.fromUtf8 = [charset](std::string_view text, std::string& out) {
+    fromUtf8(charset.get(), text, out);
+  };
+  console.fromText = [charset](std::string_view text, std::string& out) {
+    fromText(charset.get(), text, out);
+  };
+  console.put = [](std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); };
+  console.get = [charset, terminal](std::string_view prompt, std::string& line, bool remember) {
     std::string raw;
     if (terminal) {
       // The editor redraws only the prompt's last screen line; what comes before is written.
       const std::size_t last = prompt.rfind('\n') + 1;  // 0 when there is no line break
-      if (!show(converters.get(), prompt.substr(0, last))) return false;
-      std::string rest(prompt.substr(last));
-      if (converters) rest = convert(converters->out, rest, "?", utf8Length);
-      if (!editLine(rest, raw, remember)) return false;
+      if (!writeAll(STDOUT_FILENO, prompt.substr(0, last))) return false;
+      if (!editLine(std::string(prompt.substr(last)), raw, remember)) return false;
     } else {
-      if (!show(converters.get(), prompt) || !readLine(raw)) return false;
+      if (!writeAll(STDOUT_FILENO, prompt) || !readLine(raw)) return false;
     }
-    line = understood(converters.get(), raw);
+    line = understood(charset.get(), raw);
     return true;
   };
   return console;

@@ -1,18 +1,36 @@
-// Reading a whole file, piece by piece, so that it never needs to be in memory at once.
+// A whole file's bytes in memory, for as long as the program needs them.
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tessivar {
 
-// Opens the regular file at `path` (relative paths resolve against the working directory),
-// calls `start` once with its size, then `take` with each piece of its content in order, and
-// closes it. Returns false when the file can't be opened, is not a regular file, a read fails,
-// or `start` or `take` returns false.
-bool readFile(const std::string& path, const std::function<bool(std::uint64_t size)>& start,
-              const std::function<bool(std::string_view piece)>& take);
+// The bytes of one file. Where the platform maps files (Linux), `data` is a read-only mapping of
+// the file: nothing is copied, and pages are read from the page cache. Elsewhere (Windows, where
+// a mapping would keep an editor from saving the file) it is a buffer of its own, which the
+// holder may rewrite in place.
+struct File {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::shared_ptr<void> hold;  // unmaps or frees the bytes when the last copy goes
+
+  std::string_view bytes() const { return {data, size}; }
+};
+
+// The whole regular file at `path` (relative paths resolve against the working directory), or
+// nullopt when it can't be opened, is not a regular file, or can't be read.
+std::optional<File> load(const std::string& path);
+
+// A copy of `bytes` held in memory, for text that comes from no file.
+File held(std::string_view bytes);
+
+// True once the file behind a mapping returned by load() has shrunk under it. Reading a mapped
+// page past the file's new end no longer stops the program: such pages read as zero bytes, and
+// this turns true. Always false where files are not mapped.
+bool shrunk();
 
 }  // namespace tessivar

@@ -1,22 +1,25 @@
 #include "search/excerpt.h"
 
-#include <algorithm>
-
 namespace tessivar {
 
-Excerpt excerpt(const Texts& texts, std::size_t i) {
-  std::size_t first = i;
-  if (!isTitle(texts.line(i))) {
-    for (std::size_t k = i; k > 0 && i - k < kContext; --k) {
-      if (isTitle(texts.line(k - 1))) {
-        first = k - 1;
+Excerpt excerpt(const Texts& texts, const Line& i) {
+  Line first = i;
+  if (!isTitle(texts, i)) {
+    Line k = i;
+    for (std::size_t above = 0; above < kContext && k.start > 0; ++above) {
+      k = lineBefore(texts, k);
+      if (isTitle(texts, k)) {
+        first = k;
         break;
       }
     }
   }
-  const std::size_t limit = std::min(texts.size() - 1, i + kContext);
-  std::size_t last = i;
-  while (last < limit && !isTitle(texts.line(last + 1))) ++last;
+  Line last = i;
+  for (std::size_t below = 0; below < kContext && last.next < texts.all().size(); ++below) {
+    const Line next = lineFrom(texts, last.next);
+    if (isTitle(texts, next)) break;
+    last = next;
+  }
   return {first, last};
 }
 

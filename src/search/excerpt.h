@@ -11,14 +11,14 @@ namespace tessivar {
 inline constexpr std::size_t kContext = 29;
 
 struct Excerpt {
-  std::size_t first;
-  std::size_t last;  // inclusive
+  Line first;
+  Line last;  // inclusive
 };
 
-// The lines to show for hit line i (i < texts.size()): from the nearest title line at most
-// kContext lines above (i itself if it is a title line; i if there is none) down to the line
-// before the next title line, but at most kContext lines below i and never past the end.
-// first <= i <= last.
-Excerpt excerpt(const Texts& texts, std::size_t i);
+// The lines to show for the hit line i: from the nearest title line at most kContext lines
+// above (i itself if it is a title line; i if there is none) down to the line before the next
+// title line, but at most kContext lines below i and never past the end.
+// first.start <= i.start <= last.start.
+Excerpt excerpt(const Texts& texts, const Line& i);
 
 }  // namespace tessivar

@@ -7,23 +7,27 @@
 namespace tessivar {
 namespace {
 
-// A line list from one letter per line: T a title line, B a body line, H a section heading,
-// X a section heading that is also a title line.
+// An anthology of one letter per line, with CR LF breaks: T a title line, B a body line, H a
+// section heading, X a section heading that is also a title line, F a body line whose bytes hold
+// the title mark across two characters.
 Texts kinds(const std::string& letters) {
   std::string text;
   for (const char kind : letters) {
     switch (kind) {
       case 'T':
-        text += "【题】某\n";
+        text += "【题】某\r\n";
         break;
       case 'B':
-        text += "句子。\n";
+        text += "句子。\r\n";
         break;
       case 'H':
-        text += "第一卷\n";
+        text += "第一卷\r\n";
         break;
       case 'X':
-        text += "第【题】\n";
+        text += "第【题】\r\n";
+        break;
+      case 'F':
+        text += "尽尽\r\n";  // BE A1 BE A1
         break;
     }
   }
@@ -55,12 +59,13 @@ TEST(ExcerptTest, Bounds) {
       {"hit above the first title", "BBT", 1, 1, 1},
       {"nearest title above wins", "TBTBB", 4, 2, 4},
       {"single line", "B", 0, 0, 0},
+      {"a mark across two characters bounds nothing", "TFBF", 3, 0, 3},
   };
   for (const Case& c : cases) {
     const Texts texts = kinds(c.letters);
-    const Excerpt got = excerpt(texts, c.hit);
-    EXPECT_EQ(got.first, c.first) << c.name;
-    EXPECT_EQ(got.last, c.last) << c.name;
+    const Excerpt got = excerpt(texts, testing::nth(texts, c.hit));
+    EXPECT_EQ(testing::numberOf(texts, got.first), c.first) << c.name;
+    EXPECT_EQ(testing::numberOf(texts, got.last), c.last) << c.name;
   }
 }
 

@@ -1,15 +1,19 @@
 // The scan looks for two of the needle's bytes at once, at their distance apart, and compares
-// the whole needle only where both match (the "packed pair" of ripgrep's memchr crate).
+// the whole needle only where both match (the "packed pair" of ripgrep's memchr crate); the two
+// are the needle's rarest bytes in the text being searched. A match counts only where it starts
+// a character, as the code page tells.
 //
-// In UTF-8 Chinese text every character starts with one of a few bytes (E4 to E9), so a search
-// that keys on the needle's first byte, as glibc's memmem does, stops everywhere: it scanned a
-// 79 MB anthology in 17 ms, this scan in 3 to 5 ms, as fast as memchr reads the same text
+// In Chinese text a few bytes are everywhere (GBK's punctuation leads A1 and A3, UTF-8's lead
+// bytes E4 to E9), so a search that keys on the needle's first byte, as glibc's memmem does,
+// stops all the time: memmem took 17 ms over a 79 MB anthology, this scan as long as memchr
 // (find_bench).
 #include "search/find.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/codepage.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -19,17 +23,8 @@
 namespace tessivar {
 namespace {
 
-// How common a byte is in Chinese UTF-8 text, higher for more common: ASCII is rare there,
-// the lead bytes of CJK characters and the bytes of full-width punctuation are everywhere.
-int commonness(unsigned char b) {
-  if (b >= 0xE4 && b <= 0xE9) return 4;
-  if (b == 0xEF || b == 0xE3 || b == 0xBC || b == 0x80 || b == 0x8C || b == 0x82) return 3;
-  if (b >= 0x80) return 2;
-  return b == ' ' ? 1 : 0;
-}
-
-// The scalar search from `from` to the end, for the tail and for machines without SIMD.
-std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t from) {
+// The first occurrence at or after `from`, wherever it starts.
+std::size_t anywhere(std::string_view haystack, const Needle& needle, std::size_t from) {
   if (from >= haystack.size()) return std::string_view::npos;
 #if defined(__GLIBC__)
   const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, needle.text.data(),
@@ -39,6 +34,16 @@ std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t fr
 #else
   return haystack.find(needle.text, from);
 #endif
+}
+
+// The scalar search from `from` to the end, for the tail and for machines without SIMD.
+// `known` as for startsCharacter, at or before `from`.
+std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t from,
+                 std::size_t& known) {
+  for (std::size_t at = anywhere(haystack, needle, from); at != std::string_view::npos;
+       at = anywhere(haystack, needle, at + 1))
+    if (startsCharacter(haystack, at, known)) return at;
+  return std::string_view::npos;
 }
 
 #if TESSIVAR_X86
@@ -53,10 +58,12 @@ constexpr std::size_t kAhead = 4096;
 
 // Checks each candidate in `mask`: bit j says the first rare byte matched at block + j.
 std::size_t verify(std::string_view haystack, const Needle& needle, std::size_t block,
-                   std::uint64_t mask) {
+                   std::uint64_t mask, std::size_t& known) {
   for (; mask != 0; mask &= mask - 1) {
     const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask)) - needle.rare1;
-    if (haystack.compare(at, needle.text.size(), needle.text) == 0) return at;
+    if (haystack.compare(at, needle.text.size(), needle.text) == 0 &&
+        startsCharacter(haystack, at, known))
+      return at;
   }
   return std::string_view::npos;
 }
@@ -72,16 +79,16 @@ __attribute__((target("avx2"))) std::uint64_t matches(const char* p, __m256i byt
 }
 
 __attribute__((target("avx2"))) std::size_t scan(std::string_view haystack, const Needle& needle,
-                                                 std::size_t from) {
+                                                 std::size_t from, std::size_t& known) {
   const char* d = haystack.data();
   // The first aligned block holding the first rare byte of a needle that starts at `from` or
   // later; needles that start before it are left to memmem over a prefix.
   const std::size_t misaligned = (reinterpret_cast<std::uintptr_t>(d) + from + needle.rare1) % 64;
   std::size_t k = from + needle.rare1 + (misaligned == 0 ? 0 : 64 - misaligned);
-  if (k + 128 > haystack.size()) return tail(haystack, needle, from);
+  if (k + 128 > haystack.size()) return tail(haystack, needle, from, known);
   if (k - needle.rare1 > from) {
     const std::string_view head = haystack.substr(0, k - needle.rare1 + needle.text.size() - 1);
-    const std::size_t at = tail(head, needle, from);
+    const std::size_t at = tail(head, needle, from, known);
     if (at != std::string_view::npos) return at;
   }
   const __m256i a = _mm256_set1_epi8(needle.text[needle.rare1]);
@@ -96,13 +103,13 @@ __attribute__((target("avx2"))) std::size_t scan(std::string_view haystack, cons
     const std::uint64_t nextSeconds = matches(d + k + 64, b);
     const std::uint64_t mask = firsts & ((seconds >> apart) | (nextSeconds << (64 - apart)));
     if (mask != 0) {
-      const std::size_t at = verify(haystack, needle, k, mask);
+      const std::size_t at = verify(haystack, needle, k, mask, known);
       if (at != std::string_view::npos) return at;
     }
     firsts = nextFirsts;
     seconds = nextSeconds;
   }
-  return tail(haystack, needle, k - needle.rare1);
+  return tail(haystack, needle, k - needle.rare1, known);
 }
 
 bool hasAvx2() {
@@ -113,10 +120,20 @@ bool hasAvx2() {
 
 }  // namespace
 
-Needle prepare(std::string_view text) {
-  // The rarest byte, then the rarest other byte within 63 of it; ties go to later bytes,
-  // which in UTF-8 are continuation bytes rather than the common lead bytes.
-  const auto rank = [&](std::size_t k) { return commonness(static_cast<unsigned char>(text[k])); };
+Rarity rarityOf(std::string_view text) {
+  constexpr std::size_t kPieces = 64, kPiece = 4096;
+  Rarity rarity;
+  const std::size_t step = std::max(kPiece, text.size() / kPieces);
+  for (std::size_t at = 0; at < text.size(); at += step)
+    for (const char c : text.substr(at, kPiece)) ++rarity.counts[static_cast<unsigned char>(c)];
+  return rarity;
+}
+
+Needle prepare(std::string_view text, const Rarity& rarity) {
+  // The rarest byte, then the rarest other byte within 63 of it; ties go to later bytes.
+  const auto rank = [&](std::size_t k) {
+    return rarity.counts[static_cast<unsigned char>(text[k])];
+  };
   std::size_t first = 0;
   for (std::size_t k = 0; k < text.size(); ++k)
     if (rank(k) <= rank(first)) first = k;
@@ -130,11 +147,12 @@ Needle prepare(std::string_view text) {
 }
 
 std::size_t find(std::string_view haystack, const Needle& needle, std::size_t from) {
+  std::size_t known = from;
 #if TESSIVAR_X86
   static const bool avx2 = hasAvx2();
-  if (avx2 && needle.rare1 != needle.rare2) return scan(haystack, needle, from);
+  if (avx2 && needle.rare1 != needle.rare2) return scan(haystack, needle, from, known);
 #endif
-  return tail(haystack, needle, from);
+  return tail(haystack, needle, from, known);
 }
 
 }  // namespace tessivar

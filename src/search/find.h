@@ -1,10 +1,20 @@
-// Substring search over the whole text.
+// Substring search over the whole text, in the anthology's code page.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace tessivar {
+
+// How often each byte value occurs in a text, counted on a sample of it.
+struct Rarity {
+  std::array<std::uint32_t, 256> counts{};
+};
+
+// The byte counts of `text`, from up to 64 pieces of 4 KiB spread evenly over it.
+Rarity rarityOf(std::string_view text);
 
 // A needle prepared for searching: which two of its bytes the fast scan looks for.
 struct Needle {
@@ -13,10 +23,12 @@ struct Needle {
   std::size_t rare2;      // less than 64 apart (equal when text has one byte)
 };
 
-// Prepares `text` (not empty) for find(); `text` must outlive the result.
-Needle prepare(std::string_view text);
+// Prepares `text` (not empty) for find(), with the byte counts of the text to be searched;
+// `text` must outlive the result.
+Needle prepare(std::string_view text, const Rarity& rarity);
 
-// The offset of the first occurrence of the needle in `haystack` at or after `from`, or npos.
+// The offset of the first occurrence of the needle in `haystack` at or after `from` (a character
+// start) that starts a character, or npos.
 std::size_t find(std::string_view haystack, const Needle& needle, std::size_t from);
 
 }  // namespace tessivar

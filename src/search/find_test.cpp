@@ -2,33 +2,60 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "fixture.h"
 
 namespace tessivar {
 namespace {
 
-// Every occurrence, found one after another as the query loop does, agrees with
-// std::string_view::find: needles of one byte, of a few characters, and longer than a SIMD
-// block, in text made of a few characters so that partial matches abound.
-TEST(FindTest, AgreesWithStringFind) {
-  const std::string alphabet[] = {"明", "月", "光", "，", "a", " ", "\n", "第"};
+using testing::gbk;
+
+// Every occurrence that starts a character, found one after another as the query loop does,
+// agrees with a plain search that walks the text character by character. The text is made of
+// GBK characters whose bytes spell others across their boundaries (尽 BE A1 then 尽 holds 【
+// A1 BE; 〉 A1 B5 then 第 B5 DA), so that false matches abound; needles are of one byte, of a few
+// characters, and longer than a SIMD block.
+TEST(FindTest, AgreesWithACharacterWalk) {
+  const std::string alphabet[] = {gbk("尽"), gbk("【"), gbk("〉"), gbk("第"), gbk("，"),
+                                  "a",       " ",       "\r\n",    gbk("月")};
   std::mt19937 random(7);
   std::string text;
-  for (int k = 0; k < 20000; ++k) text += alphabet[random() % std::size(alphabet)];
+  std::vector<std::size_t> starts;  // the character starts, in order
+  for (int k = 0; k < 20000; ++k) {
+    const std::string& c = alphabet[random() % std::size(alphabet)];
+    for (std::size_t b = 0; b < c.size(); ++b)
+      if (b == 0 || c == "\r\n") starts.push_back(text.size() + b);
+    text += c;
+  }
   const std::string_view haystack = text;
-
+  const auto expected = [&](const std::string& needle, std::size_t from) {
+    for (auto at = std::lower_bound(starts.begin(), starts.end(), from); at != starts.end(); ++at)
+      if (haystack.compare(*at, needle.size(), needle) == 0) return *at;
+    return std::string_view::npos;
+  };
+  const Rarity rarity = rarityOf(text);
   for (int trial = 0; trial < 300; ++trial) {
-    const std::size_t length = 1 + random() % (trial % 3 == 0 ? 100 : 9);
-    const std::size_t start = random() % (text.size() - length);
-    std::string entry = text.substr(start, length);
-    if (trial % 5 == 0) entry.back() ^= 1;  // likely nowhere
-    const Needle needle = prepare(entry);
-    for (std::size_t from = 0;;) {
-      const std::size_t expected = haystack.find(entry, from);
-      ASSERT_EQ(find(haystack, needle, from), expected) << "entry of " << length << " bytes";
-      if (expected == std::string_view::npos) break;
-      from = expected + 1;
+    std::string entry;
+    if (trial % 2 == 0) {
+      // Bytes cut anywhere, often not at a character start.
+      const std::size_t length = 1 + random() % (trial % 3 == 0 ? 100 : 9);
+      entry = text.substr(random() % (text.size() - length), length);
+    } else {
+      for (std::size_t n = 1 + random() % 4; n > 0; --n)
+        entry += alphabet[random() % std::size(alphabet)];
+    }
+    const Needle needle = prepare(entry, rarity);
+    for (std::size_t k = 0, from = 0;;) {
+      const std::size_t want = expected(entry, from);
+      ASSERT_EQ(find(haystack, needle, from), want) << "entry of " << entry.size() << " bytes";
+      if (want == std::string_view::npos) break;
+      while (k < starts.size() && starts[k] <= want) ++k;
+      if (k == starts.size()) break;
+      from = starts[k];
     }
   }
 }
@@ -39,15 +66,17 @@ TEST(FindTest, Edges) {
     std::string haystack, needle;
     std::size_t from, expected;
   } cases[] = {
-      {block + "明月", "明月", 0, 200},                   // at the very end
-      {"明月" + block, "明月", 0, 0},                     // at the very start
-      {block + "明", "明月", 0, std::string_view::npos},  // cut off by the end
-      {"明月" + block + "明月", "明月", 1, 206},          // from inside a hit
-      {block, "x", 200, std::string_view::npos},          // from the end
+      {block + gbk("明月"), gbk("明月"), 0, 200},                   // at the very end
+      {gbk("明月") + block, gbk("明月"), 0, 0},                     // at the very start
+      {block + gbk("明"), gbk("明月"), 0, std::string_view::npos},  // cut off by the end
+      {gbk("明月") + block + gbk("明月"), gbk("明月"), 2, 204},     // from the next character
+      {block, "x", 200, std::string_view::npos},                    // from the end
       {std::string("a\0b", 3) + block, std::string("\0b", 2), 0, 1},
+      {block + gbk("尽尽【"), gbk("【"), 0, 204},  // the mark across 尽尽 is passed over
   };
   for (const auto& c : cases)
-    EXPECT_EQ(find(c.haystack, prepare(c.needle), c.from), c.expected) << c.needle;
+    EXPECT_EQ(find(c.haystack, prepare(c.needle, rarityOf(c.haystack)), c.from), c.expected)
+        << c.needle;
 }
 
 }  // namespace

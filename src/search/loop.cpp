@@ -4,6 +4,7 @@
 #include <string>
 
 #include "anthology/read.h"
+#include "platform/codepage.h"
 #include "search/excerpt.h"
 #include "search/find.h"
 
@@ -14,52 +15,71 @@ constexpr std::string_view kEntryRule = "***************************************
 constexpr std::string_view kHitRule = "********************************";
 constexpr std::string_view kMore = "还有更多内容，是否继续？\n直接【回车】继续，其他键退出 >>> ";
 
-void writeLine(Console& console, std::string_view text) {
-  write(console, text);
+void writeLine(Console& console, std::string_view utf8) {
+  write(console, utf8);
   write(console, "\n");
 }
 
-// The section heading at or above line i, or "" before the first one.
-std::string_view heading(const Texts& texts, std::size_t i) {
-  const auto after = std::upper_bound(texts.headings.begin(), texts.headings.end(), i);
-  if (after == texts.headings.begin()) return {};
-  return texts.line(*(after - 1));
+// Writes a stored line and a line break: the line's own break shows as an empty line under it.
+void writeLine(Console& console, const Texts& texts, const Line& line) {
+  writeText(console, whole(texts, line));
+  write(console, "\n");
 }
 
-// Writes the hit blocks for `entry`. False when input ended at the continue question.
-bool scan(const Texts& texts, const std::string& entry, Console& console) {
+// Writes the section heading at or above `line` as a line; before the first one, a line break.
+void writeHeading(Console& console, const Texts& texts, const Line& line) {
+  const auto after = std::upper_bound(texts.headings.begin(), texts.headings.end(), line.start);
+  if (after == texts.headings.begin())
+    write(console, "\n");
+  else
+    writeLine(console, texts, lineFrom(texts, *(after - 1)));
+}
+
+enum class Next { kPrompt, kEnd };
+
+// Writes the hit blocks for `entry` (UTF-8, not empty). An entry that the code page can't spell,
+// or that holds a line break, is in no line.
+Next scan(const Texts& texts, const Rarity& rarity, const std::string& entry, Console& console) {
+  const std::optional<std::string> spelled = encode(entry);
+  if (!spelled || spelled->find_first_of("\r\n") != std::string::npos) return Next::kPrompt;
   const std::string_view all = texts.all();
-  const Needle needle = prepare(entry);
+  const Needle needle = prepare(*spelled, rarity);
   std::size_t count = 0;
-  for (std::size_t at = find(all, needle, 0); at != std::string_view::npos;) {
-    // The entry holds no LF, so the hit lies inside one line.
-    const auto next = std::upper_bound(texts.starts.begin(), texts.starts.end(), at);
-    const std::size_t i = static_cast<std::size_t>(next - texts.starts.begin()) - 1;
+  for (std::size_t at = find(all, needle, 0);; at = find(all, needle, lineAt(texts, at).next)) {
+    // What was read after the file shrank is not shown.
+    if (shrunk()) {
+      discard(console);
+      return Next::kEnd;
+    }
+    if (at == std::string_view::npos) return Next::kPrompt;
+    const Line i = lineAt(texts, at);
     if (count != 0 && count % 2 == 0) {
       const std::optional<std::string> query = ask(console, kMore);
-      if (!query) return false;
-      if (!query->empty()) return true;
+      if (!query) return Next::kEnd;
+      if (!query->empty()) return Next::kPrompt;
       writeLine(console, kHitRule);
     }
-    writeLine(console, heading(texts, i));
+    writeHeading(console, texts, i);
     const Excerpt shown = excerpt(texts, i);
-    for (std::size_t k = shown.first; k <= shown.last; ++k) writeLine(console, texts.line(k));
+    for (Line k = shown.first;; k = lineFrom(texts, k.next)) {
+      writeLine(console, texts, k);
+      if (k.start == shown.last.start) break;
+    }
     writeLine(console, kHitRule);
     ++count;
-    at = find(all, needle, texts.starts[i + 1]);
   }
-  return true;
 }
 
 }  // namespace
 
-void loop(const Texts& texts, Console& console) {
+bool loop(const Texts& texts, Console& console) {
   const std::string prompt = "\n【" + std::string(TxtName) + "】请输入诗名或者部分诗句：\n\n>>> ";
+  const Rarity rarity = rarityOf(texts.all());
   for (;;) {
     const std::optional<std::string> entry = ask(console, prompt, /*remember=*/true);
-    if (!entry) return;
+    if (!entry) return true;
     writeLine(console, kEntryRule);
-    if (!entry->empty() && !scan(texts, *entry, console)) return;
+    if (!entry->empty() && scan(texts, rarity, *entry, console) == Next::kEnd) return !shrunk();
   }
 }
 

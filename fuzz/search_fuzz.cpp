@@ -1,0 +1,85 @@
+// The search on text full of lead/trail ambiguities: a line is a hit exactly when its decoded
+// text holds the decoded entry. Each input byte picks a GBK character from an alphabet whose
+// bytes spell other characters across boundaries (【 A1 BE inside 尽尽 BE A1 BE A1, 第 B5 DA
+// inside 〉第, ASCII letters as trail bytes); byte 0 says how many characters the entry takes
+// from the start, the rest is the text.
+#include <iconv.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "anthology/read.h"
+#include "check.h"
+#include "fixture.h"
+#include "search/find.h"
+
+namespace {
+
+using namespace tessivar;
+
+const std::string kAlphabet[] = {"\xA1\xBE", "\xBE\xA1", "\xA1\xB5", "\xB5\xDA", "\x81\x40",
+                                 "@",        "\x81\x41", "A",        "\xDA\xB5", "\x80",
+                                 "\xA1\xA1", "\r",       "\n",       "\x81\xA1", "\xB0\x81"};
+
+std::string utf8(std::string_view gbk) {
+  static iconv_t cd = iconv_open("UTF-8", "GBK");
+  std::string out(gbk.size() * 3 + 8, '\0');
+  char* src = const_cast<char*>(gbk.data());
+  std::size_t left = gbk.size();
+  char* dst = out.data();
+  std::size_t room = out.size();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  FUZZ_CHECK(iconv(cd, &src, &left, &dst, &room) != static_cast<std::size_t>(-1));
+  out.resize(out.size() - room);
+  return out;
+}
+
+// The decoded lines of `text`, without their breaks.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\r' || text[k] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+    } else {
+      line += text[k];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t length = 1 + data[0] % 6;
+  std::string entry, text;
+  for (std::size_t k = 1; k < size; ++k)
+    (k <= length ? entry : text) += kAlphabet[data[k] % std::size(kAlphabet)];
+  if (entry.empty() || text.empty()) return 0;
+
+  std::optional<Texts> texts = index(held(text));
+  FUZZ_CHECK(texts.has_value());
+  std::vector<std::size_t> expected;
+  const std::string wanted = utf8(entry);
+  const std::vector<std::string> lines = linesOf(utf8(text));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(wanted) != std::string::npos) expected.push_back(i);
+
+  // As the query loop searches: an entry with a line break is in no line.
+  std::vector<std::size_t> got;
+  if (entry.find_first_of("\r\n") == std::string::npos) {
+    const Needle needle = prepare(entry, rarityOf(text));
+    for (std::size_t at = find(text, needle, 0); at != std::string::npos;) {
+      const Line line = lineAt(*texts, at);
+      got.push_back(testing::numberOf(*texts, line));
+      at = find(text, needle, line.next);
+    }
+  }
+  FUZZ_CHECK(got == expected);
+  return 0;
+}
