@@ -1,8 +1,17 @@
-// The system's ANSI code page to UTF-8, through MultiByteToWideChar and WideCharToMultiByte.
+// The system's ANSI code page, through GetCPInfo, MultiByteToWideChar and WideCharToMultiByte.
+//
+// For a double-byte code page (936 GBK, 950 Big5, 932 Shift-JIS, 949) the checking pass reads a
+// table of every byte pair, built once from MultiByteToWideChar: valid or not, and the spelling
+// that WideCharToMultiByte gives the same character, so that a character spelled two ways (Big5's
+// 十 as A451 and A2CC) is rewritten to one. The UTF-8 code page (65001) and single-byte ones need
+// no table.
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -10,82 +19,190 @@
 namespace tessivar {
 namespace {
 
-// The ANSI code page's lead bytes, for finding where a piece's last whole character ends.
-struct Leads {
-  std::array<bool, 256> lead{};
+struct Codepage {
+  UINT id = 0;
   bool utf8 = false;
-  Leads() {
-    CPINFO info;
-    utf8 = GetACP() == CP_UTF8;
-    if (utf8 || !GetCPInfo(CP_ACP, &info)) return;
-    for (int k = 0; k + 1 < MAX_LEADBYTES && info.LeadByte[k] != 0; k += 2)
-      for (int b = info.LeadByte[k]; b <= info.LeadByte[k + 1]; ++b) lead[b] = true;
-  }
+  std::array<bool, 256> lead{};    // begins a two-byte character
+  std::array<bool, 256> single{};  // a character alone
+  // For a lead byte and any byte after it: 0 if the pair is no character, else the pair of the
+  // character's own spelling, first byte high.
+  std::unique_ptr<std::uint16_t[]> pairs;
 };
 
-// How many bytes at the end of `in` begin a character that the bytes after them can't complete.
-std::size_t incomplete(std::string_view in) {
-  static const Leads leads;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
-  if (leads.utf8) {
-    for (std::size_t back = 1; back <= 3 && back <= in.size(); ++back) {
-      const unsigned char b = byte(in.size() - back);
-      if (b < 0x80) return 0;
-      if (b >= 0xC0) {
-        const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        return need > back ? back : 0;
-      }
-    }
-    return 0;
-  }
-  std::size_t k = 0;
-  while (k < in.size()) k += leads.lead[byte(k)] ? 2 : 1;
-  return k > in.size() ? 1 : 0;
+// The character that `bytes` spell in the code page, as UTF-16; empty if none.
+std::wstring decoded(UINT id, const char* bytes, int n) {
+  wchar_t units[4];
+  const int got = MultiByteToWideChar(id, MB_ERR_INVALID_CHARS, bytes, n, units, 4);
+  return std::wstring(units, static_cast<std::size_t>(got > 0 ? got : 0));
 }
 
-// Makes every CR LF and lone CR in [from, end) a single LF, in place, noting line ends as
-// decode() does; returns the new end.
-char* foldBreaks(Decoding& state, const char* base, char* from, char* end,
-                 std::vector<std::uint32_t>& ends) {
-  char* to = from;
-  for (char* p = from; p < end; ++p) {
-    if (state.afterCr && *p == '\n') {
-      state.afterCr = false;
-      continue;
-    }
-    state.afterCr = *p == '\r';
-    *to++ = state.afterCr ? '\n' : *p;
-    if (to[-1] == '\n') ends.push_back(static_cast<std::uint32_t>(to - base));
+Codepage make() {
+  Codepage cp;
+  cp.id = GetACP();
+  cp.utf8 = cp.id == CP_UTF8;
+  if (cp.utf8) return cp;
+  CPINFO info;
+  if (GetCPInfo(cp.id, &info))
+    for (int k = 0; k + 1 < MAX_LEADBYTES && info.LeadByte[k] != 0; k += 2)
+      for (int b = info.LeadByte[k]; b <= info.LeadByte[k + 1]; ++b) cp.lead[b] = true;
+  bool any = false;
+  for (int b = 0; b < 256; ++b) {
+    const char one = static_cast<char>(b);
+    cp.single[b] = !cp.lead[b] && !decoded(cp.id, &one, 1).empty();
+    any = any || cp.lead[b];
   }
-  return to;
+  if (!any) return cp;
+  cp.pairs = std::make_unique<std::uint16_t[]>(256 * 256);
+  for (int first = 0; first < 256; ++first) {
+    if (!cp.lead[first]) continue;
+    for (int second = 0; second < 256; ++second) {
+      const char pair[2] = {static_cast<char>(first), static_cast<char>(second)};
+      const std::wstring text = decoded(cp.id, pair, 2);
+      if (text.empty()) continue;
+      std::uint16_t own = static_cast<std::uint16_t>(first << 8 | second);
+      char back[4];
+      BOOL lost = FALSE;
+      const int n = WideCharToMultiByte(cp.id, WC_NO_BEST_FIT_CHARS, text.data(),
+                                        static_cast<int>(text.size()), back, 4, nullptr, &lost);
+      if (n == 2 && !lost && cp.lead[static_cast<unsigned char>(back[0])])
+        own = static_cast<std::uint16_t>(static_cast<unsigned char>(back[0]) << 8 |
+                                         static_cast<unsigned char>(back[1]));
+      cp.pairs[first << 8 | second] = own;
+    }
+  }
+  return cp;
+}
+
+const Codepage& codepage() {
+  static const Codepage cp = make();
+  return cp;
+}
+
+// The length of the valid UTF-8 character at the start of s, or 0 if none starts there.
+std::size_t utf8Length(std::string_view s) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b = byte(0);
+  if (b < 0x80) return 1;
+  std::size_t n;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    if (b == 0xE0) lo = 0xA0;
+    if (b == 0xED) hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    if (b == 0xF0) lo = 0x90;
+    if (b == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (s.size() < n || byte(1) < lo || byte(1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+  return n;
+}
+
+std::wstring wide(UINT id, std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(id, 0, text.data(), size, nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(id, 0, text.data(), size, out.data(), n);
+  return out;
 }
 
 }  // namespace
 
-std::size_t decodedBound(std::size_t n) { return 3 * n + 4; }
-
-char* decode(Decoding& state, std::string_view in, const char* base, char* out,
-             std::vector<std::uint32_t>& ends) {
-  std::string whole = state.carry;
-  whole.append(in);
-  const std::size_t keep = incomplete(whole);
-  state.carry = whole.substr(whole.size() - keep);
-  whole.resize(whole.size() - keep);
-  if (whole.empty()) return out;
-
-  const int length = static_cast<int>(whole.size());
-  const int units =
-      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, whole.data(), length, nullptr, 0);
-  if (units == 0) return nullptr;
-  std::vector<wchar_t> wide(static_cast<std::size_t>(units));
-  MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, whole.data(), length, wide.data(), units);
-  const int bytes =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), units, out,
-                          static_cast<int>(decodedBound(whole.size())), nullptr, nullptr);
-  if (bytes == 0) return nullptr;
-  return foldBreaks(state, base, out, out + bytes, ends);
+bool check(char* text, std::size_t size, std::string_view mark, std::vector<std::size_t>& marked) {
+  const Codepage& cp = codepage();
+  auto* const base = reinterpret_cast<unsigned char*>(text);
+  unsigned char* const end = base + size;
+  const auto note = [&](const unsigned char* at) {
+    if (!mark.empty() && static_cast<std::size_t>(end - at) >= mark.size() &&
+        std::memcmp(at, mark.data(), mark.size()) == 0)
+      marked.push_back(static_cast<std::size_t>(at - base));
+  };
+  unsigned char* p = base;
+  note(p);
+  while (p < end) {
+    const unsigned char b = *p;
+    std::size_t n = 1;
+    if (cp.utf8) {
+      n = utf8Length(
+          std::string_view(reinterpret_cast<char*>(p), static_cast<std::size_t>(end - p)));
+      if (n == 0) return false;
+    } else if (cp.lead[b]) {
+      if (end - p < 2 || cp.pairs == nullptr) return false;
+      const std::uint16_t own = cp.pairs[b << 8 | p[1]];
+      if (own == 0) return false;
+      if (own != (b << 8 | p[1])) {  // a second spelling of its character
+        p[0] = static_cast<unsigned char>(own >> 8);
+        p[1] = static_cast<unsigned char>(own);
+      }
+      n = 2;
+    } else if (!cp.single[b]) {
+      return false;
+    }
+    p += n;
+    if (b == '\n' || b == '\r') {
+      if (b == '\r' && p < end && *p == '\n') ++p;
+      note(p);
+    }
+  }
+  return true;
 }
 
-bool finished(const Decoding& state) { return state.carry.empty(); }
+bool startsCharacter(std::string_view text, std::size_t at, std::size_t& known) {
+  const Codepage& cp = codepage();
+  if (cp.utf8) {
+    const bool starts = (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+    if (starts) known = at;
+    return starts;
+  }
+  // Back from `at` over bytes that may begin a pair, to `known` or to a byte that ends a
+  // character: from there characters are pairs, so `at` starts one if an even count lies between.
+  std::size_t k = at;
+  while (k > known && cp.lead[static_cast<unsigned char>(text[k - 1])]) --k;
+  const bool starts = (at - k) % 2 == 0;
+  known = starts ? at : at - 1;
+  return starts;
+}
+
+std::optional<std::string> encode(std::string_view utf8) {
+  const Codepage& cp = codepage();
+  if (utf8.empty()) return std::string();
+  const int size = static_cast<int>(utf8.size());
+  const int units =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, nullptr, 0);
+  if (units == 0) return std::nullopt;
+  if (cp.utf8) return std::string(utf8);
+  std::wstring text(static_cast<std::size_t>(units), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), size, text.data(), units);
+  BOOL lost = FALSE;
+  const int n = WideCharToMultiByte(cp.id, WC_NO_BEST_FIT_CHARS, text.data(), units, nullptr, 0,
+                                    nullptr, &lost);
+  if (n == 0 || lost) return std::nullopt;
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(cp.id, WC_NO_BEST_FIT_CHARS, text.data(), units, out.data(), n, nullptr,
+                      &lost);
+  if (lost) return std::nullopt;
+  return out;
+}
+
+void toUtf8(std::string_view text, std::string& out) {
+  const std::wstring units = wide(codepage().id, text);
+  if (units.empty()) return;
+  const int size = static_cast<int>(units.size());
+  const int n = WideCharToMultiByte(CP_UTF8, 0, units.data(), size, nullptr, 0, nullptr, nullptr);
+  const std::size_t at = out.size();
+  out.resize(at + static_cast<std::size_t>(n));
+  WideCharToMultiByte(CP_UTF8, 0, units.data(), size, out.data() + at, n, nullptr, nullptr);
+}
+
+bool isCodepage(std::string_view charset) {
+  return charset == "CP" + std::to_string(codepage().id);
+}
 
 }  // namespace tessivar

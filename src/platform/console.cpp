@@ -1,7 +1,5 @@
 #include "platform/console.h"
 
-#include <cstring>
-
 #include "platform/codepage.h"
 
 namespace tessivar {
@@ -21,8 +19,8 @@ void flushIfLarge(Console& console) {
 std::size_t cut(std::string_view text, std::size_t from) {
   std::size_t to = from + kFlushAt;
   if (to >= text.size()) return text.size();
-  if (const void* lf = ::memrchr(text.data() + from, '\n', to - from))
-    return static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+  if (const std::size_t lf = text.substr(from, to - from).rfind('\n'); lf != text.npos)
+    return from + lf + 1;
   std::size_t known = from;
   if (!startsCharacter(text, to, known)) to = known;
   if (text[to - 1] == '\r' && text[to] == '\n') ++to;
@@ -51,8 +49,6 @@ bool flush(Console& console) {
   console.pending.clear();
   return !console.broken;
 }
-
-void discard(Console& console) { console.pending.clear(); }
 
 std::optional<std::string> ask(Console& console, std::string_view prompt, bool remember) {
   if (!flush(console)) return std::nullopt;

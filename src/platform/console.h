@@ -43,9 +43,6 @@ void writeText(Console& console, std::string_view text);
 // Hands everything buffered to the device. False when the device has failed, now or before.
 bool flush(Console& console);
 
-// Drops what is buffered and not yet handed to the device.
-void discard(Console& console);
-
 // Flushes, shows `prompt` (UTF-8) and reads one line. nullopt at the end of input or when the
 // console has failed. `remember` as for Console::get.
 std::optional<std::string> ask(Console& console, std::string_view prompt, bool remember = false);

@@ -1,13 +1,15 @@
 // The Windows console. At a console, text goes out through WriteConsoleW and comes in through
 // ReadConsoleW, so that Chinese shows whatever the console's code page, and the console's own
-// line editing and history serve the reader. Redirected, it is bytes in the ANSI code page, and
-// output lines end with CR LF as Windows text does. Input that the ANSI code page can't decode
-// is read as U+FFFD, so that it can never match part of a character.
+// line editing and history serve the reader; the buffer holds UTF-8 until then. Redirected, it
+// is bytes in the ANSI code page, the anthology's text as it is, and output lines end with CR LF
+// as Windows text does. Input that the ANSI code page can't decode is read as U+FFFD, so that it
+// can never match part of a character.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/console.h"
 
 namespace tessivar {
@@ -64,25 +66,18 @@ bool writeAll(HANDLE handle, std::string_view bytes) {
   return true;
 }
 
-bool show(HANDLE out, bool console, std::string_view utf8) {
-  if (console) {
-    std::wstring text = wide(utf8);
-    std::wstring_view rest = text;
-    while (!rest.empty()) {
-      DWORD n = 0;
-      if (!WriteConsoleW(out, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) || n == 0)
-        return false;
-      rest.remove_prefix(n);
-    }
-    return true;
+// Hands the device's bytes to it: UTF-8 at a console, the ANSI code page's bytes elsewhere.
+bool show(HANDLE out, bool console, std::string_view bytes) {
+  if (!console) return writeAll(out, bytes);
+  const std::wstring text = wide(bytes);
+  std::wstring_view rest = text;
+  while (!rest.empty()) {
+    DWORD n = 0;
+    if (!WriteConsoleW(out, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) || n == 0)
+      return false;
+    rest.remove_prefix(n);
   }
-  std::string text;
-  text.reserve(utf8.size() + utf8.size() / 16);
-  for (const char c : utf8) {
-    if (c == '\n') text.push_back('\r');
-    text.push_back(c);
-  }
-  return writeAll(out, narrow(wide(text), CP_ACP));
+  return true;
 }
 
 // Reads units with `readOne` up to an LF into `text`, dropping the LF and a CR right before it.
@@ -136,7 +131,24 @@ Console openConsole() {
   const bool consoleIn = GetConsoleMode(in, &mode) != 0;
 
   Console console;
-  console.put = [out, consoleOut](std::string_view text) { return show(out, consoleOut, text); };
+  if (consoleOut) {
+    console.fromUtf8 = [](std::string_view text, std::string& bytes) { bytes.append(text); };
+    console.fromText = [](std::string_view text, std::string& bytes) {
+      std::string utf8;
+      toUtf8(text, utf8);
+      foldBreaks(utf8, bytes, "\n");
+    };
+  } else {
+    console.fromUtf8 = [](std::string_view text, std::string& bytes) {
+      std::string lines;
+      foldBreaks(text, lines, "\r\n");
+      bytes.append(narrow(wide(lines), CP_ACP));
+    };
+    console.fromText = [](std::string_view text, std::string& bytes) {
+      foldBreaks(text, bytes, "\r\n");
+    };
+  }
+  console.put = [out, consoleOut](std::string_view bytes) { return show(out, consoleOut, bytes); };
   console.get = [out, in, consoleOut, consoleIn](std::string_view prompt, std::string& line, bool) {
     if (!show(out, consoleOut, prompt)) return false;
     return consoleIn ? readConsoleLine(in, line) : readFileLine(in, line);

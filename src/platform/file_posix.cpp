@@ -104,16 +104,6 @@ std::optional<File> load(const std::string& path) {
   return file;
 }
 
-File held(std::string_view bytes) {
-  File file;
-  file.size = bytes.size();
-  file.data = static_cast<char*>(std::malloc(bytes.size() + 1));
-  if (file.data == nullptr) throw std::bad_alloc();
-  std::memcpy(file.data, bytes.data(), bytes.size());
-  file.hold = std::shared_ptr<void>(file.data, std::free);
-  return file;
-}
-
 bool shrunk() { return changed != 0; }
 
 }  // namespace tessivar

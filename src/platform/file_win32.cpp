@@ -1,6 +1,9 @@
+// Files read whole into a buffer of their own: a mapping would keep an editor from saving the
+// file while the program runs.
 #include <windows.h>
 
-#include <memory>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/file.h"
@@ -25,23 +28,28 @@ struct Closer {
 
 }  // namespace
 
-bool readFile(const std::string& path, const std::function<bool(std::uint64_t size)>& start,
-              const std::function<bool(std::string_view piece)>& take) {
+std::optional<File> load(const std::string& path) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  Closer closer{file};
+  const HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  Closer closer{handle};
   LARGE_INTEGER size;
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) return false;
-  if (!start(static_cast<std::uint64_t>(size.QuadPart))) return false;
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece);
-  for (;;) {
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) return std::nullopt;
+  File file;
+  file.size = static_cast<std::size_t>(size.QuadPart);
+  file.data = static_cast<char*>(std::malloc(file.size + 1));
+  if (file.data == nullptr) return std::nullopt;
+  file.hold = std::shared_ptr<void>(file.data, std::free);
+  for (std::size_t done = 0; done < file.size;) {
     DWORD n = 0;
-    if (!ReadFile(file, buffer.get(), kPiece, &n, nullptr)) return false;
-    if (n == 0) return true;
-    if (!take(std::string_view(buffer.get(), n))) return false;
+    const auto want = static_cast<DWORD>(std::min<std::size_t>(kPiece, file.size - done));
+    if (!ReadFile(handle, file.data + done, want, &n, nullptr) || n == 0) return std::nullopt;
+    done += n;
   }
+  return file;
 }
+
+bool shrunk() { return false; }
 
 }  // namespace tessivar

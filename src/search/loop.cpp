@@ -46,11 +46,8 @@ Next scan(const Texts& texts, const Rarity& rarity, const std::string& entry, Co
   const Needle needle = prepare(*spelled, rarity);
   std::size_t count = 0;
   for (std::size_t at = find(all, needle, 0);; at = find(all, needle, lineAt(texts, at).next)) {
-    // What was read after the file shrank is not shown.
-    if (shrunk()) {
-      discard(console);
-      return Next::kEnd;
-    }
+    // Nothing found after the file shrank is shown.
+    if (shrunk()) return Next::kEnd;
     if (at == std::string_view::npos) return Next::kPrompt;
     const Line i = lineAt(texts, at);
     if (count != 0 && count % 2 == 0) {

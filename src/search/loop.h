@@ -8,8 +8,8 @@ namespace tessivar {
 
 // Asks for an entry, writes a hit block for every line that holds it (two at a time, asking
 // before each further pair), and asks again, until the console's input ends: then returns true.
-// Returns false at once, without writing what was read since, when the anthology's file has
-// shrunk under the program.
+// Returns false, before writing another hit block, once the anthology's file has shrunk under
+// the program.
 bool loop(const Texts& texts, Console& console);
 
 }  // namespace tessivar

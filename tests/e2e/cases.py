@@ -116,6 +116,25 @@ CASES += [
          input="一\n\n" * 20000, stdout="closed", sigpipe="ignored", status=1, posix_only=True),
 ]
 
+# The file changed under the program, between two queries. A file that shrinks ends the program
+# with the file error message and exit status 1, whatever was read of it; bytes overwritten in
+# place are shown as they now are, safely. (The Windows build holds a copy of the file.)
+FIRST = PREAMBLE + RULE + P + E + JINGYESI + R + JINGYESI + R + P
+CASES += [
+    dict(name="the file truncated between two queries", anthology=POEMS,
+         input=["明月\n", "明月\n"], between=("truncate", 0), output=FIRST + E + ERROR, status=1,
+         posix_only=True),
+    # The second entry's one hit lies before the cut; the scan for more reaches past it.
+    dict(name="the file cut short between two queries", anthology=POEMS + "〇\n" * 20000,
+         input=["明月\n", "黄河\n"], between=("truncate", 9000),
+         output=FIRST + E + DENG + R + ERROR, status=1, posix_only=True),
+    dict(name="invalid bytes written over the file between two queries", anthology=POEMS,
+         input=["明月\n", "明月\n"],
+         between=("overwrite", len(POEMS[:POEMS.index("床前")].replace("\n", "\r\n").encode("gbk")),
+                  b"\xff\x81\n\x81"),
+         output_start=FIRST, output_end=P + "\n", posix_only=True),
+]
+
 # The Windows build reads the anthology in the system's ANSI code page, whichever it is: under
 # Traditional Chinese (code page 950) it is Big5, and headings still begin with 第 and titles
 # hold 【.
@@ -127,7 +146,17 @@ BIG5_POEMS = """唐詩選
 【登鸛雀樓】王之渙
 白日依山盡，黃河入海流。
 """
+# Big5 spells 十 two ways, A451 and A2CC: the file holds both, and the entry finds both lines,
+# shown as the code page's own spelling.
+TEN = "【江城子】蘇軾\n十年生死兩茫茫\n不思量，自難忘，十\n"
 BIG5_CASES = [
+    dict(name="Big5: a character spelled two ways is found in both spellings",
+         raw=lambda: (BIG5_POEMS + TEN).replace("\n", "\r\n").encode("big5").replace(
+             "十年".encode("big5"), b"\xa2\xcc" + "年".encode("big5")),
+         input="十\n",
+         output="唐詩選\n" + RULE + P + E + "第一卷　五言絕句\n\n【江城子】蘇軾\n\n十年生死兩茫茫\n\n"
+         "不思量，自難忘，十\n\n" + R + "第一卷　五言絕句\n\n【江城子】蘇軾\n\n十年生死兩茫茫\n\n"
+         "不思量，自難忘，十\n\n" + R + P + "\n"),
     dict(name="Big5: a hit under its heading", anthology=BIG5_POEMS, input="明月光\n",
          output="唐詩選\n" + RULE + P + E + "第一卷　五言絕句\n\n【靜夜思】李白\n\n"
          "床前明月光，疑是地上霜。\n\n舉頭望明月，低頭思故鄉。\n\n" + R + P + "\n"),

@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cases import BIG5_CASES, CASES  # noqa: E402
+from cases import BIG5_CASES, CASES, P  # noqa: E402
 
 NOBODY = 65534
 TIMEOUT = 120
@@ -90,6 +90,8 @@ def run(command, folder, case, env, measure, given):
 
     child = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=start)
+    if "between" in case:
+        return run_changing(child, folder, case, given)
     if case.get("stdout") == "closed":
         # Like `tessivar | head -n 1`: the reader goes away after one line.
         child.stdout.readline()
@@ -107,6 +109,31 @@ def run(command, folder, case, env, measure, given):
         with open(peak_file) as f:
             peak = int(f.read().split()[-1])
     return child.returncode, output, error, peak
+
+
+def run_changing(child, folder, case, given):
+    """Gives the program the first of the two entries, waits for the prompt after its answer,
+    changes the anthology in place as case["between"] says, then gives the second."""
+    first, second = given
+    prompt = case["prompt"]
+    child.stdin.write(first)
+    child.stdin.flush()
+    output = b""
+    while output.count(prompt) < 2:
+        chunk = os.read(child.stdout.fileno(), 65536)
+        if not chunk:
+            break
+        output += chunk
+    path = os.path.join(folder, "Tessivar.txt")
+    kind, *how = case["between"]
+    if kind == "truncate":
+        os.truncate(path, how[0])
+    else:  # overwrite: bytes at an offset, in place
+        with open(path, "r+b") as f:
+            f.seek(how[0])
+            f.write(how[1])
+    rest, error = child.communicate(second, timeout=TIMEOUT)
+    return child.returncode, output + rest, error, 0
 
 
 def main():
@@ -132,7 +159,11 @@ def main():
     failures = 0
     for case in cases:
         name = case["name"]
-        given = encoded(case["input"], args.console)
+        if "between" in case:
+            given = [encoded(item, args.console) for item in case["input"]]
+            case = dict(case, prompt=encoded(P, args.console, output=True, crlf=windows))
+        else:
+            given = encoded(case["input"], args.console)
         with tempfile.TemporaryDirectory() as folder:
             size = prepare(case, folder, args.console if windows else "gbk")
             measure = "memory" in case and not args.no_memory_check and not windows
@@ -149,6 +180,11 @@ def main():
             problems.append(f"exit status {status}, expected {expected_status}")
         if error:
             problems.append("error output: " + error.decode("utf-8", "replace")[:500])
+        if "output_start" in case:
+            start = encoded(case["output_start"], args.console, output=True, crlf=windows)
+            end = encoded(case["output_end"], args.console, output=True, crlf=windows)
+            if not (output.startswith(start) and output.endswith(end)):
+                problems.append(f"output does not start and end as expected: {output!r}")
         if "output" in case:
             expected = encoded(case["output"], args.console, output=True, crlf=windows)
             if output != expected:
