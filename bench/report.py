@@ -7,8 +7,10 @@ Rows: start-up against iconv decoding the same file; the cost of one query that 
 (a run with 41 queries less a run with 1, over 40) against a whole ripgrep run on a UTF-8 copy;
 peak resident memory against the size of the decoded text; and how each figure grows on the
 anthology taken twice over. Commands run in turn, ours and the reference, and each figure is
-the median of the runs.
+the median of the runs. A query's growth is set beside memchr's over the same two files, as
+find_bench (built beside TESSIVAR by bench/run.sh) measures it, when that is there.
 """
+import json
 import argparse
 import os
 import shutil
@@ -80,6 +82,17 @@ def measure(binary, cases, runs):
     return figures
 
 
+def memchr_ms(find_bench, anthology):
+    """The median time of memchr over the anthology's bytes, in milliseconds."""
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([find_bench, anthology, "--benchmark_filter=readMemchr",
+                        "--benchmark_repetitions=9", f"--benchmark_out={out.name}",
+                        "--benchmark_out_format=json"], capture_output=True, check=True)
+        report = json.load(open(out.name))
+    return next(b["real_time"] for b in report["benchmarks"]
+                if b.get("aggregate_name") == "median")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
@@ -96,6 +109,10 @@ def main():
         single, double = measure(binary, [setup(args.anthology, os.path.join(scratch, "single")),
                                           setup(twice, os.path.join(scratch, "double"))],
                                  args.runs)
+        find_bench = os.path.join(os.path.dirname(binary), "find_bench")
+        if os.path.exists(find_bench):
+            single["memchr"] = memchr_ms(find_bench, args.anthology)
+            double["memchr"] = memchr_ms(find_bench, twice)
 
     ms = lambda s: f"{s * 1000:.1f} ms"
     mb = lambda b: f"{b / 1e6:.1f} MB"
@@ -105,18 +122,21 @@ def main():
     print("|---|---|---|---|---|")
     s = single
     print(f"| start-up to the first prompt | iconv: {ms(s['iconv'])} | {ms(s['start'])} "
-          f"| {s['start'] / s['iconv']:.2f}× | ≤ 0.5× |")
+          f"| {s['start'] / s['iconv']:.2f}× | ≤ 0.35× |")
     print(f"| one query that finds nothing | rg -F -c: {ms(s['rg'])} | {ms(s['query'])} "
-          f"| {s['query'] / s['rg']:.2f}× | ≤ 0.3× |")
+          f"| {s['query'] / s['rg']:.2f}× | ≤ 0.25× |")
     print(f"| peak resident memory | decoded text: {mb(s['text'])} | {mb(s['peak'])} "
-          f"| {s['peak'] / s['text']:.2f}× | ≤ 1.3× |")
+          f"| {s['peak'] / s['text']:.2f}× | ≤ 0.75× |")
     d = double
     # The reference's own growth tells what the machine does with twice the data.
-    rows = (("start-up", "start", "iconv"), ("one query", "query", "rg"),
-            ("peak memory", "peak", "text"))
-    for name, key, reference in rows:
+    rows = [("start-up", "start", "iconv", "1.8× to 2.2×"),
+            ("peak memory", "peak", "text", "1.8× to 2.2×")]
+    if "memchr" in s:
+        rows.append(("one query", "query", "memchr", "≤ memchr's"))
+    rows.append(("one query", "query", "rg", ""))
+    for name, key, reference, target in rows:
         print(f"| growth of {name}, anthology twice over | {reference}: "
-              f"{d[reference] / s[reference]:.2f}× | {d[key] / s[key]:.2f}× | | 1.8× to 2.2× |")
+              f"{d[reference] / s[reference]:.2f}× | {d[key] / s[key]:.2f}× | | {target} |")
 
 
 if __name__ == "__main__":

@@ -40,9 +40,12 @@ constexpr std::array<bool, 256> kLead = [] {
 bool check(char* text, std::size_t size, std::string_view mark, std::vector<std::size_t>& marked) {
   const auto* const base = reinterpret_cast<const unsigned char*>(text);
   const auto* const end = base + size;
+  // At 2 million lines, calling memcmp at each line's start took a quarter of the pass: the
+  // first byte is compared here, and rarely matches.
   const auto note = [&](const unsigned char* at) {
     if (!mark.empty() && static_cast<std::size_t>(end - at) >= mark.size() &&
-        std::memcmp(at, mark.data(), mark.size()) == 0)
+        *at == static_cast<unsigned char>(mark[0]) &&
+        std::memcmp(at + 1, mark.data() + 1, mark.size() - 1) == 0)
       marked.push_back(static_cast<std::size_t>(at - base));
   };
   const unsigned char* p = base;
