@@ -54,5 +54,14 @@ int main() {
   std::printf("// Generated at build time from iconv's GBK converter. Do not edit.\n");
   print("kGbkSingle", single, 4);
   print("kGbkPair", pair, 1024);
+  // The same pairs a byte each, indexed by the pair read as a little-endian 16-bit number
+  // (first | second << 8), for the checking pass's inner loop.
+  std::printf("constexpr unsigned char kGbkPairByte[256 * 256] = {\n");
+  for (int k = 0; k < 256 * 256; ++k) {
+    const int first = k & 0xFF, second = k >> 8, bit = first << 8 | second;
+    std::printf("%d,%s", static_cast<int>((pair[bit / 64] >> (bit % 64)) & 1),
+                k % 64 == 63 ? "\n" : "");
+  }
+  std::printf("};\n");
   return 0;
 }

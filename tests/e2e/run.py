@@ -74,11 +74,17 @@ def run(command, folder, case, env, measure, given):
         # the program from a small process of its own and reports the program's alone.
         command = ["/usr/bin/time", "-q", "-o", peak_file, "-f", "%M"] + command
     if case.get("file") == "unreadable" and os.geteuid() == 0:
-        # Root reads any file: run this case as nobody, from a copy nobody may execute.
+        # Root reads any file: run this case as nobody, with copies of the program and of the
+        # locales it is given in the case's own folder, since nobody may not be able to enter the
+        # checkout (a clone in a folder of mode 0700).
         os.chmod(folder, 0o755)
         copy = os.path.join(folder, os.path.basename(command[-1]))
         shutil.copy(command[-1], copy)
         command = command[:-1] + [copy]
+        if "LOCPATH" in env:
+            locales = os.path.join(folder, "locale")
+            shutil.copytree(env["LOCPATH"], locales)
+            env = dict(env, LOCPATH=locales)
         demote = lambda: (os.setgroups([]), os.setgid(NOBODY), os.setuid(NOBODY))  # noqa: E731
     ignore_sigpipe = case.get("sigpipe") == "ignored"
 
