@@ -1,19 +1,41 @@
-// tessivar: looks up poems in the anthology Tessivar.txt in the working directory.
+// tessivar: looks up poems in an anthology, Tessivar.txt in the working directory unless the
+// command line names another.
+#include <cstdlib>
 #include <string>
 
 #include "anthology/read.h"
+#include "cli/options.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "search/loop.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace tessivar;
   Console console = openConsole();
-  const std::string fn = std::string(TxtName) + ".txt";
-  const Texts texts = read(fn, console);
+  const Parsed parsed = parse(arguments(argc, argv));
+  if (!parsed.options) {
+    if (!parsed.error.empty()) {
+      complain(parsed.error);
+      return parsed.status;
+    }
+    write(console, parsed.out);
+    return flush(console) ? 0 : 1;
+  }
+  const Options& options = *parsed.options;
+  if (!options.encoding.empty() && !choose(options.encoding)) {
+    complain(unknownEncoding(options.encoding));
+    return 2;
+  }
+  const char* noColor = std::getenv("NO_COLOR");
+  console.color =
+      options.color == Color::kAlways || (options.color == Color::kAuto && console.terminal &&
+                                          (noColor == nullptr || *noColor == '\0'));
+
+  const Texts texts = read(options.fn, console);
   if (!texts.empty()) {
     if (!loop(texts, console)) {
       // The file shrank under the program: what it holds can no longer be shown.
-      failed(fn, console);
+      failed(options.fn, console);
       flush(console);
       return 1;
     }

@@ -25,7 +25,7 @@ void failed(const std::string& fn, Console& console) {
 }
 
 Texts read(const std::string& fn, Console& console) {
-  std::optional<File> file = load(fn);
+  std::optional<File> file = load(fn, rewrites());
   std::optional<Texts> texts;
   if (file) texts = index(std::move(*file));
   if (texts && !shrunk()) {

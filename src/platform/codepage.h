@@ -1,11 +1,11 @@
 // The anthology's code page: everything that knows how its bytes make characters.
 //
-// On Linux the code page is GBK (code page 936) whatever the locale; on Windows it is the
-// system's ANSI code page (936 on a Simplified-Chinese system, 950 Big5 on a Traditional one,
-// 65001 UTF-8 where so set). Every such code page keeps ASCII as it is and never uses CR or LF
-// inside a longer character, so line breaks can be found byte by byte; but a character's later
-// bytes may look like other characters' first bytes (in GBK, 【 is A1 BE, and the pair 〉 A1 B5
-// and 尽 BE A1 holds A1 BE across its two characters), so a match counts only where
+// On Linux the code page is GBK (code page 936) whatever the locale, unless chosen otherwise; on
+// Windows it is the system's ANSI code page (936 on a Simplified-Chinese system, 950 Big5 on a
+// Traditional one, 65001 UTF-8 where so set). Every such code page keeps ASCII as it is and never
+// uses CR or LF inside a longer character, so line breaks can be found byte by byte; but a
+// character's later bytes may look like other characters' first bytes (in GBK, 【 is A1 BE, and the
+// pair 〉 A1 B5 and 尽 BE A1 holds A1 BE across its two characters), so a match counts only where
 // startsCharacter says so.
 #pragma once
 
@@ -17,13 +17,24 @@
 
 namespace tessivar {
 
+// Chooses the anthology's code page by its name, compared without case: gbk or cp936 (the
+// default on Linux), gb18030, big5, cp950, utf-8 or utf8; on Windows, where the ANSI code page
+// is the default, also a code page's number. Called before any text is read, if at all. False
+// for a name not known, and nothing changes.
+bool choose(std::string_view name);
+
+// Whether check() rewrites text in the chosen code page (it spells some characters two ways),
+// so that it must be given text it may write.
+bool rewrites();
+
 // Checks that text[0, size) is valid in the code page throughout, with no character cut off by
 // its end, and notes in `marked`, in order, the offset of every line start (offset 0, and the
 // byte after each CR LF, lone CR or LF) at which the bytes of `mark` follow (an empty mark is
 // never noted). Where the code page spells one character in two ways, rewrites each to the
 // spelling that encode() gives it, in place, so that a search finds every copy: only code pages
 // with such spellings (Big5 has a few, Shift-JIS hundreds) write to `text`, and none of them is
-// read from a mapping. False when a byte sequence is not valid; `marked` is then unspecified.
+// read from a read-only mapping (see rewrites()). False when a byte sequence is not valid; `marked`
+// is then unspecified.
 bool check(char* text, std::size_t size, std::string_view mark, std::vector<std::size_t>& marked);
 
 // Whether a character starts at text[at] (at < text.size()), in text that check() accepted.

@@ -36,9 +36,12 @@ std::wstring decoded(UINT id, const char* bytes, int n) {
   return std::wstring(units, static_cast<std::size_t>(got > 0 ? got : 0));
 }
 
+// The code page chosen for the anthology; 0 for the ANSI code page.
+UINT chosen = 0;
+
 Codepage make() {
   Codepage cp;
-  cp.id = GetACP();
+  cp.id = chosen != 0 ? chosen : GetACP();
   cp.utf8 = cp.id == CP_UTF8;
   if (cp.utf8) return cp;
   CPINFO info;
@@ -114,6 +117,31 @@ std::wstring wide(UINT id, std::string_view text) {
 }
 
 }  // namespace
+
+bool choose(std::string_view name) {
+  std::string lower;
+  for (const char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  UINT id = 0;
+  if (lower == "gbk" || lower == "cp936") {
+    id = 936;
+  } else if (lower == "big5" || lower == "cp950") {
+    id = 950;
+  } else if (lower == "utf-8" || lower == "utf8") {
+    id = CP_UTF8;
+  } else if (!lower.empty() && lower.size() <= 5 &&
+             lower.find_first_not_of("0123456789") == std::string::npos) {
+    id = static_cast<UINT>(std::stoul(lower));
+  }
+  // Only code pages of one- and two-byte characters, and UTF-8, are read (not GB18030, 54936).
+  CPINFO info;
+  if (id == 0 ||
+      (id != CP_UTF8 && (!IsValidCodePage(id) || !GetCPInfo(id, &info) || info.MaxCharSize > 2)))
+    return false;
+  chosen = id;
+  return true;
+}
+
+bool rewrites() { return true; }
 
 bool check(char* text, std::size_t size, std::string_view mark, std::vector<std::size_t>& marked) {
   const Codepage& cp = codepage();

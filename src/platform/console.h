@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessivar {
 
@@ -26,12 +27,21 @@ struct Console {
   // False at the end of input, or when the prompt can't be shown.
   std::function<bool(std::string_view prompt, std::string& line, bool remember)> get;
 
-  std::string pending;  // written but not yet handed to the device
-  bool broken = false;  // a write to the device has failed; nothing more is written
+  std::string pending;    // written but not yet handed to the device
+  bool broken = false;    // a write to the device has failed; nothing more is written
+  bool terminal = false;  // the output is a terminal that shows ANSI colours
+  bool color = false;     // found text is marked with ANSI colours
 };
 
 // The process's standard input and output, speaking the locale's character set.
 Console openConsole();
+
+// The program's arguments, without its name, as UTF-8 (on Windows, from the UTF-16 command line,
+// so that any path survives).
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Writes one line (UTF-8, without its break) to standard error, in the console's character set.
+void complain(std::string_view utf8);
 
 // Buffers UTF-8 text; hands the buffer to the device only when it grows large.
 void write(Console& console, std::string_view utf8);

@@ -140,6 +140,22 @@ bool editLine(const std::string& prompt, std::string& raw, bool remember) {
 
 }  // namespace
 
+std::vector<std::string> arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void complain(std::string_view utf8) {
+  std::string line;
+  const char* codeset = nl_langinfo(CODESET);
+  const iconv_t out = converter(codeset, "UTF-8");
+  if (out == reinterpret_cast<iconv_t>(-1) || same(codeset, "UTF-8"))
+    line = utf8;
+  else
+    convert(out, utf8, line, "?", utf8Length);
+  line += '\n';
+  writeAll(STDERR_FILENO, line);
+}
+
 Console openConsole() {
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
@@ -157,6 +173,9 @@ Console openConsole() {
   if (terminal) ::using_history();
 
   Console console;
+  const char* term = std::getenv("TERM");
+  console.terminal =
+      ::isatty(STDOUT_FILENO) && !(term != nullptr && std::strcmp(term, "dumb") == 0);
   console.fromUtf8 = [charset](std::string_view text, std::string& out) {
     fromUtf8(charset.get(), text, out);
   };

@@ -4,6 +4,7 @@
 // is bytes in the ANSI code page, the anthology's text as it is, and output lines end with CR LF
 // as Windows text does. Input that the ANSI code page can't decode is read as U+FFFD, so that it
 // can never match part of a character.
+#include <shellapi.h>
 #include <windows.h>
 
 #include <string>
@@ -123,14 +124,38 @@ bool readFileLine(HANDLE in, std::string& line) {
 
 }  // namespace
 
+std::vector<std::string> arguments(int, char**) {
+  int count = 0;
+  wchar_t** units = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int k = 1; k < count; ++k) args.push_back(narrow(units[k], CP_UTF8));
+  LocalFree(units);
+  return args;
+}
+
+void complain(std::string_view utf8) {
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode;
+  if (GetConsoleMode(error, &mode)) {
+    const std::wstring text = wide(std::string(utf8) + "\n");
+    DWORD n = 0;
+    WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &n, nullptr);
+  } else {
+    writeAll(error, narrow(wide(std::string(utf8) + "\r\n"), CP_ACP));
+  }
+}
+
 Console openConsole() {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode;
+  DWORD mode = 0, inMode = 0;
   const bool consoleOut = GetConsoleMode(out, &mode) != 0;
-  const bool consoleIn = GetConsoleMode(in, &mode) != 0;
+  const bool consoleIn = GetConsoleMode(in, &inMode) != 0;
 
   Console console;
+  // Colours where the console takes ANSI escapes (Windows 10 and later), none where it does not.
+  console.terminal = consoleOut && SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT |
+                                                           ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   if (consoleOut) {
     console.fromUtf8 = [](std::string_view text, std::string& bytes) { bytes.append(text); };
     console.fromText = [](std::string_view text, std::string& bytes) {

@@ -9,10 +9,10 @@
 
 namespace tessivar {
 
-// The bytes of one file. Where the platform maps files (Linux), `data` is a read-only mapping of
-// the file: nothing is copied, and pages are read from the page cache. Elsewhere (Windows, where
-// a mapping would keep an editor from saving the file) it is a buffer of its own, which the
-// holder may rewrite in place.
+// The bytes of one file. Where the platform maps files (Linux), `data` is a mapping of the file,
+// read-only unless asked otherwise: nothing is copied, and pages are read from the page cache.
+// Elsewhere (Windows, where a mapping would keep an editor from saving the file) it is a buffer of
+// its own, which the holder may rewrite in place.
 struct File {
   char* data = nullptr;
   std::size_t size = 0;
@@ -22,8 +22,10 @@ struct File {
 };
 
 // The whole regular file at `path` (relative paths resolve against the working directory), or
-// nullopt when it can't be opened, is not a regular file, or can't be read.
-std::optional<File> load(const std::string& path);
+// nullopt when it can't be opened, is not a regular file, or can't be read. With `writable`, the
+// bytes may be written: a mapping is then private, each page written becomes the program's own
+// copy, and the file itself is never written.
+std::optional<File> load(const std::string& path, bool writable = false);
 
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);

@@ -34,7 +34,7 @@ void onBus(int signal, siginfo_t* info, void*) {
     if (at < start || at >= end) continue;
     const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t from = at - at % page;
-    if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ,
+    if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ | PROT_WRITE,
                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
       break;
     changed = 1;
@@ -74,7 +74,7 @@ struct Closer {
 
 }  // namespace
 
-std::optional<File> load(const std::string& path) {
+std::optional<File> load(const std::string& path, bool writable) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   Closer closer{fd};
@@ -85,7 +85,8 @@ std::optional<File> load(const std::string& path) {
   const auto size = static_cast<std::size_t>(info.st_size);
   // The pages are in the page cache once the file has been read: populating the mapping up front
   // costs 3 ms for 54 MB, taking each page's fault on first touch ten times that.
-  void* const data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  const int rights = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+  void* const data = ::mmap(nullptr, size, rights, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   if (data == MAP_FAILED) return std::nullopt;
   watch();
   const auto start = reinterpret_cast<std::uintptr_t>(data);

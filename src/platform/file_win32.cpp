@@ -28,7 +28,7 @@ struct Closer {
 
 }  // namespace
 
-std::optional<File> load(const std::string& path) {
+std::optional<File> load(const std::string& path, bool) {
   // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
   const HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);

@@ -20,19 +20,35 @@ void writeLine(Console& console, std::string_view utf8) {
   write(console, "\n");
 }
 
+constexpr std::string_view kMarkOn = "\x1b[1;31m";
+constexpr std::string_view kMarkOff = "\x1b[0m";
+
 // Writes a stored line and a line break: the line's own break shows as an empty line under it.
-void writeLine(Console& console, const Texts& texts, const Line& line) {
-  writeText(console, whole(texts, line));
+// Where the console marks found text, each occurrence of the needle is set off.
+void writeLine(Console& console, const Texts& texts, const Line& line, const Needle& needle) {
+  std::size_t from = line.start;
+  if (console.color) {
+    const std::string_view text = texts.all().substr(0, line.end);
+    for (std::size_t at = find(text, needle, from); at != std::string_view::npos;
+         at = find(text, needle, from)) {
+      writeText(console, text.substr(from, at - from));
+      write(console, kMarkOn);
+      writeText(console, needle.text);
+      write(console, kMarkOff);
+      from = at + needle.text.size();
+    }
+  }
+  writeText(console, texts.all().substr(from, line.next - from));
   write(console, "\n");
 }
 
 // Writes the section heading at or above `line` as a line; before the first one, a line break.
-void writeHeading(Console& console, const Texts& texts, const Line& line) {
+void writeHeading(Console& console, const Texts& texts, const Line& line, const Needle& needle) {
   const auto after = std::upper_bound(texts.headings.begin(), texts.headings.end(), line.start);
   if (after == texts.headings.begin())
     write(console, "\n");
   else
-    writeLine(console, texts, lineFrom(texts, *(after - 1)));
+    writeLine(console, texts, lineFrom(texts, *(after - 1)), needle);
 }
 
 enum class Next { kPrompt, kEnd };
@@ -56,10 +72,10 @@ Next scan(const Texts& texts, const Rarity& rarity, const std::string& entry, Co
       if (!query->empty()) return Next::kPrompt;
       writeLine(console, kHitRule);
     }
-    writeHeading(console, texts, i);
+    writeHeading(console, texts, i, needle);
     const Excerpt shown = excerpt(texts, i);
     for (Line k = shown.first;; k = lineFrom(texts, k.next)) {
-      writeLine(console, texts, k);
+      writeLine(console, texts, k, needle);
       if (k.start == shown.last.start) break;
     }
     writeLine(console, kHitRule);

@@ -1,0 +1,33 @@
+// The command line: what the program is asked to do.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessivar {
+
+enum class Color { kAuto, kAlways, kNever };
+
+struct Options {
+  std::string fn;        // the anthology file, as given; Tessivar.txt when none is
+  std::string encoding;  // as given; empty for the platform's default
+  Color color = Color::kAuto;
+};
+
+// What the command line asks for: the dialogue with `options`, or else `out` on standard output
+// (help, version) and exit status 0, or `error` on standard error (one line) and status 2.
+struct Parsed {
+  std::optional<Options> options;
+  std::string out;
+  std::string error;
+  int status = 0;
+};
+
+// Reads the arguments (UTF-8, without the program's name).
+Parsed parse(const std::vector<std::string>& args);
+
+// The error for an encoding that the platform does not read.
+std::string unknownEncoding(const std::string& name);
+
+}  // namespace tessivar
