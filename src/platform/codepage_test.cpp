@@ -28,22 +28,69 @@ bool checked(std::string bytes) {
   return check(bytes.data(), bytes.size(), "", marked);
 }
 
+// Chooses a code page for one test, and GBK again after it.
+struct Chosen {
+  explicit Chosen(const char* name) { EXPECT_TRUE(choose(name)) << name; }
+  ~Chosen() { choose("gbk"); }
+};
+
+// The code pages read on Linux, by the names the command line takes and iconv's.
+const struct {
+  const char* name;
+  const char* iconv;
+} kCodepages[] = {
+    {"gbk", "GBK"}, {"gb18030", "GB18030"}, {"big5", "BIG5"}, {"cp950", "CP950"}, {"UTF-8", "UTF-8"}};
+
 TEST(CodepageTest, ChecksLikeIconvOnEveryByteAndPair) {
-  iconv_t cd = iconv_open("UTF-8", "GBK");
-  ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
-  std::size_t valid = 0;
-  for (int first = 0; first <= 0xFF; ++first) {
-    const std::string single(1, static_cast<char>(first));
-    ASSERT_EQ(checked(single), viaIconv(cd, single)) << std::hex << first;
-    for (int second = 0; second <= 0xFF; ++second) {
-      const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
-      const bool expected = viaIconv(cd, pair);
-      ASSERT_EQ(checked(pair), expected) << std::hex << first << ' ' << second;
-      valid += expected;
+  for (const auto& codepage : kCodepages) {
+    Chosen chosen(codepage.name);
+    iconv_t cd = iconv_open("UTF-8", codepage.iconv);
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    std::size_t valid = 0;
+    for (int first = 0; first <= 0xFF; ++first) {
+      const std::string single(1, static_cast<char>(first));
+      ASSERT_EQ(checked(single), viaIconv(cd, single)) << codepage.name << std::hex << first;
+      for (int second = 0; second <= 0xFF; ++second) {
+        const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
+        const bool expected = viaIconv(cd, pair);
+        ASSERT_EQ(checked(pair), expected) << codepage.name << std::hex << ' ' << first << ' ' << second;
+        valid += expected;
+      }
     }
+    iconv_close(cd);
+    // Beyond pairs of one-byte characters: the code page's own (UTF-8 has 1920 of two bytes).
+    EXPECT_GT(valid, 128u * 128u + 1900u) << codepage.name;
   }
+}
+
+// GB18030's four-byte characters, with lead bytes from each of its ranges.
+TEST(CodepageTest, ChecksGb18030FourByteCharactersLikeIconv) {
+  Chosen chosen("gb18030");
+  iconv_t cd = iconv_open("UTF-8", "GB18030");
+  std::size_t valid = 0;
+  for (const int a : {0x81, 0x84, 0x85, 0x90, 0xE3, 0xE4, 0xFE})
+    for (int b = 0x2F; b <= 0x3A; ++b)
+      for (int c = 0x80; c <= 0xFF; ++c)
+        for (int d = 0x2F; d <= 0x3A; ++d) {
+          const std::string four = {static_cast<char>(a), static_cast<char>(b),
+                                    static_cast<char>(c), static_cast<char>(d)};
+          const bool expected = viaIconv(cd, four);
+          ASSERT_EQ(checked(four), expected) << std::hex << a << ' ' << b << ' ' << c << ' ' << d;
+          valid += expected;
+        }
   iconv_close(cd);
-  EXPECT_GT(valid, 16641u + 20000u);  // beyond pairs of one-byte characters: GBK's own
+  EXPECT_GT(valid, 20000u);
+}
+
+// Big5 spells 十 as A451 and as A2CC: the check rewrites the second to the first.
+TEST(CodepageTest, RewritesSecondSpellings) {
+  Chosen chosen("big5");
+  EXPECT_TRUE(rewrites());
+  std::string text = "\xA2\xCC\xA4\x51\r\n\xA2\xCC";
+  std::vector<std::size_t> marked;
+  ASSERT_TRUE(check(text.data(), text.size(), "", marked));
+  EXPECT_EQ(text, "\xA4\x51\xA4\x51\r\n\xA4\x51");
+  EXPECT_EQ(encode("十"), "\xA4\x51");
 }
 
 TEST(CodepageTest, NotesLinesThatBeginWithTheMark) {
@@ -66,28 +113,40 @@ TEST(CodepageTest, NotesLinesThatBeginWithTheMark) {
   }
 }
 
-// Character starts, asked about every offset in turn with one `known` carried along (as a scan
-// does) and each offset afresh from 0, against a walk from the first byte.
+// Character starts in each code page, asked about every offset in turn with one `known` carried
+// along (as a scan does) and each offset afresh from 0, against a walk with iconv from the first
+// byte. The texts spell characters across boundaries: 【 across 尽尽 in GBK, ASCII digits inside
+// GB18030's four-byte characters, ASCII letters as trail bytes.
 TEST(CodepageTest, CharacterStarts) {
-  const std::string texts[] = {
-      gbk("尽尽【"),                    // BE A1 BE A1 A1 BE: 【 across 尽尽, then 【 itself
-      gbk("〉第第"),                    // A1 B5 B5 DA B5 DA
-      gbk("a第\r\n，。A") + "\x80",     // ASCII, breaks and the one-byte euro sign between pairs
-      gbk("乙@") + "\x81\x40\x81\x40",  // trail bytes in the ASCII range
+  const struct {
+    const char* name;
+    const char* iconv;
+    std::string text;
+  } cases[] = {
+      {"gbk", "GBK", gbk("尽尽【〉第第a第\r\n，。A") + "\x80" + gbk("乙@") + "\x81\x40\x81\x40"},
+      {"gb18030", "GB18030", "1\x81\x30\x81\x31" "1\x81\x31\x81\x30\r\n\xB5\xDA\x81\x30\x81\x30" "0"},
+      {"big5", "BIG5", "\xA4\x40\xA4\x41\xA1\x40\xA4\xA1\r\nA\xA4\x51"},
+      {"utf-8", "UTF-8", "a月\r\n光😀"},
   };
-  for (const std::string& text : texts) {
+  for (const auto& c : cases) {
+    Chosen chosen(c.name);
+    iconv_t cd = iconv_open("UTF-8", c.iconv);
+    const std::string& text = c.text;
+    ASSERT_TRUE(checked(text)) << c.name;
     std::vector<bool> starts(text.size(), false);
     for (std::size_t k = 0; k < text.size();) {
       starts[k] = true;
-      const std::string one = text.substr(k, 1);
-      k += checked(one) ? 1 : 2;
+      std::size_t n = 1;
+      while (!viaIconv(cd, text.substr(k, n))) ++n;
+      k += n;
     }
+    iconv_close(cd);
     std::size_t known = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
-      EXPECT_EQ(startsCharacter(text, at, known), starts[at]) << text << " at " << at;
-      EXPECT_TRUE(known <= at && starts[known]) << text << " at " << at;
+      EXPECT_EQ(startsCharacter(text, at, known), starts[at]) << c.name << " at " << at;
+      EXPECT_TRUE(known <= at && starts[known]) << c.name << " at " << at;
       std::size_t fresh = 0;
-      EXPECT_EQ(startsCharacter(text, at, fresh), starts[at]) << text << " at " << at;
+      EXPECT_EQ(startsCharacter(text, at, fresh), starts[at]) << c.name << " at " << at;
     }
   }
 }

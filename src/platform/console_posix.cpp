@@ -97,9 +97,9 @@ bool readLine(std::string& line) {
 
 // The console's character set, where it is not UTF-8: the conversions to and from it.
 struct Charset {
-  iconv_t out;    // from UTF-8
-  iconv_t in;     // to UTF-8
-  bool codepage;  // the anthology's own code page, whose text goes out as it is
+  std::string name;
+  iconv_t out;  // from UTF-8
+  iconv_t in;   // to UTF-8
 };
 
 void fromUtf8(const Charset* charset, std::string_view utf8, std::string& out) {
@@ -110,7 +110,9 @@ void fromUtf8(const Charset* charset, std::string_view utf8, std::string& out) {
 }
 
 void fromText(const Charset* charset, std::string_view text, std::string& out) {
-  if (charset != nullptr && charset->codepage) return foldBreaks(text, out, "\n");
+  // The anthology's own code page (chosen after the console opened) goes out as it is.
+  if (charset != nullptr && isCodepage(charset->name)) return foldBreaks(text, out, "\n");
+  if (charset == nullptr && isCodepage("UTF-8")) return foldBreaks(text, out, "\n");
   std::string utf8;
   toUtf8(text, utf8);
   if (charset == nullptr) return foldBreaks(utf8, out, "\n");
@@ -166,7 +168,7 @@ Console openConsole() {
     const iconv_t out = converter(codeset, "UTF-8");
     const iconv_t in = converter("UTF-8", codeset);
     if (out != reinterpret_cast<iconv_t>(-1) && in != reinterpret_cast<iconv_t>(-1))
-      charset = std::make_shared<Charset>(Charset{out, in, isCodepage(codeset)});
+      charset = std::make_shared<Charset>(Charset{codeset, out, in});
   }
   // A reader at a terminal gets line editing and a history of earlier entries.
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);

@@ -135,6 +135,67 @@ CASES += [
          output_start=FIRST, output_end=P + "\n", posix_only=True),
 ]
 
+# The command line. `args` follow the program's name; `at` puts the anthology elsewhere than
+# Tessivar.txt in the working folder, `encoding` writes it in another code page (Python's name);
+# `error` is what standard error must hold.
+ON, OFF = "\x1b[1;31m", "\x1b[0m"  # the marks around found text
+
+
+def usage(what):
+    return f"tessivar：{what}。用 tessivar --help 查看用法。\n"
+
+
+# GB18030 spells 𠀀 (U+20000) in four bytes, 95 32 82 36. Big5 spells 鍾 C1 E9, which GBK reads as
+# 灵, and 饌 F5 57, whose second byte is W.
+GB18030_POEMS = "序\n第一卷\n【咏𠀀】无名\n𠀀字四字节，1 2。\n"
+BIG5_ONLY = "序\n第一卷\n【鍾】無名\n鍾鼓饌玉不足貴。\n"
+
+CASES += [
+    dict(name="a path in another folder", at="诗集/唐诗.txt", anthology=POEMS,
+         args=["诗集/唐诗.txt"], input="黄河\n",
+         output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
+    dict(name="the error names the path as given", args=["不在/这里.txt"], file="missing",
+         input="", output="文件错误，没有找到不在/这里.txt,或者编码/内容有误！\n"),
+    # 2 is 32, one of 𠀀's bytes: only the line with an ASCII 2 holds it.
+    dict(name="-e gb18030 with a four-byte character", raw=GB18030_POEMS.encode("gb18030"),
+         args=["-e", "GB18030"], input="咏\n2\n",
+         output="序\n" + RULE + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R
+         + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R + P + "\n",
+         posix_only=True),
+    dict(name="-e gb18030: a four-byte character typed", raw=GB18030_POEMS.encode("gb18030"),
+         args=["-e", "gb18030"], input="𠀀\n", consoles=("utf-8",),
+         output="序\n" + RULE + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R
+         + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R + P + "\n", posix_only=True),
+    dict(name="-e big5: characters whose bytes GBK reads otherwise", anthology=BIG5_ONLY, encoding="big5",
+         args=["--encoding=big5"], input="鍾\n",
+         output="序\n" + RULE + P + E + "第一卷\n\n【鍾】無名\n\n鍾鼓饌玉不足貴。\n\n" + R
+         + "第一卷\n\n【鍾】無名\n\n鍾鼓饌玉不足貴。\n\n" + R + P + "\n"),
+    dict(name="-e utf-8", anthology=POEMS, encoding="utf-8", args=["-e", "utf8"], input="黄河\n",
+         output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
+    dict(name="--color always marks two hits in one line", anthology=POEMS,
+         args=["--color", "always"], input="头\n",
+         output=PREAMBLE + RULE + P + E + JINGYESI.replace("头", ON + "头" + OFF) + R + P + "\n"),
+    dict(name="--color always marks a hit across a full-width comma", anthology=POEMS,
+         args=["--color=always"], env={"NO_COLOR": "1"}, input="光，疑\n",
+         output=PREAMBLE + RULE + P + E + JINGYESI.replace("光，疑", ON + "光，疑" + OFF) + R + P
+         + "\n"),
+    dict(name="--color auto writes no marks into a pipe", anthology=POEMS, args=["--color", "auto"],
+         input="头\n", output=PREAMBLE + RULE + P + E + JINGYESI + R + P + "\n"),
+    dict(name="--help", args=["--help"], file="missing", input="",
+         output_start="用法：tessivar [选项] [诗集文件]\n", output_end="命令行有误为 2。\n"),
+    dict(name="-V", args=["-V"], file="missing", input="", output_start="tessivar ",
+         output_end="\n"),
+]
+OPTION_ERRORS = [
+    (["--frobnicate"], "不认识的选项：--frobnicate"),
+    (["-e"], "选项缺少值"),
+    (["-e", "ebcdic"], "不认识的编码：ebcdic"),
+    (["甲.txt", "乙.txt"], "只能给一个诗集文件，却给了 2 个"),
+    (["--color", "sometimes"], "--color 只能是 auto、always 或 never，不能是 sometimes"),
+]
+CASES += [dict(name="error: " + " ".join(args), args=args, anthology=POEMS, input="明月\n",
+               error=usage(what), status=2) for args, what in OPTION_ERRORS]
+
 # The Windows build reads the anthology in the system's ANSI code page, whichever it is: under
 # Traditional Chinese (code page 950) it is Big5, and headings still begin with 第 and titles
 # hold 【.

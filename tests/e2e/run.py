@@ -43,8 +43,11 @@ def encoded(item, codepage, output=False, crlf=False):
 
 
 def prepare(case, folder, codepage):
-    """Writes the case's Tessivar.txt into `folder`; returns its size in bytes."""
-    path = os.path.join(folder, "Tessivar.txt")
+    """Writes the case's anthology into `folder`, as Tessivar.txt or at the path `at` (in the
+    case's `encoding` if it has one); returns its size in bytes."""
+    path = os.path.join(folder, case.get("at", "Tessivar.txt"))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    codepage = case.get("encoding", codepage)
     kind = case.get("file")
     if kind == "missing":
         return 0
@@ -94,6 +97,8 @@ def run(command, folder, case, env, measure, given):
         if ignore_sigpipe:
             signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
+    command = command + case.get("args", [])
+    env = dict(env, **case.get("env", {}))
     child = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=start)
     if "between" in case:
@@ -157,6 +162,8 @@ def main():
     windows = args.windows
     if windows:
         cases = [case for case in cases if not case.get("posix_only")]
+    # Cases whose input only some consoles can type.
+    cases = [case for case in cases if args.console in case.get("consoles", (args.console,))]
 
     command = shlex.split(args.wrapper) + [os.path.abspath(args.binary)]
     env = dict(os.environ, LC_ALL="C.UTF-8")
@@ -184,15 +191,16 @@ def main():
         if status not in (expected_status if isinstance(expected_status, tuple)
                           else (expected_status,)):
             problems.append(f"exit status {status}, expected {expected_status}")
-        if error:
-            problems.append("error output: " + error.decode("utf-8", "replace")[:500])
+        expected_error = encoded(case.get("error", ""), args.console, output=True, crlf=windows)
+        if error != expected_error:
+            problems.append(f"error output {error!r}, expected {expected_error!r}")
         if "output_start" in case:
             start = encoded(case["output_start"], args.console, output=True, crlf=windows)
             end = encoded(case["output_end"], args.console, output=True, crlf=windows)
             if not (output.startswith(start) and output.endswith(end)):
                 problems.append(f"output does not start and end as expected: {output!r}")
-        if "output" in case:
-            expected = encoded(case["output"], args.console, output=True, crlf=windows)
+        if "output" in case or "error" in case:
+            expected = encoded(case.get("output", ""), args.console, output=True, crlf=windows)
             if output != expected:
                 at = next((k for k in range(min(len(output), len(expected)))
                            if output[k] != expected[k]), min(len(output), len(expected)))
