@@ -26,9 +26,19 @@ trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 # to the first case's output pipe.
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 
+# Wine reads the command line and file names in the Unix locale's character set: the locales
+# are compiled into the build folder, not installed.
+locales="$build/locale"
+for locale in zh_CN.GBK zh_TW.BIG5; do
+  if [ ! -d "$locales/$locale" ]; then
+    mkdir -p "$locales"
+    localedef -i "${locale%%.*}" -f "${locale#*.}" "$locales/$locale" || [ -d "$locales/$locale" ]
+  fi
+done
+
 run() {  # locale, code page, cases
   python3 "$here/tests/e2e/run.py" "$build/tessivar.exe" --wrapper wine --windows \
-    --console "$2" --cases "$3" --env LANG="$1" --env LC_ALL="$1"
+    --console "$2" --cases "$3" --env LANG="$1" --env LC_ALL="$1" --env LOCPATH="$locales"
 }
 run zh_CN.GBK gbk gbk
 run zh_TW.BIG5 big5 big5

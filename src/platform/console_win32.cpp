@@ -4,8 +4,9 @@
 // is bytes in the ANSI code page, the anthology's text as it is, and output lines end with CR LF
 // as Windows text does. Input that the ANSI code page can't decode is read as U+FFFD, so that it
 // can never match part of a character.
-#include <shellapi.h>
 #include <windows.h>
+// shellapi.h needs windows.h first.
+#include <shellapi.h>
 
 #include <string>
 #include <vector>
@@ -169,8 +170,13 @@ Console openConsole() {
       foldBreaks(text, lines, "\r\n");
       bytes.append(narrow(wide(lines), CP_ACP));
     };
+    // The anthology's text goes out as it is when it is in the ANSI code page.
     console.fromText = [](std::string_view text, std::string& bytes) {
-      foldBreaks(text, bytes, "\r\n");
+      if (isCodepage("CP" + std::to_string(GetACP()))) return foldBreaks(text, bytes, "\r\n");
+      std::string utf8, lines;
+      toUtf8(text, utf8);
+      foldBreaks(utf8, lines, "\r\n");
+      bytes.append(narrow(wide(lines), CP_ACP));
     };
   }
   console.put = [out, consoleOut](std::string_view bytes) { return show(out, consoleOut, bytes); };

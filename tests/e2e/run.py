@@ -45,7 +45,7 @@ def encoded(item, codepage, output=False, crlf=False):
 def prepare(case, folder, codepage):
     """Writes the case's anthology into `folder`, as Tessivar.txt or at the path `at` (in the
     case's `encoding` if it has one); returns its size in bytes."""
-    path = os.path.join(folder, case.get("at", "Tessivar.txt"))
+    path = os.path.join(folder, case.get("at", b"Tessivar.txt"))
     os.makedirs(os.path.dirname(path), exist_ok=True)
     codepage = case.get("encoding", codepage)
     kind = case.get("file")
@@ -55,7 +55,7 @@ def prepare(case, folder, codepage):
         os.mkdir(path)
         return 0
     if kind == "dangling":
-        os.symlink(os.path.join(folder, "nowhere.txt"), path)
+        os.symlink(os.path.join(folder, b"nowhere.txt"), path)
         return 0
     if "raw" in case:
         data = value(case["raw"])
@@ -68,7 +68,7 @@ def prepare(case, folder, codepage):
     return len(data)
 
 
-def run(command, folder, case, env, measure, given):
+def run(command, folder, case, env, measure, given, arguments):
     """Runs the program; returns (exit status, output, error output, peak kilobytes)."""
     demote = None
     peak_file = os.path.join(folder, "peak")
@@ -97,7 +97,7 @@ def run(command, folder, case, env, measure, given):
         if ignore_sigpipe:
             signal.signal(signal.SIGPIPE, signal.SIG_IGN)
 
-    command = command + case.get("args", [])
+    command = command + arguments
     env = dict(env, **case.get("env", {}))
     child = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=start)
@@ -178,16 +178,24 @@ def main():
         else:
             given = encoded(case["input"], args.console)
         with tempfile.TemporaryDirectory() as folder:
-            size = prepare(case, folder, args.console if windows else "gbk")
+            # Wine reads the command line and file names in the locale's character set.
+            names = args.console if windows else "utf-8"
+            arguments = [item.encode(names) for item in case.get("args", [])]
+            if "at" in case:
+                case = dict(case, at=case["at"].encode(names))
+            size = prepare(case, os.fsencode(folder), args.console if windows else "gbk")
             measure = "memory" in case and not args.no_memory_check and not windows
             try:
-                status, output, error, peak_kb = run(command, folder, case, env, measure, given)
+                status, output, error, peak_kb = run(command, folder, case, env, measure, given,
+                                                     arguments)
             except subprocess.TimeoutExpired:
                 print(f"FAIL {name}: no end within {TIMEOUT} s")
                 failures += 1
                 continue
         problems = []
-        expected_status = case.get("windows_status" if windows else "status", 0)
+        expected_status = case.get("status", 0)
+        if windows:
+            expected_status = case.get("windows_status", expected_status)
         if status not in (expected_status if isinstance(expected_status, tuple)
                           else (expected_status,)):
             problems.append(f"exit status {status}, expected {expected_status}")
