@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/deps.sh"
-need g++-mingw-w64-x86-64-posix wine wine64 python3
+need g++-mingw-w64-x86-64-posix wine wine64 python3 libcli11-dev
 
 build="$here/build/win64"
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
@@ -42,3 +42,14 @@ run() {  # locale, code page, cases
 }
 run zh_CN.GBK gbk gbk
 run zh_TW.BIG5 big5 big5
+
+# The zip holds the program, the README and the sample anthology.
+rm -f "$build"/*.zip
+(cd "$build" && cpack >/dev/null)
+python3 - "$build"/tessivar-*-windows.zip <<'PY'
+import sys, zipfile
+names = {name.split("/")[-1] for name in zipfile.ZipFile(sys.argv[1]).namelist()}
+missing = {"tessivar.exe", "README.md", "Tessivar.txt"} - names
+sys.exit(f"the zip lacks {sorted(missing)}" if missing else 0)
+PY
+echo "the zip holds tessivar.exe, README.md and Tessivar.txt"
