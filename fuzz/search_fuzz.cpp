@@ -1,8 +1,9 @@
 // The search on text full of lead/trail ambiguities: a line is a hit exactly when its decoded
-// text holds the decoded entry. Each input byte picks a GBK character from an alphabet whose
-// bytes spell other characters across boundaries (【 A1 BE inside 尽尽 BE A1 BE A1, 第 B5 DA
-// inside 〉第, ASCII letters as trail bytes); byte 0 says how many characters the entry takes
-// from the start, the rest is the text.
+// text holds the decoded entry. Each input byte picks a character from an alphabet whose bytes
+// spell other characters across boundaries: in GBK, 【 A1 BE inside 尽尽 BE A1 BE A1, 第 B5 DA
+// inside 〉第, ASCII letters as trail bytes; in GB18030, ASCII digits inside four-byte
+// characters. Byte 0 picks the code page (its high bit) and how many characters the entry takes
+// from the start; the rest is the text.
 #include <iconv.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "anthology/read.h"
+#include "platform/codepage.h"
 #include "check.h"
 #include "fixture.h"
 #include "search/find.h"
@@ -18,12 +20,16 @@ namespace {
 
 using namespace tessivar;
 
-const std::string kAlphabet[] = {"\xA1\xBE", "\xBE\xA1", "\xA1\xB5", "\xB5\xDA", "\x81\x40",
+const std::string kGbk[] = {"\xA1\xBE", "\xBE\xA1", "\xA1\xB5", "\xB5\xDA", "\x81\x40",
                                  "@",        "\x81\x41", "A",        "\xDA\xB5", "\x80",
                                  "\xA1\xA1", "\r",       "\n",       "\x81\xA1", "\xB0\x81"};
 
-std::string utf8(std::string_view gbk) {
-  static iconv_t cd = iconv_open("UTF-8", "GBK");
+const std::string kGb18030[] = {"\x81\x30\x81\x30", "0",        "\x81\x30\x81\x31", "1",
+                                 "\x81\x31\x81\x30", "\x95\x32\x82\x36", "2", "\x81\x81",
+                                 "\x81\x40",         "@",        "\r",               "\n",
+                                 "\xB5\xDA",         "\xA1\xBE"};
+
+std::string utf8(iconv_t cd, std::string_view gbk) {
   std::string out(gbk.size() * 3 + 8, '\0');
   char* src = const_cast<char*>(gbk.data());
   std::size_t left = gbk.size();
@@ -56,17 +62,25 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
+  const bool gb18030 = data[0] & 0x80;
+  static iconv_t fromGbk = iconv_open("UTF-8", "GBK");
+  static iconv_t fromGb18030 = iconv_open("UTF-8", "GB18030");
+  const iconv_t cd = gb18030 ? fromGb18030 : fromGbk;
+  FUZZ_CHECK(choose(gb18030 ? "gb18030" : "gbk"));
   const std::size_t length = 1 + data[0] % 6;
   std::string entry, text;
-  for (std::size_t k = 1; k < size; ++k)
-    (k <= length ? entry : text) += kAlphabet[data[k] % std::size(kAlphabet)];
+  for (std::size_t k = 1; k < size; ++k) {
+    const std::string& c = gb18030 ? kGb18030[data[k] % std::size(kGb18030)]
+                                   : kGbk[data[k] % std::size(kGbk)];
+    (k <= length ? entry : text) += c;
+  }
   if (entry.empty() || text.empty()) return 0;
 
   std::optional<Texts> texts = index(held(text));
   FUZZ_CHECK(texts.has_value());
   std::vector<std::size_t> expected;
-  const std::string wanted = utf8(entry);
-  const std::vector<std::string> lines = linesOf(utf8(text));
+  const std::string wanted = utf8(cd, entry);
+  const std::vector<std::string> lines = linesOf(utf8(cd, text));
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].find(wanted) != std::string::npos) expected.push_back(i);
 
