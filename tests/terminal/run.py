@@ -24,8 +24,8 @@ def tmux(*args):
                           text=True).stdout
 
 
-def screen():
-    return tmux("capture-pane", "-p", "-t", SESSION, "-S", "-200")
+def screen(escapes=False):
+    return tmux("capture-pane", "-p", *(["-e"] if escapes else []), "-t", SESSION, "-S", "-200")
 
 
 def cursor():
@@ -50,19 +50,48 @@ def last_line():
     return lines[-1] if lines else ""
 
 
+def session(folder, binary, environment, test):
+    """Runs the program in a fresh tmux session and `test` against it."""
+    command = f"cd '{folder}' && {environment} LC_ALL=C.UTF-8 '{binary}'; echo EXIT=$?; sleep 60"
+    # The server of the session before may still be going away.
+    for attempt in range(50):
+        try:
+            tmux("-u", "-f", "/dev/null", "new-session", "-d", "-s", SESSION, "-x", "100", "-y",
+                 "50", command)
+            break
+        except subprocess.CalledProcessError:
+            if attempt == 49:
+                raise
+            time.sleep(0.1)
+    try:
+        test()
+    finally:
+        subprocess.run(["tmux", "-L", SESSION, "kill-server"], capture_output=True)
+
+
+def colours(wanted):
+    """At a terminal, found text is marked in colour under --color auto, unless NO_COLOR is set."""
+    def test():
+        wait_for("the query prompt", lambda: last_line() == ">>>")
+        keys("明月", "Enter")
+        wait_for("the hits", lambda: screen().count("明月") >= 4 and last_line() == ">>>")
+        shown = screen(escapes=True)
+        hit = shown[shown.index("床前"):shown.index("光，疑")]
+        assert ("\x1b[" in hit) == wanted, f"the hit line shows as {hit!r}"
+        assert "\x1b[" not in shown[:shown.index("床前")].replace("\x1b[0m", ""), shown[:200]
+    return test
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "Tessivar.txt"), "wb") as f:
             f.write(POEMS.replace("\n", "\r\n").encode("gbk"))
-        command = f"cd '{folder}' && LC_ALL=C.UTF-8 '{binary}'; echo EXIT=$?; sleep 60"
-        tmux("-u", "-f", "/dev/null", "new-session", "-d", "-s", SESSION, "-x", "100", "-y", "50",
-             command)
-        try:
-            run()
-        finally:
-            subprocess.run(["tmux", "-L", SESSION, "kill-server"], capture_output=True)
-    print("ok   line editing, history and wide characters in a terminal")
+        session(folder, binary, "", run)
+        print("ok   line editing, history and wide characters in a terminal")
+        session(folder, binary, "", colours(True))
+        session(folder, binary, "NO_COLOR=1", colours(False))
+        print("ok   found text marked in colour at a terminal, not with NO_COLOR")
     return 0
 
 
