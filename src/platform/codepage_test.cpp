@@ -38,8 +38,11 @@ struct Chosen {
 const struct {
   const char* name;
   const char* iconv;
-} kCodepages[] = {
-    {"gbk", "GBK"}, {"gb18030", "GB18030"}, {"big5", "BIG5"}, {"cp950", "CP950"}, {"UTF-8", "UTF-8"}};
+} kCodepages[] = {{"gbk", "GBK"},
+                  {"gb18030", "GB18030"},
+                  {"big5", "BIG5"},
+                  {"cp950", "CP950"},
+                  {"UTF-8", "UTF-8"}};
 
 TEST(CodepageTest, ChecksLikeIconvOnEveryByteAndPair) {
   for (const auto& codepage : kCodepages) {
@@ -53,7 +56,8 @@ TEST(CodepageTest, ChecksLikeIconvOnEveryByteAndPair) {
       for (int second = 0; second <= 0xFF; ++second) {
         const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
         const bool expected = viaIconv(cd, pair);
-        ASSERT_EQ(checked(pair), expected) << codepage.name << std::hex << ' ' << first << ' ' << second;
+        ASSERT_EQ(checked(pair), expected)
+            << codepage.name << std::hex << ' ' << first << ' ' << second;
         valid += expected;
       }
     }
@@ -124,7 +128,10 @@ TEST(CodepageTest, CharacterStarts) {
     std::string text;
   } cases[] = {
       {"gbk", "GBK", gbk("尽尽【〉第第a第\r\n，。A") + "\x80" + gbk("乙@") + "\x81\x40\x81\x40"},
-      {"gb18030", "GB18030", "1\x81\x30\x81\x31" "1\x81\x31\x81\x30\r\n\xB5\xDA\x81\x30\x81\x30" "0"},
+      {"gb18030", "GB18030",
+       "1\x81\x30\x81\x31"
+       "1\x81\x31\x81\x30\r\n\xB5\xDA\x81\x30\x81\x30"
+       "0"},
       {"big5", "BIG5", "\xA4\x40\xA4\x41\xA1\x40\xA4\xA1\r\nA\xA4\x51"},
       {"utf-8", "UTF-8", "a月\r\n光😀"},
   };

@@ -8,11 +8,13 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "platform/console_line.h"
 
 namespace tessivar {
 namespace {
@@ -98,16 +100,22 @@ bool readUpToLf(Text& text, ReadOne readOne) {
   return true;
 }
 
-// One line from the console. False at the end of input: nothing read, or a line that starts
-// with Ctrl-Z.
-bool readConsoleLine(HANDLE in, std::string& line) {
-  std::wstring text;
-  const bool read = readUpToLf(text, [in](wchar_t& unit) {
-    DWORD n = 0;
-    return ReadConsoleW(in, &unit, 1, &n, nullptr) && n == 1;
-  });
-  if (!read || (!text.empty() && text.front() == 0x1A)) return false;
-  line = narrow(text, CP_UTF8);
+// One line from the console, with Ctrl-Z as nextLine takes it. False at the end of input.
+bool readConsoleLine(HANDLE in, ConsoleLines& state, std::string& line) {
+  std::u16string text;
+  const bool read = nextLine(
+      state,
+      [in](char16_t& unit) {
+        wchar_t one;
+        DWORD n = 0;
+        if (!ReadConsoleW(in, &one, 1, &n, nullptr) || n != 1) return false;
+        unit = static_cast<char16_t>(one);
+        return true;
+      },
+      text);
+  if (!read) return false;
+  line = narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()),
+                CP_UTF8);
   return true;
 }
 
@@ -180,9 +188,11 @@ Console openConsole() {
     };
   }
   console.put = [out, consoleOut](std::string_view bytes) { return show(out, consoleOut, bytes); };
-  console.get = [out, in, consoleOut, consoleIn](std::string_view prompt, std::string& line, bool) {
+  auto lines = std::make_shared<ConsoleLines>();
+  console.get = [out, in, consoleOut, consoleIn, lines](std::string_view prompt, std::string& line,
+                                                        bool) {
     if (!show(out, consoleOut, prompt)) return false;
-    return consoleIn ? readConsoleLine(in, line) : readFileLine(in, line);
+    return consoleIn ? readConsoleLine(in, *lines, line) : readFileLine(in, line);
   };
   return console;
 }
