@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Cross-builds tessivar.exe with mingw-w64 and runs the end-to-end cases against it under wine:
 # all of them in a Simplified-Chinese system (code page 936, GBK), and the Big5 ones in a
-# Traditional-Chinese system (code page 950).
+# Traditional-Chinese system (code page 950); then drives the Windows console under wine in
+# tmux, and checks the zip.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/deps.sh"
-need g++-mingw-w64-x86-64-posix wine wine64 python3 libcli11-dev
+need g++-mingw-w64-x86-64-posix wine wine64 python3 libcli11-dev tmux locales
 
 build="$here/build/win64"
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
@@ -29,7 +30,7 @@ wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 # Wine reads the command line and file names in the Unix locale's character set: the locales
 # are compiled into the build folder, not installed.
 locales="$build/locale"
-for locale in zh_CN.GBK zh_TW.BIG5; do
+for locale in zh_CN.GBK zh_TW.BIG5 zh_CN.UTF-8; do
   if [ ! -d "$locales/$locale" ]; then
     mkdir -p "$locales"
     localedef -i "${locale%%.*}" -f "${locale#*.}" "$locales/$locale" || [ -d "$locales/$locale" ]
@@ -42,6 +43,9 @@ run() {  # locale, code page, cases
 }
 run zh_CN.GBK gbk gbk
 run zh_TW.BIG5 big5 big5
+
+# The Windows console itself, in a terminal.
+python3 "$here/tests/terminal/windows.py" "$build/tessivar.exe" "$locales"
 
 # The zip holds the program, the README and the sample anthology.
 rm -f "$build"/*.zip

@@ -27,9 +27,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const char* noColor = std::getenv("NO_COLOR");
-  console.color =
+  const bool asked =
       options.color == Color::kAlways || (options.color == Color::kAuto && console.terminal &&
                                           (noColor == nullptr || *noColor == '\0'));
+  console.color = asked && !console.colourless;
 
   const Texts texts = read(options.fn, console);
   if (!texts.empty()) {

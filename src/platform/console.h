@@ -27,10 +27,11 @@ struct Console {
   // False at the end of input, or when the prompt can't be shown.
   std::function<bool(std::string_view prompt, std::string& line, bool remember)> get;
 
-  std::string pending;    // written but not yet handed to the device
-  bool broken = false;    // a write to the device has failed; nothing more is written
-  bool terminal = false;  // the output is a terminal that shows ANSI colours
-  bool color = false;     // found text is marked with ANSI colours
+  std::string pending;      // written but not yet handed to the device
+  bool broken = false;      // a write to the device has failed; nothing more is written
+  bool terminal = false;    // the output is a terminal that shows ANSI colours
+  bool colourless = false;  // the output is a console that would show ANSI escapes as text
+  bool color = false;       // found text is marked with ANSI colours
 };
 
 // The process's standard input and output, speaking the locale's character set.

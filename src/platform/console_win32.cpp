@@ -165,6 +165,7 @@ Console openConsole() {
   // Colours where the console takes ANSI escapes (Windows 10 and later), none where it does not.
   console.terminal = consoleOut && SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT |
                                                            ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  console.colourless = consoleOut && !console.terminal;
   if (consoleOut) {
     console.fromUtf8 = [](std::string_view text, std::string& bytes) { bytes.append(text); };
     console.fromText = [](std::string_view text, std::string& bytes) {

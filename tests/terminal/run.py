@@ -50,9 +50,10 @@ def last_line():
     return lines[-1] if lines else ""
 
 
-def session(folder, binary, environment, test):
-    """Runs the program in a fresh tmux session and `test` against it."""
-    command = f"cd '{folder}' && {environment} LC_ALL=C.UTF-8 '{binary}'; echo EXIT=$?; sleep 60"
+def session(folder, program, test):
+    """Runs `program` (a shell command) in `folder` in a fresh tmux session, and `test` against
+    it."""
+    command = f"cd '{folder}' && {program}; echo EXIT=$?; sleep 60"
     # The server of the session before may still be going away.
     for attempt in range(50):
         try:
@@ -87,10 +88,10 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "Tessivar.txt"), "wb") as f:
             f.write(POEMS.replace("\n", "\r\n").encode("gbk"))
-        session(folder, binary, "", run)
+        session(folder, f"LC_ALL=C.UTF-8 '{binary}'", run)
         print("ok   line editing, history and wide characters in a terminal")
-        session(folder, binary, "", colours(True))
-        session(folder, binary, "NO_COLOR=1", colours(False))
+        session(folder, f"LC_ALL=C.UTF-8 '{binary}'", colours(True))
+        session(folder, f"NO_COLOR=1 LC_ALL=C.UTF-8 '{binary}'", colours(False))
         print("ok   found text marked in colour at a terminal, not with NO_COLOR")
     return 0
 
