@@ -43,6 +43,12 @@ std::string unknownEncoding(const std::string& name) {
 }
 
 Parsed parse(const std::vector<std::string>& args) {
+  Parsed parsed;
+  if (args.empty()) {
+    // The common case, without the parser: setting it up cost 0.9 MB of resident memory.
+    parsed.options = Options{std::string(TxtName) + ".txt", "", Color::kAuto};
+    return parsed;
+  }
   CLI::App app;
   app.set_help_flag();
   app.allow_extras();
@@ -65,7 +71,6 @@ Parsed parse(const std::vector<std::string>& args) {
     return failure(std::string("命令行有误（") + error.what() + "）");
   }
   if (!app.remaining().empty()) return failure("不认识的选项：" + app.remaining().front());
-  Parsed parsed;
   if (help) {
     parsed.out = kHelp;
     return parsed;
