@@ -44,6 +44,20 @@ run() {  # locale, code page, cases
 run zh_CN.GBK gbk gbk
 run zh_TW.BIG5 big5 big5
 
+# A path with characters outside the ANSI code page (Korean, under code page 936) opens: the
+# program takes its arguments from the UTF-16 command line. Under a UTF-8 Unix locale wine
+# passes them on whole.
+scratch=$(mktemp -d)
+mkdir "$scratch/한국"
+printf '\xd0\xf2\r\n\xb5\xda\xd2\xbb\r\n' >"$scratch/한국/시.txt"  # 序, 第一 in GBK
+shown=$(cd "$scratch" && LOCPATH="$locales" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
+  wine "$build/tessivar.exe" 한국/시.txt </dev/null | od -An -tx1 | tr -d ' \n')
+rm -rf "$scratch"
+case "$shown" in
+  d0f20d0a3d3d*) echo "ok   a path outside the ANSI code page opens" ;;
+  *) echo "FAIL a path outside the ANSI code page: the program showed $shown" >&2; exit 1 ;;
+esac
+
 # The Windows console itself, in a terminal.
 python3 "$here/tests/terminal/windows.py" "$build/tessivar.exe" "$locales"
 
