@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
 
   const Texts texts = read(options.fn, console);
   if (!texts.empty()) {
-    if (!loop(texts, console)) {
+    if (!loop(texts, console, options.loose)) {
       // The file shrank under the program: what it holds can no longer be shown.
       failed(options.fn, console);
       flush(console);

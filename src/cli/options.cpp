@@ -23,6 +23,8 @@ constexpr std::string_view kHelp =
     "                       Windows 上为系统的 ANSI 代码页。\n"
     "  --color 何时         标出找到的文字：auto（默认，只在终端上标出；设了 NO_COLOR 则不标）、\n"
     "                       always（总是）、never（从不）。\n"
+    "  -l, --loose          宽松查找：繁体字按简体字查，不管标点和空格，不分全角半角和大小写。\n"
+    "                       显示的仍是诗集里原样的诗句。\n"
     "  -h, --help           显示本说明后退出。\n"
     "  -V, --version        显示版本后退出。\n"
     "\n"
@@ -46,7 +48,7 @@ Parsed parse(const std::vector<std::string>& args) {
   Parsed parsed;
   if (args.empty()) {
     // The common case, without the parser: setting it up cost 0.9 MB of resident memory.
-    parsed.options = Options{std::string(TxtName) + ".txt", "", Color::kAuto};
+    parsed.options = Options{std::string(TxtName) + ".txt", "", Color::kAuto, false};
     return parsed;
   }
   CLI::App app;
@@ -60,6 +62,7 @@ Parsed parse(const std::vector<std::string>& args) {
   app.add_flag("-V,--version", version);
   app.add_option("-e,--encoding", options.encoding);
   app.add_option("--color", color);
+  app.add_flag("-l,--loose", options.loose);
   app.add_option("anthology", files);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -13,6 +13,7 @@ struct Options {
   std::string fn;        // the anthology file, as given; Tessivar.txt when none is
   std::string encoding;  // as given; empty for the platform's default
   Color color = Color::kAuto;
+  bool loose = false;  // fold traditional to simplified, drop punctuation, ignore width and case
 };
 
 // What the command line asks for: the dialogue with `options`, or else `out` on standard output

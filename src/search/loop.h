@@ -10,6 +10,7 @@ namespace tessivar {
 // before each further pair), and asks again, until the console's input ends: then returns true.
 // Returns false, before writing another hit block, once the anthology's file has shrunk under
 // the program.
-bool loop(const Texts& texts, Console& console);
+// With `loosely`, a line is a hit when its folded text (fold.h) holds the folded entry.
+bool loop(const Texts& texts, Console& console, bool loosely = false);
 
 }  // namespace tessivar

@@ -196,6 +196,45 @@ OPTION_ERRORS = [
 CASES += [dict(name="error: " + " ".join(args), args=args, anthology=POEMS, input="明月\n",
                error=usage(what), status=2) for args, what in OPTION_ERRORS]
 
+# Loose search (-l): traditional and simplified alike, punctuation and spaces dropped, width and
+# case ignored, within one line; the lines shown are the stored ones.
+LOOSE = """诗选
+第一卷
+【静夜思】李白 Li Bai
+床前看月光，疑是地上霜。
+举头望山月，低头思故乡。
+【犇】无名
+犇马过桥。
+"""
+LOOSE_TRADITIONAL = """詩選
+第一卷
+【靜夜思】李白 Li Bai
+床前看月光，疑是地上霜。
+舉頭望山月，低頭思故鄉。
+"""
+JING = "第一卷\n\n【静夜思】李白 Li Bai\n\n床前看月光，疑是地上霜。\n\n举头望山月，低头思故乡。\n\n"
+JING_TRADITIONAL = ("第一卷\n\n【靜夜思】李白 Li Bai\n\n床前看月光，疑是地上霜。\n\n"
+                    "舉頭望山月，低頭思故鄉。\n\n")
+LOOSE_CASES = [
+    ("a verse typed without its comma", LOOSE, "gbk", "床前看月光疑是地上霜", JING + R),
+    ("a traditional entry in a simplified file", LOOSE, "gbk", "靜夜思", JING + R),
+    ("a simplified entry in a traditional file", LOOSE_TRADITIONAL, "big5", "静夜思",
+     JING_TRADITIONAL + R),
+    ("across a comma and a line's end, typed with other marks", LOOSE, "gbk", "光.疑是 地上霜!",
+     JING + R),
+    ("full-width Latin", LOOSE, "gbk", "ＬＩ", JING + R),
+    ("only punctuation is an empty entry", LOOSE, "gbk", "，。！ ", ""),
+    ("a character with no simplified form", LOOSE, "gbk", "犇马",
+     "第一卷\n\n【犇】无名\n\n犇马过桥。\n\n" + R),
+    ("no match across two lines", LOOSE, "gbk", "地上霜举头", ""),
+]
+CASES += [dict(name="loose: " + name, anthology=text, encoding=codec,
+               args=["-l"] + (["-e", codec] if codec != "gbk" else []), input=entry + "\n",
+               output=text[:text.index("第")] + RULE + P + E + shown + P + "\n")
+          for name, text, codec, entry, shown in LOOSE_CASES]
+CASES += [dict(name="without -l, a verse typed without its comma finds nothing", anthology=LOOSE,
+               input="床前看月光疑是地上霜\n", output="诗选\n" + RULE + P + E + P + "\n")]
+
 # The Windows build reads the anthology in the system's ANSI code page, whichever it is: under
 # Traditional Chinese (code page 950) it is Big5, and headings still begin with 第 and titles
 # hold 【.
