@@ -3,7 +3,7 @@
 // spell other characters across boundaries: in GBK, 【 A1 BE inside 尽尽 BE A1 BE A1, 第 B5 DA
 // inside 〉第, ASCII letters as trail bytes; in GB18030, ASCII digits inside four-byte
 // characters. Byte 0 picks the code page (its high bit) and how many characters the entry takes
-// from the start; the rest is the text.
+// from the start; the rest is the text. The same holds of loose search, with folded text.
 #include <iconv.h>
 
 #include <cstdint>
@@ -11,23 +11,37 @@
 #include <vector>
 
 #include "anthology/read.h"
-#include "platform/codepage.h"
 #include "check.h"
 #include "fixture.h"
+#include "fold/fold.h"
+#include "platform/codepage.h"
 #include "search/find.h"
+#include "search/hits.h"
 
 namespace {
 
 using namespace tessivar;
 
-const std::string kGbk[] = {"\xA1\xBE", "\xBE\xA1", "\xA1\xB5", "\xB5\xDA", "\x81\x40",
-                                 "@",        "\x81\x41", "A",        "\xDA\xB5", "\x80",
-                                 "\xA1\xA1", "\r",       "\n",       "\x81\xA1", "\xB0\x81"};
+const std::string kGbk[] = {
+    "\xA1\xBE", "\xBE\xA1", "\xA1\xB5", "\xB5\xDA", "\x81\x40", "@", "\x81\x41", "A", "\xDA\xB5",
+    "\x80", "\xA1\xA1", "\r", "\n", "\x81\xA1", "\xB0\x81",
+    // for loose search: 靜 and 静, Ａ and ａ, ， and 。, a space
+    "\xEC\x6F", "\xBE\xB2", "\xA3\xC1", "\xA3\xE1", "\xA3\xAC", "\xA1\xA3", " ", "a"};
 
-const std::string kGb18030[] = {"\x81\x30\x81\x30", "0",        "\x81\x30\x81\x31", "1",
-                                 "\x81\x31\x81\x30", "\x95\x32\x82\x36", "2", "\x81\x81",
-                                 "\x81\x40",         "@",        "\r",               "\n",
-                                 "\xB5\xDA",         "\xA1\xBE"};
+const std::string kGb18030[] = {"\x81\x30\x81\x30",
+                                "0",
+                                "\x81\x30\x81\x31",
+                                "1",
+                                "\x81\x31\x81\x30",
+                                "\x95\x32\x82\x36",
+                                "2",
+                                "\x81\x81",
+                                "\x81\x40",
+                                "@",
+                                "\r",
+                                "\n",
+                                "\xB5\xDA",
+                                "\xA1\xBE"};
 
 std::string utf8(iconv_t cd, std::string_view gbk) {
   std::string out(gbk.size() * 3 + 8, '\0');
@@ -70,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t length = 1 + data[0] % 6;
   std::string entry, text;
   for (std::size_t k = 1; k < size; ++k) {
-    const std::string& c = gb18030 ? kGb18030[data[k] % std::size(kGb18030)]
-                                   : kGbk[data[k] % std::size(kGbk)];
+    const std::string& c =
+        gb18030 ? kGb18030[data[k] % std::size(kGb18030)] : kGbk[data[k] % std::size(kGbk)];
     (k <= length ? entry : text) += c;
   }
   if (entry.empty() || text.empty()) return 0;
@@ -87,13 +101,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As the query loop searches: an entry with a line break is in no line.
   std::vector<std::size_t> got;
   if (entry.find_first_of("\r\n") == std::string::npos) {
-    const Needle needle = prepare(entry, rarityOf(text));
-    for (std::size_t at = find(text, needle, 0); at != std::string::npos;) {
-      const Line line = lineAt(*texts, at);
-      got.push_back(testing::numberOf(*texts, line));
-      at = find(text, needle, line.next);
-    }
+    const Hits hits = exactHits(*texts, prepare(entry, rarityOf(text)));
+    for (std::optional<Line> line = hits(0); line; line = hits(line->next))
+      got.push_back(testing::numberOf(*texts, *line));
   }
+  FUZZ_CHECK(got == expected);
+
+  // Loosely: a line is a hit exactly when its folded text holds the folded entry.
+  const std::u32string folded = tessivar::folded(wanted);
+  if (folded.empty()) return 0;
+  expected.clear();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (tessivar::folded(lines[i]).find(folded) != std::u32string::npos) expected.push_back(i);
+  got.clear();
+  const Hits hits = looseHits(*texts, rarityOf(text), folded);
+  for (std::optional<Line> line = hits(0); line; line = hits(line->next))
+    got.push_back(testing::numberOf(*texts, *line));
   FUZZ_CHECK(got == expected);
   return 0;
 }

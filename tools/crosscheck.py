@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Compares tessivar with a plain model of its dialogue on an anthology of your choice.
 
-usage: crosscheck.py BINARY ANTHOLOGY [--queries N] [--seed S]
+usage: crosscheck.py BINARY ANTHOLOGY [--queries N] [--seed S] [--loose FOLD_TABLE]
 
 Picks random entries (fragments of random lines, whole lines, single characters, text found
 nowhere, the empty entry) and random answers to the continue question, runs the program once on
 all of them, and compares its output byte for byte with what the model writes.
+
+With --loose the program runs with -l, and the model folds lines and entries as loose search
+does: traditional characters to simplified by FOLD_TABLE (the build's fold_table.inc), full-width
+ASCII to ASCII, capitals to small letters, and punctuation and white space (Python's own Unicode
+categories P and Z, and the tab) dropped; some entries are then typed in traditional characters,
+full width or without punctuation.
 """
 import argparse
 import os
@@ -15,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 
 PROMPT = "\n【Tessivar】请输入诗名或者部分诗句：\n\n>>> "
 MORE = "还有更多内容，是否继续？\n直接【回车】继续，其他键退出 >>> "
@@ -45,7 +52,35 @@ def excerpt(lines, i):
     return first, last
 
 
-def model(lines, entries, answers):
+def make_fold(table_path):
+    """The fold of a text, character by character, with the table of the build."""
+    with open(table_path, encoding="utf-8") as f:
+        simple = {int(a, 16): int(b, 16) for a, b in re.findall(r"\{0x([0-9A-F]+), 0x([0-9A-F]+)\}",
+                                                                 f.read())}
+
+    def fold(text):
+        out = []
+        for ch in text:
+            c = ord(ch)
+            if 0xFF01 <= c <= 0xFF5E:
+                c -= 0xFEE0
+            if unicodedata.category(chr(c))[0] in "PZ" or c == 9:
+                continue
+            if ord("A") <= c <= ord("Z"):
+                c += 32
+            out.append(chr(simple.get(c, c)))
+        return "".join(out)
+    return fold, {v: k for k, v in simple.items()}
+
+
+def holds(line, entry, fold):
+    """Whether the line is a hit for the entry, exactly or (with `fold`) loosely."""
+    if fold is None:
+        return entry in line
+    return fold(entry) in fold(line.rstrip("\n"))
+
+
+def model(lines, entries, answers, fold=None):
     out = []
     k = 0
     while True:
@@ -57,13 +92,13 @@ def model(lines, entries, answers):
     for entry in entries:
         out.append(PROMPT)
         out.append("*" * 48 + "\n")
-        if not entry:
+        if not entry or (fold and not fold(entry)):
             continue
         count, part = 0, ""
         for i, line in enumerate(lines):
             if line.startswith("第"):
                 part = line
-            if entry not in line:
+            if not holds(line, entry, fold):
                 continue
             if count and count % 2 == 0:
                 out.append(MORE)
@@ -85,7 +120,9 @@ def main():
     parser.add_argument("anthology")
     parser.add_argument("--queries", type=int, default=30)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--loose", metavar="FOLD_TABLE")
     args = parser.parse_args()
+    fold, traditional = make_fold(args.loose) if args.loose else (None, {})
     rng = random.Random(args.seed)
     with open(args.anthology, "rb") as f:
         data = f.read()
@@ -101,18 +138,22 @@ def main():
         else:
             a = rng.randrange(len(line))
             entries.append(line[a:a + rng.randint(1, 6)])
+        if fold and rng.random() < 0.5:
+            # Typed otherwise: traditional characters, full-width letters, no punctuation.
+            entries[-1] = "".join(chr(traditional.get(ord(ch), ord(ch))) for ch in entries[-1]
+                                  if unicodedata.category(ch)[0] != "P")
     # Answers: mostly Enter, now and then something else.
     answers = ["" if rng.random() < 0.8 else rng.choice(["n", " ", "否"]) for _ in range(100000)]
-    expected = model(lines, entries, answers)
+    expected = model(lines, entries, answers, fold)
     # Feed entries and answers in the order the dialogue asks for them.
     feed, it = [], iter(answers)
     for entry in entries:
         feed.append(entry)
-        if not entry:
+        if not entry or (fold and not fold(entry)):
             continue
         count = 0
         for i, line in enumerate(lines):
-            if entry in line:
+            if holds(line, entry, fold):
                 if count and count % 2 == 0:
                     answer = next(it)
                     feed.append(answer)
@@ -121,7 +162,7 @@ def main():
                 count += 1
     with tempfile.TemporaryDirectory() as folder:
         shutil.copy(args.anthology, os.path.join(folder, "Tessivar.txt"))
-        done = subprocess.run([os.path.abspath(args.binary)], cwd=folder,
+        done = subprocess.run([os.path.abspath(args.binary)] + (["-l"] if fold else []), cwd=folder,
                               input=("\n".join(feed) + "\n").encode("utf-8"), capture_output=True,
                               env=dict(os.environ, LC_ALL="C.UTF-8"))
     got = done.stdout.decode("utf-8", "replace")
