@@ -3,7 +3,7 @@
 
 usage: report.py TESSIVAR ANTHOLOGY [--runs N]
 
-Rows: start-up against iconv decoding the same file; the cost of one query that finds nothing
+Rows: start-up against iconv decoding the same file (and with -l, loose search); the cost of one query that finds nothing
 (a run with 41 queries less a run with 1, over 40) against a whole ripgrep run on a UTF-8 copy;
 peak resident memory against the size of the decoded text; and how each figure grows on the
 anthology taken twice over. Commands run in turn, ours and the reference, and each figure is
@@ -72,13 +72,19 @@ def measure(binary, cases, runs):
                      (["iconv", "-f", "GBK", "-t", "UTF-8", c["anthology"]], None, None),
                      ([binary], folder, os.path.join(folder, "queries1")),
                      ([binary], folder, os.path.join(folder, "queries41")),
-                     (["rg", "-F", "-c", QUERY, c["utf8"]], None, None)]
+                     (["rg", "-F", "-c", QUERY, c["utf8"]], None, None),
+                     ([binary, "-l"], folder, None),
+                     ([binary, "-l"], folder, os.path.join(folder, "queries1")),
+                     ([binary, "-l"], folder, os.path.join(folder, "queries41"))]
     walls, peaks = medians(commands, runs)
     figures = []
+    n = 8  # commands per case
     for k, c in enumerate(cases):
-        start, iconv, one, many, rg = walls[5 * k:5 * k + 5]
+        start, iconv, one, many, rg, loose_start, loose_one, loose_many = walls[n * k:n * k + n]
         figures.append(dict(start=start, iconv=iconv, query=(many - one) / 40, rg=rg,
-                            peak=peaks[5 * k + 3] * 1024, text=os.path.getsize(c["utf8"])))
+                            peak=peaks[n * k + 3] * 1024, text=os.path.getsize(c["utf8"]),
+                            loose_start=loose_start, loose_query=(loose_many - loose_one) / 40,
+                            loose_peak=peaks[n * k + 7] * 1024))
     return figures
 
 
@@ -127,6 +133,12 @@ def main():
           f"| {s['query'] / s['rg']:.2f}× | ≤ 0.25× |")
     print(f"| peak resident memory | decoded text: {mb(s['text'])} | {mb(s['peak'])} "
           f"| {s['peak'] / s['text']:.2f}× | ≤ 0.75× |")
+    print(f"| with -l: start-up to the first prompt | iconv: {ms(s['iconv'])} "
+          f"| {ms(s['loose_start'])} | {s['loose_start'] / s['iconv']:.2f}× | ≤ 0.5× |")
+    print(f"| with -l: one query that finds nothing | rg -F -c: {ms(s['rg'])} "
+          f"| {ms(s['loose_query'])} | {s['loose_query'] / s['rg']:.2f}× | ≤ 1.0× |")
+    print(f"| with -l: peak resident memory | decoded text: {mb(s['text'])} "
+          f"| {mb(s['loose_peak'])} | {s['loose_peak'] / s['text']:.2f}× | ≤ 1.0× |")
     d = double
     # The reference's own growth tells what the machine does with twice the data.
     rows = [("start-up", "start", "iconv", "1.8× to 2.2×"),
