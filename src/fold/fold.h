@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace tessivar {
 
 // The folded form of one character: a traditional character becomes its simplified form (OpenCC's
@@ -19,8 +21,5 @@ std::u32string folded(std::string_view utf8);
 
 // Every character that folds to `c`, `c` itself among them when it folds to itself.
 std::vector<char32_t> unfolded(char32_t c);
-
-// One character as UTF-8.
-std::string utf8Of(char32_t c);
 
 }  // namespace tessivar

@@ -10,38 +10,15 @@
 #include <cstring>
 #include <string>
 
+#include "text/utf8.h"
+
 namespace {
 
-std::string utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 // The one character that `text` holds, or 0 if it holds more or fewer.
-char32_t single(const char* text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  const std::size_t n = std::strlen(text);
-  if (n == 0) return 0;
-  std::size_t length = s[0] < 0x80 ? 1 : s[0] < 0xE0 ? 2 : s[0] < 0xF0 ? 3 : 4;
-  if (length != n) return 0;
-  char32_t c = length == 1 ? s[0] : s[0] & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) c = c << 6 | (s[k] & 0x3F);
-  return c;
+char32_t single(std::string_view text) {
+  if (text.empty()) return 0;
+  const std::size_t n = tessivar::utf8Length(text);
+  return n == text.size() ? tessivar::utf8Decode(text, n) : 0;
 }
 
 }  // namespace
@@ -58,7 +35,7 @@ int main() {
   std::size_t count = 0;
   for (char32_t c = 0x80; c <= 0x3134F; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    const std::string in = utf8(c);
+    const std::string in = tessivar::utf8Of(c);
     char* out = opencc_convert_utf8(t2s, in.data(), in.size());
     if (out == nullptr) continue;
     const char32_t simplified = single(out);

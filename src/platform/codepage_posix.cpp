@@ -14,6 +14,7 @@
 
 #include "platform/codepage.h"
 #include "platform/iconv_posix.h"
+#include "text/utf8.h"
 
 namespace tessivar {
 namespace {
@@ -78,31 +79,6 @@ bool quad(const Table& t, const unsigned char* p) {
   return (t.quad[k / 64] >> (k % 64)) & 1;
 }
 
-// The length of the valid UTF-8 character at the start of s, or 0 if none starts there.
-std::size_t utf8Length(const unsigned char* s, std::size_t size) {
-  const unsigned char b = s[0];
-  if (b < 0x80) return 1;
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (size < n || s[1] < lo || s[1] > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if (s[k] < 0x80 || s[k] > 0xBF) return 0;
-  return n;
-}
-
 }  // namespace
 
 bool choose(std::string_view name) {
@@ -152,7 +128,7 @@ bool check(char* text, std::size_t size, std::string_view mark, std::vector<std:
     const unsigned char b = *p;
     std::size_t n = 1;
     if (utf8) {
-      n = utf8Length(p, static_cast<std::size_t>(end - p));
+      n = utf8Length({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)});
       if (n == 0) return false;
     } else if (p < last && t.pair[twoAt(p)] == 2) {
       // A second spelling: rewritten to the code page's own, so that a search finds every copy.

@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/iconv_posix.h"
+#include "text/utf8.h"
 
 namespace tessivar {
 namespace {
@@ -26,32 +27,6 @@ namespace {
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
-
-// The length of the valid UTF-8 character at the start of s, or 0 if none starts there.
-std::size_t utf8Length(std::string_view s) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(0);
-  if (b < 0x80) return 1;
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < n || byte(1) < lo || byte(1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-  return n;
-}
 
 // `text` with every byte that starts no valid UTF-8 character replaced by U+FFFD.
 std::string sanitized(std::string_view text) {
