@@ -111,15 +111,15 @@ int print(const char* name, const char* iconvName, bool quads) {
 
 int main(int argc, char** argv) {
   for (int k = 1; k < argc; ++k) {
-    std::string spec = argv[k];
-    const std::size_t equals = spec.find('=');
+    std::string arg = argv[k];
+    const std::size_t equals = arg.find('=');
     if (equals == std::string::npos) {
       std::fprintf(stderr, "usage: codepage_table_gen NAME=ICONV_NAME[+quads]...\n");
       return 2;
     }
-    const bool quads = spec.ends_with("+quads");
-    if (quads) spec.resize(spec.size() - 6);
-    const std::string name = spec.substr(0, equals), iconvName = spec.substr(equals + 1);
+    const bool quads = arg.ends_with("+quads");
+    if (quads) arg.resize(arg.size() - 6);
+    const std::string name = arg.substr(0, equals), iconvName = arg.substr(equals + 1);
     if (print(name.c_str(), iconvName.c_str(), quads) != 0) return 1;
   }
   return 0;
