@@ -2,7 +2,6 @@
 // GBK; or a text whose lines, walked forward and back, join to the bytes themselves, and shown
 // join to iconv's decoding with every line break made one LF; a line is noted as a section
 // heading exactly when its decoded text begins with 第.
-#include <iconv.h>
 
 #include <cstdint>
 #include <optional>
@@ -18,16 +17,7 @@ namespace {
 using namespace tessivar;
 
 std::optional<std::string> viaIconv(std::string_view bytes) {
-  static iconv_t cd = iconv_open("UTF-8", "GBK");
-  std::string out(bytes.size() * 3 + 8, '\0');
-  char* src = const_cast<char*>(bytes.data());
-  std::size_t left = bytes.size();
-  char* dst = out.data();
-  std::size_t room = out.size();
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1)) return std::nullopt;
-  out.resize(out.size() - room);
-  return out;
+  return testing::fromCharset("GBK", bytes);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // inside 〉第, ASCII letters as trail bytes; in GB18030, ASCII digits inside four-byte
 // characters. Byte 0 picks the code page (its high bit) and how many characters the entry takes
 // from the start; the rest is the text. The same holds of loose search, with folded text.
-#include <iconv.h>
 
 #include <cstdint>
 #include <string>
@@ -43,16 +42,11 @@ const std::string kGb18030[] = {"\x81\x30\x81\x30",
                                 "\xB5\xDA",
                                 "\xA1\xBE"};
 
-std::string utf8(iconv_t cd, std::string_view gbk) {
-  std::string out(gbk.size() * 3 + 8, '\0');
-  char* src = const_cast<char*>(gbk.data());
-  std::size_t left = gbk.size();
-  char* dst = out.data();
-  std::size_t room = out.size();
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  FUZZ_CHECK(iconv(cd, &src, &left, &dst, &room) != static_cast<std::size_t>(-1));
-  out.resize(out.size() - room);
-  return out;
+// The text in the code page as UTF-8; every alphabet is valid text.
+std::string utf8(const char* charset, std::string_view bytes) {
+  const std::optional<std::string> text = testing::fromCharset(charset, bytes);
+  FUZZ_CHECK(text.has_value());
+  return *text;
 }
 
 // The decoded lines of `text`, without their breaks.
@@ -77,9 +71,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const bool gb18030 = data[0] & 0x80;
-  static iconv_t fromGbk = iconv_open("UTF-8", "GBK");
-  static iconv_t fromGb18030 = iconv_open("UTF-8", "GB18030");
-  const iconv_t cd = gb18030 ? fromGb18030 : fromGbk;
+  const char* const charset = gb18030 ? "GB18030" : "GBK";
   FUZZ_CHECK(choose(gb18030 ? "gb18030" : "gbk"));
   const std::size_t length = 1 + data[0] % 6;
   std::string entry, text;
@@ -93,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::optional<Texts> texts = index(held(text));
   FUZZ_CHECK(texts.has_value());
   std::vector<std::size_t> expected;
-  const std::string wanted = utf8(cd, entry);
-  const std::vector<std::string> lines = linesOf(utf8(cd, text));
+  const std::string wanted = utf8(charset, entry);
+  const std::vector<std::string> lines = linesOf(utf8(charset, text));
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].find(wanted) != std::string::npos) expected.push_back(i);
 

@@ -10,6 +10,7 @@
 
 #include "anthology/read.h"
 #include "platform/codepage.h"
+#include "platform/iconv_posix.h"
 
 namespace tessivar::testing {
 
@@ -50,6 +51,21 @@ std::size_t numberOf(const Texts& texts, const Line& line) {
   std::size_t i = 0;
   for (Line k = lineFrom(texts, 0); k.start < line.start; k = lineFrom(texts, k.next)) ++i;
   return i;
+}
+
+std::optional<std::string> fromCharset(const char* charset, std::string_view bytes) {
+  const iconv_t cd = converter("UTF-8", charset);  // opened once, closed at exit
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no such character set");
+  std::string out(bytes.size() * 4 + 8, '\0');
+  char* src = const_cast<char*>(bytes.data());
+  std::size_t left = bytes.size();
+  char* dst = out.data();
+  std::size_t room = out.size();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &src, &left, &dst, &room) == static_cast<std::size_t>(-1) || left != 0)
+    return std::nullopt;
+  out.resize(out.size() - room);
+  return out;
 }
 
 std::string gbk(std::string_view utf8) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ Texts textsOf(std::string_view text);
 // Line number i (from 0) of `texts`, which has more lines than i; and the number of a line.
 Line nth(const Texts& texts, std::size_t i);
 std::size_t numberOf(const Texts& texts, const Line& line);
+
+// `bytes` in the character set `charset` (as iconv names it) as UTF-8, or nullopt when iconv
+// rejects them: the reference the tests and fuzz targets hold the program to. It converts with
+// iconv itself, not through the program's own conversion.
+std::optional<std::string> fromCharset(const char* charset, std::string_view bytes);
 
 // UTF-8 text in GBK, as an anthology file holds it.
 std::string gbk(std::string_view utf8);

@@ -1,7 +1,6 @@
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <string>
 #include <vector>
@@ -13,14 +12,9 @@ namespace {
 
 using testing::gbk;
 
-bool viaIconv(iconv_t cd, std::string_view bytes) {
-  char buffer[64];
-  char* src = const_cast<char*>(bytes.data());
-  std::size_t left = bytes.size();
-  char* dst = buffer;
-  std::size_t room = sizeof buffer;
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);
-  return iconv(cd, &src, &left, &dst, &room) != static_cast<std::size_t>(-1) && left == 0;
+// Whether iconv takes `bytes` as text in `charset`.
+bool viaIconv(const char* charset, std::string_view bytes) {
+  return testing::fromCharset(charset, bytes).has_value();
 }
 
 bool checked(std::string bytes) {
@@ -47,21 +41,19 @@ const struct {
 TEST(CodepageTest, ChecksLikeIconvOnEveryByteAndPair) {
   for (const auto& codepage : kCodepages) {
     Chosen chosen(codepage.name);
-    iconv_t cd = iconv_open("UTF-8", codepage.iconv);
-    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
     std::size_t valid = 0;
     for (int first = 0; first <= 0xFF; ++first) {
       const std::string single(1, static_cast<char>(first));
-      ASSERT_EQ(checked(single), viaIconv(cd, single)) << codepage.name << std::hex << first;
+      ASSERT_EQ(checked(single), viaIconv(codepage.iconv, single))
+          << codepage.name << std::hex << first;
       for (int second = 0; second <= 0xFF; ++second) {
         const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
-        const bool expected = viaIconv(cd, pair);
+        const bool expected = viaIconv(codepage.iconv, pair);
         ASSERT_EQ(checked(pair), expected)
             << codepage.name << std::hex << ' ' << first << ' ' << second;
         valid += expected;
       }
     }
-    iconv_close(cd);
     // Beyond pairs of one-byte characters: the code page's own (UTF-8 has 1920 of two bytes).
     EXPECT_GT(valid, 128u * 128u + 1900u) << codepage.name;
   }
@@ -70,7 +62,6 @@ TEST(CodepageTest, ChecksLikeIconvOnEveryByteAndPair) {
 // GB18030's four-byte characters, with lead bytes from each of its ranges.
 TEST(CodepageTest, ChecksGb18030FourByteCharactersLikeIconv) {
   Chosen chosen("gb18030");
-  iconv_t cd = iconv_open("UTF-8", "GB18030");
   std::size_t valid = 0;
   for (const int a : {0x81, 0x84, 0x85, 0x90, 0xE3, 0xE4, 0xFE})
     for (int b = 0x2F; b <= 0x3A; ++b)
@@ -78,11 +69,10 @@ TEST(CodepageTest, ChecksGb18030FourByteCharactersLikeIconv) {
         for (int d = 0x2F; d <= 0x3A; ++d) {
           const std::string four = {static_cast<char>(a), static_cast<char>(b),
                                     static_cast<char>(c), static_cast<char>(d)};
-          const bool expected = viaIconv(cd, four);
+          const bool expected = viaIconv("GB18030", four);
           ASSERT_EQ(checked(four), expected) << std::hex << a << ' ' << b << ' ' << c << ' ' << d;
           valid += expected;
         }
-  iconv_close(cd);
   EXPECT_GT(valid, 20000u);
 }
 
@@ -137,17 +127,15 @@ TEST(CodepageTest, CharacterStarts) {
   };
   for (const auto& c : cases) {
     Chosen chosen(c.name);
-    iconv_t cd = iconv_open("UTF-8", c.iconv);
     const std::string& text = c.text;
     ASSERT_TRUE(checked(text)) << c.name;
     std::vector<bool> starts(text.size(), false);
     for (std::size_t k = 0; k < text.size();) {
       starts[k] = true;
       std::size_t n = 1;
-      while (!viaIconv(cd, text.substr(k, n))) ++n;
+      while (!viaIconv(c.iconv, text.substr(k, n))) ++n;
       k += n;
     }
-    iconv_close(cd);
     std::size_t known = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
       EXPECT_EQ(startsCharacter(text, at, known), starts[at]) << c.name << " at " << at;

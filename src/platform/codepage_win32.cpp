@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/wide_win32.h"
 #include "text/utf8.h"
 
 namespace tessivar {
@@ -80,15 +81,6 @@ Codepage make() {
 const Codepage& codepage() {
   static const Codepage cp = make();
   return cp;
-}
-
-std::wstring wide(UINT id, std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = MultiByteToWideChar(id, 0, text.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(id, 0, text.data(), size, out.data(), n);
-  return out;
 }
 
 }  // namespace
@@ -195,13 +187,7 @@ std::optional<std::string> encode(std::string_view utf8) {
 }
 
 void toUtf8(std::string_view text, std::string& out) {
-  const std::wstring units = wide(codepage().id, text);
-  if (units.empty()) return;
-  const int size = static_cast<int>(units.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, units.data(), size, nullptr, 0, nullptr, nullptr);
-  const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(n));
-  WideCharToMultiByte(CP_UTF8, 0, units.data(), size, out.data() + at, n, nullptr, nullptr);
+  out.append(narrow(wide(text, codepage().id)));
 }
 
 bool isCodepage(std::string_view charset) {

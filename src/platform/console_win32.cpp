@@ -15,29 +15,12 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/console_line.h"
+#include "platform/wide_win32.h"
 
 namespace tessivar {
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
-
-std::wstring wide(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int size = static_cast<int>(utf8.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), n);
-  return out;
-}
-
-std::string narrow(std::wstring_view text, UINT codepage) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = WideCharToMultiByte(codepage, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(codepage, 0, text.data(), size, out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 // ANSI code page bytes as UTF-16; a character that does not decode becomes U+FFFD.
 std::wstring fromAnsi(std::string_view bytes) {

@@ -7,19 +7,12 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/wide_win32.h"
 
 namespace tessivar {
 namespace {
 
 constexpr DWORD kPiece = 1 << 20;
-
-std::wstring wide(const std::string& utf8) {
-  const int n =
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
 
 struct Closer {
   HANDLE handle;

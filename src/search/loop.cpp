@@ -1,12 +1,8 @@
 #include "search/loop.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "anthology/read.h"
 #include "fold/fold.h"
