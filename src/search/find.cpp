@@ -155,4 +155,9 @@ std::size_t find(std::string_view haystack, const Needle& needle, std::size_t fr
   return tail(haystack, needle, from, known);
 }
 
+std::size_t findScalar(std::string_view haystack, const Needle& needle, std::size_t from) {
+  std::size_t known = from;
+  return tail(haystack, needle, from, known);
+}
+
 }  // namespace tessivar

@@ -31,4 +31,8 @@ Needle prepare(std::string_view text, const Rarity& rarity);
 // start) that starts a character, or npos.
 std::size_t find(std::string_view haystack, const Needle& needle, std::size_t from);
 
+// The same as find(), by the scalar search alone, which find() takes on machines without AVX2
+// and for the text's last bytes: for tests that hold the vector scan to it.
+std::size_t findScalar(std::string_view haystack, const Needle& needle, std::size_t from);
+
 }  // namespace tessivar

@@ -8,54 +8,82 @@
 #include <vector>
 
 #include "fixture.h"
+#include "platform/codepage.h"
 
 namespace tessivar {
 namespace {
 
 using testing::gbk;
 
+// Chooses a code page for one test, and GBK again after it.
+struct Chosen {
+  explicit Chosen(const char* name) { EXPECT_TRUE(choose(name)) << name; }
+  ~Chosen() { choose("gbk"); }
+};
+
 // Every occurrence that starts a character, found one after another as the query loop does,
-// agrees with a plain search that walks the text character by character. The text is made of
-// GBK characters whose bytes spell others across their boundaries (尽 BE A1 then 尽 holds 【
-// A1 BE; 〉 A1 B5 then 第 B5 DA), so that false matches abound; needles are of one byte, of a few
-// characters, and longer than a SIMD block.
+// agrees with a plain search that walks the text character by character, both by find() (the
+// vector scan, on a machine with AVX2) and by findScalar(). Each code page's text is made of
+// characters whose bytes spell others across their boundaries, so that false matches abound: in
+// GBK 尽 BE A1 then 尽 holds 【 A1 BE, 〉 A1 B5 then 第 B5 DA; in GB18030 ASCII digits sit inside
+// four-byte characters; in Big5 中 A4 A4 then Q holds 十 A4 51, and ASCII letters are trail bytes;
+// in UTF-8 characters share their later bytes. Needles are of one byte, of a few characters, and
+// longer than a SIMD block, so that their two rare bytes may lie up to 63 apart.
 TEST(FindTest, AgreesWithACharacterWalk) {
-  const std::string alphabet[] = {gbk("尽"), gbk("【"), gbk("〉"), gbk("第"), gbk("，"),
-                                  "a",       " ",       "\r\n",    gbk("月")};
-  std::mt19937 random(7);
-  std::string text;
-  std::vector<std::size_t> starts;  // the character starts, in order
-  for (int k = 0; k < 20000; ++k) {
-    const std::string& c = alphabet[random() % std::size(alphabet)];
-    for (std::size_t b = 0; b < c.size(); ++b)
-      if (b == 0 || c == "\r\n") starts.push_back(text.size() + b);
-    text += c;
-  }
-  const std::string_view haystack = text;
-  const auto expected = [&](const std::string& needle, std::size_t from) {
-    for (auto at = std::lower_bound(starts.begin(), starts.end(), from); at != starts.end(); ++at)
-      if (haystack.compare(*at, needle.size(), needle) == 0) return *at;
-    return std::string_view::npos;
+  const struct {
+    const char* name;
+    std::vector<std::string> alphabet;
+  } codepages[] = {
+      {"gbk", {gbk("尽"), gbk("【"), gbk("〉"), gbk("第"), gbk("，"), "a", " ", "\r\n", gbk("月")}},
+      {"gb18030",
+       {"\x81\x30\x81\x30", "0", "\x81\x30\x81\x31", "1", "\x95\x32\x82\x36", "\x81\x40", "@",
+        "\r\n", "\xB5\xDA", "\xA1\xBE"}},
+      {"big5",
+       {"\xA4\xA4", "Q", "\xA4\x51", "\xA4\x40", "@", "\xA1\x41", "\xA1\x69", "\xB2\xC4", "\r\n",
+        " "}},
+      {"utf-8", {"月", "朋", "【", "第", "a", "\r\n", "😀", "é", "，"}},
   };
-  const Rarity rarity = rarityOf(text);
-  for (int trial = 0; trial < 300; ++trial) {
-    std::string entry;
-    if (trial % 2 == 0) {
-      // Bytes cut anywhere, often not at a character start.
-      const std::size_t length = 1 + random() % (trial % 3 == 0 ? 100 : 9);
-      entry = text.substr(random() % (text.size() - length), length);
-    } else {
-      for (std::size_t n = 1 + random() % 4; n > 0; --n)
-        entry += alphabet[random() % std::size(alphabet)];
+  for (const auto& codepage : codepages) {
+    Chosen chosen(codepage.name);
+    const std::vector<std::string>& alphabet = codepage.alphabet;
+    std::mt19937 random(7);
+    std::string text;
+    std::vector<std::size_t> starts;  // the character starts, in order
+    for (int k = 0; k < 20000; ++k) {
+      const std::string& c = alphabet[random() % alphabet.size()];
+      for (std::size_t b = 0; b < c.size(); ++b)
+        if (b == 0 || c == "\r\n") starts.push_back(text.size() + b);
+      text += c;
     }
-    const Needle needle = prepare(entry, rarity);
-    for (std::size_t k = 0, from = 0;;) {
-      const std::size_t want = expected(entry, from);
-      ASSERT_EQ(find(haystack, needle, from), want) << "entry of " << entry.size() << " bytes";
-      if (want == std::string_view::npos) break;
-      while (k < starts.size() && starts[k] <= want) ++k;
-      if (k == starts.size()) break;
-      from = starts[k];
+    const std::string_view haystack = text;
+    const auto expected = [&](const std::string& needle, std::size_t from) {
+      for (auto at = std::lower_bound(starts.begin(), starts.end(), from); at != starts.end(); ++at)
+        if (haystack.compare(*at, needle.size(), needle) == 0) return *at;
+      return std::string_view::npos;
+    };
+    const Rarity rarity = rarityOf(text);
+    for (int trial = 0; trial < 300; ++trial) {
+      std::string entry;
+      if (trial % 2 == 0) {
+        // Bytes cut anywhere, often not at a character start.
+        const std::size_t length = 1 + random() % (trial % 3 == 0 ? 100 : 9);
+        entry = text.substr(random() % (text.size() - length), length);
+      } else {
+        for (std::size_t n = 1 + random() % 4; n > 0; --n)
+          entry += alphabet[random() % alphabet.size()];
+      }
+      const Needle needle = prepare(entry, rarity);
+      for (std::size_t k = 0, from = 0;;) {
+        const std::size_t want = expected(entry, from);
+        ASSERT_EQ(find(haystack, needle, from), want)
+            << codepage.name << ": entry of " << entry.size() << " bytes";
+        ASSERT_EQ(findScalar(haystack, needle, from), want)
+            << codepage.name << ": entry of " << entry.size() << " bytes";
+        if (want == std::string_view::npos) break;
+        while (k < starts.size() && starts[k] <= want) ++k;
+        if (k == starts.size()) break;
+        from = starts[k];
+      }
     }
   }
 }
