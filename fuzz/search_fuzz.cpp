@@ -1,46 +1,31 @@
-// The search on text full of lead/trail ambiguities: a line is a hit exactly when its decoded
-// text holds the decoded entry. Each input byte picks a character from an alphabet whose bytes
-// spell other characters across boundaries: in GBK, 【 A1 BE inside 尽尽 BE A1 BE A1, 第 B5 DA
-// inside 〉第, ASCII letters as trail bytes; in GB18030, ASCII digits inside four-byte
-// characters. Byte 0 picks the code page (its high bit) and how many characters the entry takes
-// from the start; the rest is the text. The same holds of loose search, with folded text.
+// The search in every code page, on text full of characters spelled across boundaries (see
+// codepages.h): a line is a hit exactly when its decoded text holds the decoded entry, which is
+// looked for as the query loop does, in its code page's own spelling. The loaded text is the
+// file's with every character in its code page's own spelling (Big5's second spellings
+// rewritten), so that a search for 十 finds the lines that hold A451 and those that held A2CC.
+// The vector scan and the scalar search find the same occurrences. The same holds of loose
+// search, with folded text.
+//
+// Byte 0 picks the code page (its low three bits) and where the entry comes from (bit 3: from
+// the text, else from the input's start); byte 1 how many characters the entry takes (up to 6,
+// or with its high bit up to 64, so that its two rare bytes lie up to 63 apart); byte 2 where in
+// the text it starts, when taken from there. Each further byte is a character of the code
+// page's alphabet.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "anthology/read.h"
-#include "check.h"
-#include "fixture.h"
+#include "codepages.h"
 #include "fold/fold.h"
-#include "platform/codepage.h"
 #include "search/find.h"
 #include "search/hits.h"
 
 namespace {
 
 using namespace tessivar;
-
-const std::string kGbk[] = {
-    "\xA1\xBE", "\xBE\xA1", "\xA1\xB5", "\xB5\xDA", "\x81\x40", "@", "\x81\x41", "A", "\xDA\xB5",
-    "\x80", "\xA1\xA1", "\r", "\n", "\x81\xA1", "\xB0\x81",
-    // for loose search: 靜 and 静, Ａ and ａ, ， and 。, a space
-    "\xEC\x6F", "\xBE\xB2", "\xA3\xC1", "\xA3\xE1", "\xA3\xAC", "\xA1\xA3", " ", "a"};
-
-const std::string kGb18030[] = {"\x81\x30\x81\x30",
-                                "0",
-                                "\x81\x30\x81\x31",
-                                "1",
-                                "\x81\x31\x81\x30",
-                                "\x95\x32\x82\x36",
-                                "2",
-                                "\x81\x81",
-                                "\x81\x40",
-                                "@",
-                                "\r",
-                                "\n",
-                                "\xB5\xDA",
-                                "\xA1\xBE"};
+using namespace tessivar::fuzzing;
 
 // The text in the code page as UTF-8; every alphabet is valid text.
 std::string utf8(const char* charset, std::string_view bytes) {
@@ -49,66 +34,79 @@ std::string utf8(const char* charset, std::string_view bytes) {
   return *text;
 }
 
-// The decoded lines of `text`, without their breaks.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t k = 0; k < text.size(); ++k) {
-    if (text[k] == '\r' || text[k] == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
-    } else {
-      line += text[k];
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+std::vector<std::size_t> numbers(const Texts& texts, const Hits& hits) {
+  std::vector<std::size_t> got;
+  for (std::optional<Line> line = hits(0); line; line = hits(line->next))
+    got.push_back(testing::numberOf(texts, *line));
+  return got;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
-  const bool gb18030 = data[0] & 0x80;
-  const char* const charset = gb18030 ? "GB18030" : "GBK";
-  FUZZ_CHECK(choose(gb18030 ? "gb18030" : "gbk"));
-  const std::size_t length = 1 + data[0] % 6;
+  if (size < 4) return 0;
+  const Codepage& codepage = pick(data[0] & 7);
+  const bool fromText = data[0] & 8;
+  const std::size_t length = data[1] & 0x80 ? 1 + data[1] % 64 : 1 + data[1] % 6;
+  std::vector<const std::string*> characters;
+  for (std::size_t k = 3; k < size; ++k)
+    characters.push_back(&codepage.alphabet[data[k] % codepage.alphabet.size()]);
   std::string entry, text;
-  for (std::size_t k = 1; k < size; ++k) {
-    const std::string& c =
-        gb18030 ? kGb18030[data[k] % std::size(kGb18030)] : kGbk[data[k] % std::size(kGbk)];
-    (k <= length ? entry : text) += c;
+  if (fromText) {
+    for (const std::string* c : characters) text += *c;
+    const std::size_t first = data[2] % characters.size();
+    for (std::size_t k = first; k < characters.size() && k < first + length; ++k)
+      entry += *characters[k];
+  } else {
+    for (std::size_t k = 0; k < characters.size(); ++k)
+      (k < length ? entry : text) += *characters[k];
   }
   if (entry.empty() || text.empty()) return 0;
 
   std::optional<Texts> texts = index(held(text));
   FUZZ_CHECK(texts.has_value());
-  std::vector<std::size_t> expected;
-  const std::string wanted = utf8(charset, entry);
-  const std::vector<std::string> lines = linesOf(utf8(charset, text));
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].find(wanted) != std::string::npos) expected.push_back(i);
+  // Every character in its code page's own spelling: the spelling that reads back as it.
+  const std::string decoded = utf8(codepage.iconv, text);
+  if (const std::optional<std::string> own = toCharset(codepage.iconv, decoded))
+    FUZZ_CHECK(texts->all() == *own);
+  FUZZ_CHECK(utf8(codepage.iconv, texts->all()) == decoded);
 
-  // As the query loop searches: an entry with a line break is in no line.
+  std::vector<std::size_t> expected;
+  const std::string wanted = utf8(codepage.iconv, entry);
+  const std::vector<std::string> lines = linesOf(decoded);
+  // U+FFFD stands for bytes that were not text, and an entry that holds it finds nothing.
+  if (wanted.find("\uFFFD") == std::string::npos)
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (body(lines[i]).find(wanted) != std::string::npos) expected.push_back(i);
+
+  // As the query loop searches: the entry in its code page's spelling; one with a line break
+  // is in no line.
   std::vector<std::size_t> got;
-  if (entry.find_first_of("\r\n") == std::string::npos) {
-    const Hits hits = exactHits(*texts, prepare(entry, rarityOf(text)));
-    for (std::optional<Line> line = hits(0); line; line = hits(line->next))
-      got.push_back(testing::numberOf(*texts, *line));
+  const std::optional<std::string> spelled = encode(wanted);
+  FUZZ_CHECK(spelled.has_value() == (wanted.find("\uFFFD") == std::string::npos));
+  if (spelled && spelled->find_first_of("\r\n") == std::string::npos) {
+    const Needle needle = prepare(*spelled, rarityOf(texts->all()));
+    got = numbers(*texts, exactHits(*texts, needle));
+    // The vector scan and the scalar search meet the same occurrences, one after another.
+    for (std::size_t at = 0;;) {
+      const std::size_t next = find(texts->all(), needle, at);
+      FUZZ_CHECK(findScalar(texts->all(), needle, at) == next);
+      if (next == std::string_view::npos) break;
+      std::size_t known = next;
+      for (at = next + 1; at < texts->all().size() && !startsCharacter(texts->all(), at, known);)
+        ++at;
+      if (at >= texts->all().size()) break;
+    }
   }
   FUZZ_CHECK(got == expected);
 
   // Loosely: a line is a hit exactly when its folded text holds the folded entry.
   const std::u32string folded = tessivar::folded(wanted);
-  if (folded.empty()) return 0;
+  if (folded.empty() || folded.find(U'\uFFFD') != std::u32string::npos) return 0;
   expected.clear();
   for (std::size_t i = 0; i < lines.size(); ++i)
-    if (tessivar::folded(lines[i]).find(folded) != std::u32string::npos) expected.push_back(i);
-  got.clear();
-  const Hits hits = looseHits(*texts, rarityOf(text), folded);
-  for (std::optional<Line> line = hits(0); line; line = hits(line->next))
-    got.push_back(testing::numberOf(*texts, *line));
-  FUZZ_CHECK(got == expected);
+    if (tessivar::folded(body(lines[i])).find(folded) != std::u32string::npos)
+      expected.push_back(i);
+  FUZZ_CHECK(numbers(*texts, looseHits(*texts, rarityOf(texts->all()), folded)) == expected);
   return 0;
 }

@@ -1,0 +1,104 @@
+// What the fuzz targets share about the code pages read on Linux: their names, alphabets of
+// characters whose bytes spell other characters across their boundaries, and iconv as the
+// reference for text in and out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "fixture.h"
+#include "platform/codepage.h"
+#include "platform/iconv_posix.h"
+
+namespace tessivar::fuzzing {
+
+struct Codepage {
+  const char* name;   // as the command line takes it
+  const char* iconv;  // as iconv knows it
+  std::vector<std::string> alphabet;
+};
+
+// Every code page the program reads on Linux, each with an alphabet of valid characters:
+// - GBK: 【 A1 BE inside 尽尽 BE A1 BE A1, 第 B5 DA inside 〉第, ASCII letters as trail bytes; 靜
+//   静, Ａ ａ a, ， 。 and a space for loose search;
+// - GB18030: ASCII digits inside four-byte characters, and U+FFFD's own spelling (84 31 A4 37);
+// - Big5 (glibc's BIG5 and CP950): 十 as A451 and as its second spelling A2CC, 卅 A4CA and A2CE,
+//   ═ F9F9 and A2A4 (the same pairs in both), 中 A4 A4 then Q holds 十 A4 51 across the two;
+// - UTF-8: characters that share their later bytes, a four-byte one, and U+FFFD.
+inline const std::vector<Codepage>& codepages() {
+  static const std::vector<Codepage> all = {
+      {"gbk", "GBK", {"\xA1\xBE", "\xBE\xA1", "\xA1\xB5", "\xB5\xDA", "\x81\x40", "@",
+                      "\x81\x41", "A",        "\xDA\xB5", "\x80",     "\xA1\xA1", "\r",
+                      "\n",       "\x81\xA1", "\xB0\x81", "\xEC\x6F", "\xBE\xB2", "\xA3\xC1",
+                      "\xA3\xE1", "\xA3\xAC", "\xA1\xA3", " ",        "a"}},
+      {"gb18030",
+       "GB18030",
+       {"\x81\x30\x81\x30", "0", "\x81\x30\x81\x31", "1", "\x81\x31\x81\x30", "\x95\x32\x82\x36",
+        "2", "\x81\x81", "\x81\x40", "@", "\r", "\n", "\xB5\xDA", "\xA1\xBE", "\x84\x31\xA4\x37"}},
+      {"big5", "BIG5", {"\xA4\x51", "\xA2\xCC", "\xA4\xCA", "\xA2\xCE", "\xF9\xF9", "\xA2\xA4",
+                        "\xA4\xA4", "Q",        "\xA4\x40", "@",        "\xA1\x41", "\xA1\x43",
+                        "\xA1\x69", "\xB2\xC4", "\r",       "\n",       "\xA2\xCF", "\xA2\xE9",
+                        " ",        "a",        "\xC0\x52"}},
+      {"cp950",
+       "CP950",
+       {"\xA4\x51", "\xA2\xCC", "\xA4\xCA", "\xA2\xCE", "\xF9\xF9", "\xA2\xA4", "\xA4\xA4", "Q",
+        "\xA4\x40", "@", "\xA1\x41", "\xA1\x43", "\xA1\x69", "\xB2\xC4", "\r", "\n", "\xA3\xE1",
+        " ", "a"}},
+      {"utf-8",
+       "UTF-8",
+       {"月", "朋", "【", "第", "十", "a", "A", "Ａ", "ａ", "靜", "静", "，", "。", " ", "\r", "\n",
+        "😀", "é", "\xEF\xBF\xBD"}},
+  };
+  return all;
+}
+
+// The code page picked by `byte`, chosen for the program.
+inline const Codepage& pick(std::uint8_t byte) {
+  const Codepage& codepage = codepages()[byte % codepages().size()];
+  FUZZ_CHECK(choose(codepage.name));
+  return codepage;
+}
+
+// UTF-8 text in the character set `charset` by iconv, or nullopt when iconv can't spell it.
+inline std::optional<std::string> toCharset(const char* charset, std::string_view utf8) {
+  std::string out;
+  if (!convert(converter(charset, "UTF-8"), utf8, out, "",
+               [](std::string_view) { return std::size_t{1}; }))
+    return std::nullopt;
+  return out;
+}
+
+// The decoded lines of `text` (UTF-8), each with "\n" after it when it had a line break.
+inline std::vector<std::string> linesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\r' || text[k] == '\n') {
+      lines.push_back(line + "\n");
+      line.clear();
+      if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+    } else {
+      line += text[k];
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+// A line without its "\n".
+inline std::string_view body(std::string_view line) {
+  return line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;
+}
+
+// The text of a file once loaded, by iconv: a byte-order mark at its start is no part of it.
+inline std::string withoutMark(std::string text) {
+  if (text.starts_with("\uFEFF")) text.erase(0, 3);
+  return text;
+}
+
+}  // namespace tessivar::fuzzing
