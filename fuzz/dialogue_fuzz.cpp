@@ -1,60 +1,107 @@
-// The whole dialogue on an arbitrary anthology and input: it ends, its output ends at a prompt,
-// the continue question comes only after an even number of blocks, and every hit block holds
-// the entry (loosely: its folded text holds the folded entry). The input is an anthology in GBK,
-// then the bytes FF FE (or FF FD, for loose search), then the reader's lines.
+// The whole dialogue on an arbitrary anthology and input, in every code page, compared byte for
+// byte with a plain model of it (the one tools/crosscheck.py runs against the program): the
+// preamble and its rule, then for each entry the entry rule and a block for every line that
+// holds it (its section heading, its excerpt: from the nearest title line at most 29 lines
+// above down to the line before the next title line, at most 29 below), two blocks a page, the
+// continue question before each further page. The model reads the file with iconv, line by line,
+// and knows nothing of the program's search.
+//
+// The input: byte 0 picks the code page; then the anthology's bytes; then FF FE (exact search)
+// or FF FD (loose search); then the reader's lines. An anthology that is not valid in the code
+// page gets the file error alone.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "anthology/read.h"
-#include "check.h"
-#include "fixture.h"
+#include "codepages.h"
 #include "fold/fold.h"
-#include "platform/codepage.h"
+#include "search/excerpt.h"
 #include "search/loop.h"
 
 namespace {
 
-const std::string P = "\n【Tessivar】请输入诗名或者部分诗句：\n\n>>> ";
-const std::string E = std::string(48, '*') + "\n";
-const std::string R = std::string(32, '*') + "\n";
-const std::string Q = "还有更多内容，是否继续？\n直接【回车】继续，其他键退出 >>> ";
+using namespace tessivar;
+using namespace tessivar::fuzzing;
 
-// Walks the output as the dialogue must have written it.
-void walk(const std::string& shown, const std::vector<std::string>& answers, bool loosely) {
-  std::size_t at = 0, next = 0;
-  const auto take = [&](const std::string& what) {
-    FUZZ_CHECK(shown.compare(at, what.size(), what) == 0);
-    at += what.size();
-  };
-  for (;;) {
-    take(P);
-    if (next == answers.size()) {
-      FUZZ_CHECK(at == shown.size());
-      return;
+const std::string kPrompt = "\n【Tessivar】请输入诗名或者部分诗句：\n\n>>> ";
+const std::string kMore = "还有更多内容，是否继续？\n直接【回车】继续，其他键退出 >>> ";
+const std::string kEntryRule = std::string(48, '*') + "\n";
+const std::string kHitRule = std::string(32, '*') + "\n";
+
+bool isTitle(const std::string& line) { return line.find("【") != std::string::npos; }
+
+// Whether a line (without its break) is a hit for `entry`, as a reader expects: it holds the
+// entry as typed, or loosely its folded text holds the folded entry. An entry that is not text
+// (bytes that are not UTF-8, or U+FFFD, which stands for them) finds nothing; nor does one that
+// the code page can't spell so that it reads back as itself.
+struct Matcher {
+  bool loosely;
+  const char* charset;
+  std::string entry;
+  std::u32string wanted;
+  bool findable;
+
+  Matcher(bool loosely, const char* charset, const std::string& entry)
+      : loosely(loosely), charset(charset), entry(entry) {
+    const std::optional<std::string> valid = testing::fromCharset("UTF-8", entry);
+    findable = valid && entry.find("\uFFFD") == std::string::npos;
+    if (loosely) {
+      wanted = folded(entry);
+    } else if (findable) {
+      const std::optional<std::string> spelled = toCharset(charset, entry);
+      findable = spelled && testing::fromCharset(charset, *spelled) == entry &&
+                 entry.find_first_of("\r\n") == std::string::npos;
     }
-    const std::string& entry = answers[next++];
-    take(E);
-    if (entry.empty() || (loosely && tessivar::folded(entry).empty())) continue;
-    for (std::size_t count = 0; shown.compare(at, P.size(), P) != 0; ++count) {
-      if (shown.compare(at, Q.size(), Q) == 0) {
-        FUZZ_CHECK(count > 0 && count % 2 == 0);
-        take(Q);
-        if (next == answers.size()) {
-          FUZZ_CHECK(at == shown.size());
-          return;
-        }
+  }
+  // Taken as no entry at all.
+  bool none() const { return entry.empty() || (loosely && wanted.empty()); }
+  bool holds(std::string_view line) const {
+    if (!findable) return false;
+    if (loosely) return folded(line).find(wanted) != std::u32string::npos;
+    return line.find(entry) != std::string::npos;
+  }
+};
+
+// What the program writes on the anthology's decoded text, for the reader's lines.
+std::string model(const std::string& text, const std::vector<std::string>& answers, bool loosely,
+                  const char* charset) {
+  const std::vector<std::string> lines = linesOf(text);
+  std::string out;
+  std::size_t k = 0;
+  for (; k < lines.size() && !lines[k].starts_with("第"); ++k) out += lines[k];
+  out += std::string(48, '=') + "\n";
+  std::size_t next = 0;
+  for (;;) {
+    out += kPrompt;
+    if (next == answers.size()) return out;
+    const Matcher matcher(loosely, charset, answers[next++]);
+    out += kEntryRule;
+    if (matcher.none()) continue;
+    std::size_t count = 0;
+    std::string heading;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].starts_with("第")) heading = lines[i];
+      if (!matcher.holds(body(lines[i]))) continue;
+      if (count != 0 && count % 2 == 0) {
+        out += kMore;
+        if (next == answers.size()) return out;
         if (!answers[next++].empty()) break;
-        take(R);
+        out += kHitRule;
       }
-      const std::size_t rule = shown.find(R, at);
-      FUZZ_CHECK(rule != std::string::npos);
-      const std::string block = shown.substr(at, rule - at);
-      if (loosely)
-        FUZZ_CHECK(tessivar::folded(block).find(tessivar::folded(entry)) != std::u32string::npos);
-      else
-        FUZZ_CHECK(block.find(entry) != std::string::npos);
-      at = rule + R.size();
+      out += heading + "\n";
+      std::size_t first = i, last = i;
+      if (!isTitle(lines[i]))
+        for (std::size_t above = 1; above <= kContext && above <= i; ++above)
+          if (isTitle(lines[i - above])) {
+            first = i - above;
+            break;
+          }
+      while (last + 1 < lines.size() && last + 1 <= i + kContext && !isTitle(lines[last + 1]))
+        ++last;
+      for (std::size_t j = first; j <= last; ++j) out += lines[j] + "\n";
+      out += kHitRule;
+      ++count;
     }
   }
 }
@@ -62,24 +109,17 @@ void walk(const std::string& shown, const std::vector<std::string>& answers, boo
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace tessivar;
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  static const testing::TempDir dir;
+  if (size < 1) return 0;
+  const Codepage& codepage = pick(data[0]);
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   // FF FE between the anthology and the lines searches exactly, FF FD loosely.
   const std::size_t split = bytes.find("\xFF");
   if (split == bytes.npos || split + 1 >= bytes.size() ||
       (bytes[split + 1] != '\xFE' && bytes[split + 1] != '\xFD'))
     return 0;
   const bool loosely = bytes[split + 1] == '\xFD';
-
-  std::optional<Texts> texts = index(held(bytes.substr(0, split)));
-  if (!texts || texts->empty()) return 0;
-  std::string text;
-  toUtf8(texts->all(), text);
-  // Text that looks like the dialogue's own rules and prompts would make the walk ambiguous.
-  if (text.find('*') != text.npos || text.find("【Tessivar】") != text.npos ||
-      text.find("还有更多内容") != text.npos)
-    return 0;
-
+  const std::string_view file = bytes.substr(0, split);
   std::vector<std::string> answers;
   std::string_view rest = bytes.substr(split + 2);
   while (!rest.empty() && answers.size() < 64) {
@@ -88,11 +128,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest.remove_prefix(lf == rest.npos ? rest.size() : lf + 1);
   }
 
+  const std::string path = dir.file("Tessivar.txt", file);
   testing::Script script;
   script.answers = answers;
   Console console = testing::scripted(script);
+  const std::optional<Texts> texts = read(path, console);
+  const std::optional<std::string> text = testing::fromCharset(codepage.iconv, file);
+  if (!text) {
+    flush(console);
+    FUZZ_CHECK(!texts);
+    FUZZ_CHECK(script.shown == "文件错误，没有找到" + path + ",或者编码/内容有误！\n");
+    return 0;
+  }
+  FUZZ_CHECK(texts.has_value());
   FUZZ_CHECK(loop(*texts, console, loosely));
   flush(console);
-  walk(script.shown, answers, loosely);
+  const std::string expected = model(withoutMark(*text), answers, loosely, codepage.iconv);
+  if (script.shown != expected) {
+    std::size_t at = 0;
+    while (at < expected.size() && at < script.shown.size() && expected[at] == script.shown[at])
+      ++at;
+    std::fprintf(stderr,
+                 "the output differs from the model's at byte %zu:\n  model:   %s\n  program: %s\n",
+                 at, expected.substr(at > 80 ? at - 80 : 0, 240).c_str(),
+                 script.shown.substr(at > 80 ? at - 80 : 0, 240).c_str());
+    FUZZ_CHECK(script.shown == expected);
+  }
   return 0;
 }
