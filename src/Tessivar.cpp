@@ -32,16 +32,26 @@ int main(int argc, char** argv) {
                                           (noColor == nullptr || *noColor == '\0'));
   console.color = asked && !console.colourless;
 
-  const Texts texts = read(options.fn, console);
-  if (!texts.empty()) {
-    if (!loop(texts, console, options.loose)) {
+  const std::optional<Texts> texts = read(options.fn, console);
+  // A file that can't be read is a failure, as grep counts one; an empty one is not.
+  if (!texts) {
+    flush(console);
+    return 2;
+  }
+  if (!texts->empty()) {
+    if (!loop(*texts, console, options.loose)) {
       // The file shrank under the program: what it holds can no longer be shown.
       failed(options.fn, console);
       flush(console);
-      return 1;
+      return 2;
     }
     // Input has ended: leave the shell's prompt on a fresh line.
     write(console, "\n");
+    if (console.unreadable) {
+      flush(console);
+      complain("tessivar：读取输入出错。");
+      return 2;
+    }
   }
   return flush(console) ? 0 : 1;
 }

@@ -28,9 +28,9 @@ Console scripted(Script& script) {
   };
   console.get = [&script](std::string_view prompt, std::string& line, bool) {
     script.shown.append(prompt);
-    if (script.next == script.answers.size()) return false;
+    if (script.next == script.answers.size()) return Input::kEnd;
     line = script.answers[script.next++];
-    return true;
+    return Input::kLine;
   };
   return console;
 }

@@ -7,36 +7,52 @@ namespace {
 
 constexpr std::string_view kPreambleRule = "================================================\n";
 
+// Leaves out a byte-order mark at the start of `file`, in the code page's spelling of U+FEFF.
+void skipByteOrderMark(File& file) {
+  const std::optional<std::string> mark = encode("\uFEFF");
+  if (mark && !mark->empty() && file.bytes().starts_with(*mark)) {
+    file.data += mark->size();
+    file.size -= mark->size();
+  }
+}
+
 }  // namespace
 
 std::optional<Texts> index(File file) {
+  skipByteOrderMark(file);
   Texts texts;
   texts.heading = encode(kHeadingMark).value_or("");
   texts.title = encode(kTitleMark).value_or("");
-  if (!check(file.data, file.size, texts.heading, texts.headings)) return std::nullopt;
+  std::vector<std::size_t> respelled;
+  if (!check(file.bytes(), texts.heading, texts.headings, respelled)) return std::nullopt;
+  for (const std::size_t at : respelled) {
+    char* const p = writable(file, at, 2);
+    if (p == nullptr) return std::nullopt;
+    respell(p);
+  }
   texts.file = std::move(file);
   return texts;
 }
 
 void failed(const std::string& fn, Console& console) {
   write(console, "文件错误，没有找到");
-  write(console, fn);
+  write(console, argumentText(fn));
   write(console, ",或者编码/内容有误！\n");
 }
 
-Texts read(const std::string& fn, Console& console) {
-  std::optional<File> file = load(fn, rewrites());
+std::optional<Texts> read(const std::string& fn, Console& console) {
+  Loaded loaded = load(fn);
   std::optional<Texts> texts;
-  if (file) texts = index(std::move(*file));
-  if (texts && !shrunk()) {
+  if (loaded.file) texts = index(std::move(*loaded.file));
+  if (texts && !shrunk(texts->file)) {
     const std::size_t preamble =
         texts->headings.empty() ? texts->all().size() : texts->headings.front();
     writeText(console, texts->all().substr(0, preamble));
     write(console, kPreambleRule);
-    if (flush(console) && !shrunk()) return std::move(*texts);
+    if (flush(console) && !shrunk(texts->file)) return texts;
   }
   failed(fn, console);
-  return Texts{};
+  return std::nullopt;
 }
 
 }  // namespace tessivar

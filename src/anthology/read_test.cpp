@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "fixture.h"
+#include "platform/codepage.h"
 
 namespace tessivar {
 namespace {
@@ -18,21 +22,24 @@ struct Loaded {
   std::vector<std::string> lines;  // each as stored, its break included
   std::vector<std::size_t> headings;
   std::string shown;
+  bool read = false;
 };
 
 Loaded load(const std::string& path) {
   Script script;
   Console console = scripted(script);
-  const Texts texts = read(path, console);
+  const std::optional<Texts> texts = read(path, console);
   flush(console);
   Loaded loaded;
-  for (std::size_t at = 0; at < texts.all().size();) {
-    const Line line = lineFrom(texts, at);
-    loaded.lines.emplace_back(whole(texts, line));
+  loaded.read = texts.has_value();
+  loaded.shown = script.shown;
+  if (!texts) return loaded;
+  for (std::size_t at = 0; at < texts->all().size();) {
+    const Line line = lineFrom(*texts, at);
+    loaded.lines.emplace_back(whole(*texts, line));
     at = line.next;
   }
-  loaded.headings = texts.headings;
-  loaded.shown = script.shown;
+  loaded.headings = texts->headings;
   return loaded;
 }
 
@@ -123,6 +130,44 @@ TEST(ReadTest, FailuresWriteOnlyTheMessage) {
       << "missing file";
   EXPECT_EQ(load(dir.path).shown, "文件错误，没有找到" + dir.path + ",或者编码/内容有误！\n")
       << "directory";
+}
+
+// What the code page changes on the way in: a byte-order mark where the code page spells U+FEFF
+// is no part of the text (and so no part of the preamble, nor in the way of a first heading);
+// Big5's second spellings read as its own, while the file itself, mapped, is never written.
+TEST(ReadTest, ByteOrderMarksAndSecondSpellings) {
+  const struct {
+    const char* codepage;
+    std::string bytes;
+    std::vector<std::string> lines;
+    std::vector<std::size_t> headings;
+    std::string shown;
+  } cases[] = {
+      {"utf-8", "\xEF\xBB\xBF第一卷\n【题】\n", {"第一卷\n", "【题】\n"}, {0}, kRule},
+      {"utf-8", "\xEF\xBB\xBF序\n", {"序\n"}, {}, "序\n" + kRule},
+      {"utf-8", "\xEF\xBB\xBF", {}, {}, kRule},
+      {"utf-8", "a\xEF\xBB\xBF\n", {"a\xEF\xBB\xBF\n"}, {}, "a\xEF\xBB\xBF\n" + kRule},
+      {"gb18030", "\x84\x31\x95\x33\xB5\xDA\n", {"\xB5\xDA\n"}, {0}, kRule},
+      // In GBK these bytes are 锘 and a byte that starts no character.
+      {"gbk", "\xEF\xBB\xBF\n", {}, {}, "文件错误，没有找到"},
+      {"big5",
+       "\xA2\xCC\r\n\xA4\x51\xA2\xCC",
+       {"\xA4\x51\r\n", "\xA4\x51\xA4\x51"},
+       {},
+       "十\n十十" + kRule},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(choose(c.codepage));
+    TempDir dir;
+    const std::string path = dir.file("Tessivar.txt", c.bytes);
+    const Loaded got = load(path);
+    choose("gbk");
+    EXPECT_EQ(got.lines, c.lines) << c.codepage << " " << c.bytes;
+    EXPECT_EQ(got.headings, c.headings) << c.codepage << " " << c.bytes;
+    EXPECT_TRUE(got.shown.starts_with(c.shown)) << c.codepage << " " << got.shown;
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.bytes) << c.codepage;
+  }
 }
 
 // Lines and their kinds found in the text, in both directions, across every sort of break.

@@ -23,29 +23,34 @@ namespace tessivar {
 // for a name not known, and nothing changes.
 bool choose(std::string_view name);
 
-// Whether check() rewrites text in the chosen code page (it spells some characters two ways),
-// so that it must be given text it may write.
-bool rewrites();
+// Checks that text is valid in the code page throughout, with no character cut off by its end,
+// and notes in `marked`, in order, the offset of every line start (offset 0, and the byte after
+// each CR LF, lone CR or LF) at which the bytes of `mark` follow (an empty mark is never noted).
+// Where the code page spells one character in two ways (Big5 has a few, Shift-JIS hundreds),
+// notes in `respelled`, in order, the offset of every character in its second spelling: the
+// holder rewrites each with respell(), so that a search finds every copy. The text itself is
+// never written. False when a byte sequence is not valid; `marked` and `respelled` are then
+// unspecified.
+bool check(std::string_view text, std::string_view mark, std::vector<std::size_t>& marked,
+           std::vector<std::size_t>& respelled);
 
-// Checks that text[0, size) is valid in the code page throughout, with no character cut off by
-// its end, and notes in `marked`, in order, the offset of every line start (offset 0, and the
-// byte after each CR LF, lone CR or LF) at which the bytes of `mark` follow (an empty mark is
-// never noted). Where the code page spells one character in two ways, rewrites each to the
-// spelling that encode() gives it, in place, so that a search finds every copy: only code pages
-// with such spellings (Big5 has a few, Shift-JIS hundreds) write to `text`, and none of them is
-// read from a read-only mapping (see rewrites()). False when a byte sequence is not valid; `marked`
-// is then unspecified.
-bool check(char* text, std::size_t size, std::string_view mark, std::vector<std::size_t>& marked);
+// Rewrites the character at `at`, which check() noted as a second spelling, to the spelling
+// that encode() gives its character: both are two bytes long.
+void respell(char* at);
 
 // Whether a character starts at text[at] (at < text.size()), in text that check() accepted.
 // `known` is a character start at or before `at`: the answer looks back no further than it,
 // and moves it up to a character start at or before `at`, so that asking about rising offsets
 // costs time in proportion to the text, however long its lines. Text changed since the check
 // gets some answer, read only from text[known, at].
+// In UTF-8, where a byte tells whether it starts a character, `known` moves up to the start of
+// the character that holds text[at].
 bool startsCharacter(std::string_view text, std::size_t at, std::size_t& known);
 
-// `utf8` in the code page, or nullopt when one of its characters has no spelling there (U+FFFD,
-// which stands for bytes that were not text, is one such on Linux).
+// `utf8` in the code page, or nullopt when one of its characters has no spelling there or
+// does not come back as itself when its spelling is read (iconv drops Unicode's tag characters
+// for GBK: spelled as nothing, they would be found everywhere). U+FFFD, which stands for bytes
+// that were not text, is never spelled, so that such bytes match nothing.
 std::optional<std::string> encode(std::string_view utf8);
 
 // Appends `text`, bytes in the code page, to `out` as UTF-8. A byte sequence that is not valid

@@ -102,11 +102,10 @@ bool choose(std::string_view name) {
   return true;
 }
 
-bool rewrites() { return !utf8 && table().owns > 0; }
-
-bool check(char* text, std::size_t size, std::string_view mark, std::vector<std::size_t>& marked) {
-  auto* const base = reinterpret_cast<unsigned char*>(text);
-  const auto* const end = base + size;
+bool check(std::string_view text, std::string_view mark, std::vector<std::size_t>& marked,
+           std::vector<std::size_t>& respelled) {
+  const auto* const base = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = base + text.size();
   // At 2 million lines, calling memcmp at each line's start took a quarter of the pass: the
   // first byte is compared here, and rarely matches.
   const auto note = [&](const unsigned char* at) {
@@ -116,8 +115,8 @@ bool check(char* text, std::size_t size, std::string_view mark, std::vector<std:
       marked.push_back(static_cast<std::size_t>(at - base));
   };
   const Table& t = table();
-  unsigned char* p = base;
-  const unsigned char* const last = size == 0 ? end : end - 1;  // a pair starts before it
+  const unsigned char* p = base;
+  const unsigned char* const last = text.empty() ? end : end - 1;  // a pair starts before it
   note(p);
   for (;;) {
     // Chinese text is long runs of two-byte characters: a loop of their own, one load of the
@@ -131,13 +130,7 @@ bool check(char* text, std::size_t size, std::string_view mark, std::vector<std:
       n = utf8Length({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)});
       if (n == 0) return false;
     } else if (p < last && t.pair[twoAt(p)] == 2) {
-      // A second spelling: rewritten to the code page's own, so that a search finds every copy.
-      const std::uint32_t two = static_cast<std::uint32_t>(p[0]) << 8 | p[1];
-      for (std::size_t k = 0; k < t.owns; ++k) {
-        if (t.own[k] >> 16 != two) continue;
-        p[0] = static_cast<unsigned char>(t.own[k] >> 8);
-        p[1] = static_cast<unsigned char>(t.own[k]);
-      }
+      respelled.push_back(static_cast<std::size_t>(p - base));
       n = 2;
     } else if (t.quad != nullptr && end - p >= 4 && t.lead[b] && quad(t, p)) {
       n = 4;
@@ -152,12 +145,26 @@ bool check(char* text, std::size_t size, std::string_view mark, std::vector<std:
   }
 }
 
+void respell(char* at) {
+  auto* const p = reinterpret_cast<unsigned char*>(at);
+  const Table& t = table();
+  const std::uint32_t two = static_cast<std::uint32_t>(p[0]) << 8 | p[1];
+  for (std::size_t k = 0; k < t.owns; ++k) {
+    if (t.own[k] >> 16 != two) continue;
+    p[0] = static_cast<unsigned char>(t.own[k] >> 8);
+    p[1] = static_cast<unsigned char>(t.own[k]);
+    return;
+  }
+}
+
 bool startsCharacter(std::string_view text, std::size_t at, std::size_t& known) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   if (utf8) {
-    const bool starts = (byte(at) & 0xC0) != 0x80;
-    if (starts) known = at;
-    return starts;
+    // Back over at most three continuation bytes, never below `known`.
+    std::size_t k = at;
+    while (k > known && at - k < 3 && (byte(k) & 0xC0) == 0x80) --k;
+    known = k;
+    return k == at && (byte(at) & 0xC0) != 0x80;
   }
   const Table& t = table();
   if (t.quad != nullptr) {
@@ -186,10 +193,14 @@ bool startsCharacter(std::string_view text, std::size_t at, std::size_t& known) 
 }
 
 std::optional<std::string> encode(std::string_view text) {
-  std::string out;
+  if (text.find("\xEF\xBF\xBD") != text.npos) return std::nullopt;  // U+FFFD
+  const auto one = [](std::string_view) { return std::size_t{1}; };
+  std::string out, back;
   const char* name = utf8 ? "UTF-8" : table().name;
-  if (!convert(converter(name, "UTF-8"), text, out, "",
-               [](std::string_view) { return std::size_t{1}; }))
+  // iconv may spell a character as nothing (Unicode's tag characters, for GBK): only a spelling
+  // that reads back as the same text counts.
+  if (!convert(converter(name, "UTF-8"), text, out, "", one) ||
+      !convert(converter("UTF-8", name), out, back, "", one) || back != text)
     return std::nullopt;
   return out;
 }

@@ -18,8 +18,8 @@ bool viaIconv(const char* charset, std::string_view bytes) {
 }
 
 bool checked(std::string bytes) {
-  std::vector<std::size_t> marked;
-  return check(bytes.data(), bytes.size(), "", marked);
+  std::vector<std::size_t> marked, respelled;
+  return check(bytes, "", marked, respelled);
 }
 
 // Chooses a code page for one test, and GBK again after it.
@@ -76,13 +76,17 @@ TEST(CodepageTest, ChecksGb18030FourByteCharactersLikeIconv) {
   EXPECT_GT(valid, 20000u);
 }
 
-// Big5 spells 十 as A451 and as A2CC: the check rewrites the second to the first.
+// Big5 spells 十 as A451 and as A2CC: the check notes the second, without writing the text,
+// and respell() rewrites it to the first.
 TEST(CodepageTest, RewritesSecondSpellings) {
   Chosen chosen("big5");
-  EXPECT_TRUE(rewrites());
-  std::string text = "\xA2\xCC\xA4\x51\r\n\xA2\xCC";
-  std::vector<std::size_t> marked;
-  ASSERT_TRUE(check(text.data(), text.size(), "", marked));
+  const std::string stored = "\xA2\xCC\xA4\x51\r\n\xA2\xCC";
+  std::string text = stored;
+  std::vector<std::size_t> marked, respelled;
+  ASSERT_TRUE(check(text, "", marked, respelled));
+  EXPECT_EQ(text, stored);
+  EXPECT_EQ(respelled, (std::vector<std::size_t>{0, 6}));
+  for (const std::size_t at : respelled) respell(text.data() + at);
   EXPECT_EQ(text, "\xA4\x51\xA4\x51\r\n\xA4\x51");
   EXPECT_EQ(encode("十"), "\xA4\x51");
 }
@@ -101,8 +105,8 @@ TEST(CodepageTest, NotesLinesThatBeginWithTheMark) {
   };
   for (const auto& c : cases) {
     std::string text = c.text;
-    std::vector<std::size_t> marked;
-    ASSERT_TRUE(check(text.data(), text.size(), mark, marked)) << c.text;
+    std::vector<std::size_t> marked, respelled;
+    ASSERT_TRUE(check(text, mark, marked, respelled)) << c.text;
     EXPECT_EQ(marked, c.marked) << c.text;
   }
 }
@@ -136,10 +140,13 @@ TEST(CodepageTest, CharacterStarts) {
       while (!viaIconv(c.iconv, text.substr(k, n))) ++n;
       k += n;
     }
-    std::size_t known = 0;
+    std::size_t known = 0, holder = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
+      if (starts[at]) holder = at;
       EXPECT_EQ(startsCharacter(text, at, known), starts[at]) << c.name << " at " << at;
-      EXPECT_TRUE(known <= at && starts[known]) << c.name << " at " << at;
+      // `known` moves up to the start of the character that holds `at`: a writer that cuts
+      // text into pieces at a character start relies on it.
+      EXPECT_EQ(known, holder) << c.name << " at " << at;
       std::size_t fresh = 0;
       EXPECT_EQ(startsCharacter(text, at, fresh), starts[at]) << c.name << " at " << at;
     }
@@ -151,6 +158,22 @@ TEST(CodepageTest, ConvertsEntriesInAndLinesOut) {
   EXPECT_EQ(encode("\xEF\xBF\xBD"), std::nullopt);  // U+FFFD: bytes that were not text
   EXPECT_EQ(encode("月😀"), std::nullopt);
   EXPECT_EQ(encode(""), "");
+  // iconv spells Unicode's tag characters as nothing: an entry that holds one is not spelled,
+  // or it would be found in every line, in every code page.
+  // (UTF-8 and GB18030, which hold every character, spell them.)
+  for (const char* name : {"gbk", "gb18030", "big5", "cp950", "utf-8"}) {
+    Chosen chosen(name);
+    const bool utf8 = std::string_view(name) == "utf-8";
+    if (std::string_view(name) == "gb18030") {
+      EXPECT_EQ(encode("明\xF3\xA0\x81\x81"), "\xC3\xF7\xD3\x36\x9C\x33");
+      continue;
+    }
+    const std::string tag = "\xF3\xA0\x81\x81";  // U+E0041
+    EXPECT_EQ(encode(tag), utf8 ? std::optional(tag) : std::nullopt) << name;
+    EXPECT_EQ(encode("明" + tag), utf8 ? std::optional("明" + tag) : std::nullopt) << name;
+    EXPECT_EQ(encode("\xEF\xBF\xBD"), std::nullopt) << name;  // U+FFFD
+    EXPECT_NE(encode("明月"), std::nullopt) << name;
+  }
 
   std::string out = "x";
   toUtf8(gbk("【静夜思】\r\n") + "\x80", out);

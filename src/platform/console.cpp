@@ -23,6 +23,9 @@ std::size_t cut(std::string_view text, std::size_t from) {
     return from + lf + 1;
   std::size_t known = from;
   if (!startsCharacter(text, to, known)) to = known;
+  // Text changed since it was checked may give no start after `from`: cut anywhere, so that the
+  // piece is never empty.
+  if (to <= from) to = from + kFlushAt;
   if (text[to - 1] == '\r' && text[to] == '\n') ++to;
   return to;
 }
@@ -55,7 +58,18 @@ std::optional<std::string> ask(Console& console, std::string_view prompt, bool r
   std::string shown;
   console.fromUtf8(prompt, shown);
   std::string line;
-  if (!console.get(shown, line, remember)) return std::nullopt;
+  switch (console.get(shown, line, remember)) {
+    case Input::kLine:
+      break;
+    case Input::kEnd:
+      return std::nullopt;
+    case Input::kFailed:
+      console.unreadable = true;
+      return std::nullopt;
+    case Input::kUnshown:
+      console.broken = true;
+      return std::nullopt;
+  }
   return line;
 }
 

@@ -14,6 +14,9 @@
 
 namespace tessivar {
 
+// What came of reading a line.
+enum class Input { kLine, kEnd, kFailed, kUnshown };
+
 struct Console {
   // Appends UTF-8 text to `out` in the device's form.
   std::function<void(std::string_view utf8, std::string& out)> fromUtf8;
@@ -24,11 +27,13 @@ struct Console {
   std::function<bool(std::string_view bytes)> put;
   // Shows `prompt` (in the device's form), then reads one line into `line` as UTF-8 without its
   // line break. With `remember`, a line editor may offer the line again later (its history).
-  // False at the end of input, or when the prompt can't be shown.
-  std::function<bool(std::string_view prompt, std::string& line, bool remember)> get;
+  // kEnd at the end of input; kFailed when the input can't be read; kUnshown when the prompt
+  // can't be shown.
+  std::function<Input(std::string_view prompt, std::string& line, bool remember)> get;
 
   std::string pending;      // written but not yet handed to the device
   bool broken = false;      // a write to the device has failed; nothing more is written
+  bool unreadable = false;  // reading the input has failed (not its end)
   bool terminal = false;    // the output is a terminal that shows ANSI colours
   bool colourless = false;  // the output is a console that would show ANSI escapes as text
   bool color = false;       // found text is marked with ANSI colours
@@ -37,9 +42,14 @@ struct Console {
 // The process's standard input and output, speaking the locale's character set.
 Console openConsole();
 
-// The program's arguments, without its name, as UTF-8 (on Windows, from the UTF-16 command line,
-// so that any path survives).
+// The program's arguments, without its name, as the platform gives them: on Windows UTF-8, from
+// the UTF-16 command line, so that any path survives; elsewhere the bytes given, in the locale's
+// character set, so that a path opens as it was typed.
 std::vector<std::string> arguments(int argc, char** argv);
+
+// An argument, as arguments() gives it, as UTF-8 text to show in a message; bytes that are not
+// text in the locale's character set show as U+FFFD.
+std::string argumentText(std::string_view argument);
 
 // Writes one line (UTF-8, without its break) to standard error, in the console's character set.
 void complain(std::string_view utf8);
@@ -55,7 +65,7 @@ void writeText(Console& console, std::string_view text);
 bool flush(Console& console);
 
 // Flushes, shows `prompt` (UTF-8) and reads one line. nullopt at the end of input or when the
-// console has failed. `remember` as for Console::get.
+// console has failed; `unreadable` then tells which. `remember` as for Console::get.
 std::optional<std::string> ask(Console& console, std::string_view prompt, bool remember = false);
 
 // Every line break in `text` (CR LF, a lone CR, LF) appended to `out` as `lf`, the rest as it

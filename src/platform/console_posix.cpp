@@ -28,6 +28,16 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
+bool isAscii(const char* codeset) {
+  return same(codeset, "ANSI_X3.4-1968") || same(codeset, "ASCII");
+}
+
+// Whether the console speaks UTF-8 in the locale's character set `codeset`: plain ASCII is taken
+// as UTF-8.
+bool speaksUtf8(const char* codeset) {
+  return same(codeset, "UTF-8") || same(codeset, "UTF8") || isAscii(codeset);
+}
+
 // `text` with every byte that starts no valid UTF-8 character replaced by U+FFFD.
 std::string sanitized(std::string_view text) {
   std::string out;
@@ -56,18 +66,26 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 // Reads one line of standard input without its LF, and without a CR right before that LF.
-// A last line without LF still counts as a line. False at the end of input.
-bool readLine(std::string& line) {
+// A last line without LF still counts as a line. kEnd at the end of input, kFailed when reading
+// fails.
+Input readLine(std::string& line) {
   line.clear();
-  int c;
-  while ((c = std::getc(stdin)) != EOF) {
+  for (;;) {
+    const int c = std::getc(stdin);
+    if (c == EOF) {
+      if (std::ferror(stdin)) {
+        if (errno != EINTR) return Input::kFailed;
+        std::clearerr(stdin);
+        continue;
+      }
+      return line.empty() ? Input::kEnd : Input::kLine;
+    }
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      return true;
+      return Input::kLine;
     }
     line.push_back(static_cast<char>(c));
   }
-  return !line.empty();
 }
 
 // The console's character set, where it is not UTF-8: the conversions to and from it.
@@ -121,11 +139,20 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
+std::string argumentText(std::string_view argument) {
+  const char* codeset = nl_langinfo(CODESET);
+  const iconv_t in = converter("UTF-8", codeset);
+  if (speaksUtf8(codeset) || in == reinterpret_cast<iconv_t>(-1)) return sanitized(argument);
+  std::string out;
+  convert(in, argument, out, kReplacement, [](std::string_view) { return std::size_t{1}; });
+  return out;
+}
+
 void complain(std::string_view utf8) {
   std::string line;
   const char* codeset = nl_langinfo(CODESET);
   const iconv_t out = converter(codeset, "UTF-8");
-  if (out == reinterpret_cast<iconv_t>(-1) || same(codeset, "UTF-8"))
+  if (out == reinterpret_cast<iconv_t>(-1) || speaksUtf8(codeset))
     line = utf8;
   else
     convert(out, utf8, line, "?", utf8Length);
@@ -135,10 +162,13 @@ void complain(std::string_view utf8) {
 
 Console openConsole() {
   std::setlocale(LC_ALL, "");
+  // The C and POSIX locales are plain ASCII: the console takes them to speak UTF-8, and the line
+  // editor, which decodes keys with the process's locale, must do so too.
+  if (isAscii(nl_langinfo(CODESET)) && std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+    std::setlocale(LC_CTYPE, "C.utf8");
   const char* codeset = nl_langinfo(CODESET);
   std::shared_ptr<const Charset> charset;
-  const bool utf8 = same(codeset, "UTF-8") || same(codeset, "UTF8") ||
-                    same(codeset, "ANSI_X3.4-1968") || same(codeset, "ASCII");
+  const bool utf8 = speaksUtf8(codeset);
   if (!utf8) {
     const iconv_t out = converter(codeset, "UTF-8");
     const iconv_t in = converter("UTF-8", codeset);
@@ -165,13 +195,14 @@ Console openConsole() {
     if (terminal) {
       // The editor redraws only the prompt's last screen line; what comes before is written.
       const std::size_t last = prompt.rfind('\n') + 1;  // 0 when there is no line break
-      if (!writeAll(STDOUT_FILENO, prompt.substr(0, last))) return false;
-      if (!editLine(std::string(prompt.substr(last)), raw, remember)) return false;
+      if (!writeAll(STDOUT_FILENO, prompt.substr(0, last))) return Input::kUnshown;
+      if (!editLine(std::string(prompt.substr(last)), raw, remember)) return Input::kEnd;
     } else {
-      if (!writeAll(STDOUT_FILENO, prompt) || !readLine(raw)) return false;
+      if (!writeAll(STDOUT_FILENO, prompt)) return Input::kUnshown;
+      if (const Input read = readLine(raw); read != Input::kLine) return read;
     }
     line = understood(charset.get(), raw);
-    return true;
+    return Input::kLine;
   };
   return console;
 }

@@ -9,30 +9,40 @@
 
 namespace tessivar {
 
-// The bytes of one file. Where the platform maps files (Linux), `data` is a mapping of the file,
-// read-only unless asked otherwise: nothing is copied, and pages are read from the page cache.
-// Elsewhere (Windows, where a mapping would keep an editor from saving the file) it is a buffer of
-// its own, which the holder may rewrite in place.
+// The bytes of one file. Where the platform maps files (Linux), `data` is a read-only mapping of
+// the file: nothing is copied, and pages are read from the page cache. Elsewhere (Windows, where a
+// mapping would keep an editor from saving the file) it is a buffer of its own.
 struct File {
   char* data = nullptr;
   std::size_t size = 0;
-  std::shared_ptr<void> hold;  // unmaps or frees the bytes when the last copy goes
+  std::shared_ptr<void> hold;  // unmaps or frees the bytes, and closes the file, with the last copy
 
   std::string_view bytes() const { return {data, size}; }
 };
 
-// The whole regular file at `path` (relative paths resolve against the working directory), or
-// nullopt when it can't be opened, is not a regular file, or can't be read. With `writable`, the
-// bytes may be written: a mapping is then private, each page written becomes the program's own
-// copy, and the file itself is never written.
-std::optional<File> load(const std::string& path, bool writable = false);
+// Why load() gave no file.
+enum class LoadError { kMissing, kNotRegular, kUnreadable };
+
+// The whole regular file at `path` (relative paths resolve against the working directory), or why
+// not: it is missing, it is not a regular file (a FIFO or a device is refused without being
+// opened for reading, so that opening never waits), or it can't be read.
+struct Loaded {
+  std::optional<File> file;
+  LoadError error = LoadError::kMissing;
+};
+Loaded load(const std::string& path);
 
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);
 
-// True once the file behind a mapping returned by load() has shrunk under it. Reading a mapped
-// page past the file's new end no longer stops the program: such pages read as zero bytes, and
-// this turns true. Always false where files are not mapped.
-bool shrunk();
+// Makes file.data[at, at + n) writable, and returns file.data + at: where the file is mapped, the
+// pages that hold those bytes become the program's own copies (the file itself is never written);
+// no other page costs memory. nullptr when that fails.
+char* writable(File& file, std::size_t at, std::size_t n);
+
+// True once the file behind `file` has shrunk under its mapping: its size is now smaller than
+// the mapping, or a read of a page past its new end was caught (such pages then read as zero
+// bytes, so that the read goes on). Always false for a buffer of its own.
+bool shrunk(const File& file);
 
 }  // namespace tessivar

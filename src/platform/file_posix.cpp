@@ -1,6 +1,7 @@
-// Files mapped read-only. A mapped file that shrinks under the program would raise SIGBUS on the
-// next read of a page past its new end; the handler here puts zero pages in the place of the
-// rest of the mapping, so that the read goes on, and notes that the file has shrunk.
+// Files mapped read-only, their descriptors kept open so that a file cut short under the program
+// is noticed before its text is shown. A read of a mapped page past the file's new end raises
+// SIGBUS; the handler here puts zero pages in the place of the rest of that mapping, so that the
+// read goes on, and notes that the file has shrunk. Any other SIGBUS takes its default action.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,43 +25,62 @@ constexpr std::size_t kSlots = 64;
 struct Range {
   std::atomic<std::uintptr_t> start{0};
   std::atomic<std::uintptr_t> end{0};
+  std::atomic<int> fd{-1};
+  std::atomic<bool> faulted{false};
 };
 Range live[kSlots];
-volatile sig_atomic_t changed = 0;
 
-void onBus(int signal, siginfo_t* info, void*) {
-  const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+// Taken before the handler is installed: sysconf is not async-signal-safe.
+std::uintptr_t page = 0;
+
+Range* rangeOf(std::uintptr_t at) {
   for (Range& range : live) {
     const std::uintptr_t start = range.start.load(), end = range.end.load();
-    if (at < start || at >= end) continue;
-    const std::uintptr_t page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = at - at % page;
-    if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ | PROT_WRITE,
-               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
-      break;
-    changed = 1;
-    return;  // the faulting read runs again, on a zero page
+    if (start != 0 && at >= start && at < end) return &range;
   }
-  // Not a file of ours: the default action, when the fault comes again.
+  return nullptr;
+}
+
+void onBus(int signal, siginfo_t* info, void*) {
+  const int saved = errno;
+  // Only a read past the end of a file of ours (BUS_ADRERR) is handled; a SIGBUS sent by
+  // another process, or any other fault, is not ours to swallow.
+  if (info->si_code == BUS_ADRERR) {
+    if (Range* const range = rangeOf(reinterpret_cast<std::uintptr_t>(info->si_addr))) {
+      const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+      const std::uintptr_t from = at - at % page, end = range->end.load();
+      if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+        range->faulted.store(true);
+        errno = saved;
+        return;  // the faulting read runs again, on a zero page
+      }
+    }
+  }
   ::signal(signal, SIG_DFL);
+  ::raise(signal);  // delivered, with its default action, once the handler returns
+  errno = saved;
 }
 
 void watch() {
   static const bool installed = [] {
+    page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_sigaction = onBus;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
     sigemptyset(&action.sa_mask);
     return ::sigaction(SIGBUS, &action, nullptr) == 0;
   }();
   (void)installed;
 }
 
-Range* claim(std::uintptr_t start, std::uintptr_t end) {
+Range* claim(std::uintptr_t start, std::uintptr_t end, int fd) {
   for (Range& range : live) {
     std::uintptr_t free = 0;
     if (range.start.compare_exchange_strong(free, start)) {
+      range.fd.store(fd);
+      range.faulted.store(false);
       range.end.store(end);
       return &range;
     }
@@ -67,44 +88,81 @@ Range* claim(std::uintptr_t start, std::uintptr_t end) {
   return nullptr;
 }
 
-struct Closer {
-  int fd;
-  ~Closer() { ::close(fd); }
-};
+LoadError why(int error) {
+  return error == ENOENT || error == ENOTDIR ? LoadError::kMissing : LoadError::kUnreadable;
+}
 
 }  // namespace
 
-std::optional<File> load(const std::string& path, bool writable) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  Closer closer{fd};
+Loaded load(const std::string& path) {
+  Loaded loaded;
+  // Without O_NONBLOCK, opening a FIFO would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    loaded.error = why(errno);
+    return loaded;
+  }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  File file;
-  if (info.st_size == 0) return file;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    loaded.error = S_ISREG(info.st_mode) ? LoadError::kUnreadable : LoadError::kNotRegular;
+    ::close(fd);
+    return loaded;
+  }
+  if (info.st_size == 0) {
+    ::close(fd);
+    loaded.file = File{};
+    return loaded;
+  }
   const auto size = static_cast<std::size_t>(info.st_size);
   // The pages are in the page cache once the file has been read: populating the mapping up front
   // costs 3 ms for 54 MB, taking each page's fault on first touch ten times that.
-  const int rights = writable ? PROT_READ | PROT_WRITE : PROT_READ;
-  void* const data = ::mmap(nullptr, size, rights, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (data == MAP_FAILED) return std::nullopt;
+  void* const data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+  loaded.error = LoadError::kUnreadable;
+  if (data == MAP_FAILED) {
+    ::close(fd);
+    return loaded;
+  }
   watch();
   const auto start = reinterpret_cast<std::uintptr_t>(data);
-  Range* const range = claim(start, start + size);
+  Range* const range = claim(start, start + size, fd);
   if (range == nullptr) {  // more files at once than the handler watches
     ::munmap(data, size);
-    return std::nullopt;
+    ::close(fd);
+    return loaded;
   }
+  File file;
   file.data = static_cast<char*>(data);
   file.size = size;
   file.hold = std::shared_ptr<void>(data, [size, range](void* p) {
+    const int fd = range->fd.exchange(-1);
     range->end.store(0);
     range->start.store(0);
     ::munmap(p, size);
+    ::close(fd);
   });
-  return file;
+  loaded.file = std::move(file);
+  return loaded;
 }
 
-bool shrunk() { return changed != 0; }
+char* writable(File& file, std::size_t at, std::size_t n) {
+  char* const p = file.data + at;
+  const auto from = reinterpret_cast<std::uintptr_t>(p);
+  if (rangeOf(from) == nullptr) return p;  // a buffer of its own
+  const std::uintptr_t first = from - from % page;
+  if (::mprotect(reinterpret_cast<void*>(first), from + n - first, PROT_READ | PROT_WRITE) != 0)
+    return nullptr;
+  return p;
+}
+
+bool shrunk(const File& file) {
+  if (file.size == 0) return false;
+  const Range* const range = rangeOf(reinterpret_cast<std::uintptr_t>(file.data));
+  if (range == nullptr) return false;
+  if (range->faulted.load()) return true;
+  struct stat info;
+  const std::uintptr_t end = range->end.load();
+  return ::fstat(range->fd.load(), &info) != 0 ||
+         static_cast<std::uintptr_t>(info.st_size) < end - range->start.load();
+}
 
 }  // namespace tessivar

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,32 +40,31 @@ Hits looseHits(const Texts& texts, const Rarity& rarity, const std::u32string& w
     }
     if (k == 0 || each.cost < key.cost) key = std::move(each);
   }
-  // Each spelling's next occurrence, kept from call to call: `from` only rises, so each is
-  // searched for once over the text.
+  // Each spelling's next occurrence at or after `after`, kept from call to call while `from` rises,
+  // so that each is searched for once over the text; asked for an earlier offset, they are looked
+  // for again. Each copy of the hits keeps its own.
   struct Candidates {
     std::vector<std::string> spellings;
     std::vector<Needle> needles;
-    std::vector<std::size_t> next;  // npos once there is none
-    std::vector<bool> known;
+    std::vector<std::size_t> next;               // npos once there is none
+    std::size_t after = std::string_view::npos;  // npos: nothing looked for yet
   };
-  auto state = std::make_shared<Candidates>();
-  state->spellings = std::move(key.spellings);
-  for (const std::string& spelling : state->spellings)
-    state->needles.push_back(prepare(spelling, rarity));
-  state->next.assign(state->needles.size(), 0);
-  state->known.assign(state->needles.size(), false);
-  return [&texts, state, wanted](std::size_t from) -> std::optional<Line> {
+  Candidates state;
+  state.spellings = std::move(key.spellings);
+  for (const std::string& spelling : state.spellings)
+    state.needles.push_back(prepare(spelling, rarity));
+  state.next.assign(state.needles.size(), std::string_view::npos);
+  return [&texts, c = std::move(state), wanted](std::size_t from) mutable -> std::optional<Line> {
     const std::string_view all = texts.all();
-    Candidates& c = *state;
     for (;;) {
+      const bool again = c.after == std::string_view::npos || from < c.after;
       std::size_t at = std::string_view::npos;
       for (std::size_t k = 0; k < c.needles.size(); ++k) {
-        if (!c.known[k] || (c.next[k] != std::string_view::npos && c.next[k] < from)) {
+        if (again || (c.next[k] != std::string_view::npos && c.next[k] < from))
           c.next[k] = find(all, c.needles[k], from);
-          c.known[k] = true;
-        }
         at = std::min(at, c.next[k]);
       }
+      c.after = from;
       if (at == std::string_view::npos) return std::nullopt;
       const Line line = lineAt(texts, at);
       std::string text;

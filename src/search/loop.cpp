@@ -61,7 +61,7 @@ Next blocks(const Texts& texts, const Hits& hits, const Needle* needle, Console&
   std::size_t count = 0;
   for (std::optional<Line> i = hits(0);; i = hits(i->next)) {
     // Nothing found after the file shrank is shown.
-    if (shrunk()) return Next::kEnd;
+    if (shrunk(texts.file)) return Next::kEnd;
     if (!i) return Next::kPrompt;
     if (count != 0 && count % 2 == 0) {
       const std::optional<std::string> query = ask(console, kMore);
@@ -71,9 +71,13 @@ Next blocks(const Texts& texts, const Hits& hits, const Needle* needle, Console&
     }
     writeHeading(console, texts, *i, needle);
     const Excerpt shown = excerpt(texts, *i);
+    // Bytes changed under the program (an editor saving while output waits on a slow reader)
+    // may move the line breaks: the walk stops at the excerpt's last line, at the end of the
+    // text, or once the file has shrunk, whichever comes first.
     for (Line k = shown.first;; k = lineFrom(texts, k.next)) {
+      if (shrunk(texts.file)) return Next::kEnd;
       writeLine(console, texts, k, needle);
-      if (k.start == shown.last.start) break;
+      if (k.start >= shown.last.start || k.next >= texts.all().size()) break;
     }
     writeLine(console, kHitRule);
     ++count;
@@ -87,11 +91,14 @@ Next scan(const Texts& texts, const Rarity& rarity, const std::string& entry, bo
           Console& console) {
   if (loosely) {
     const std::u32string wanted = folded(entry);
+    // U+FFFD stands for bytes that were not text, and matches nothing.
     if (wanted.empty()) return Next::kPrompt;
+    if (wanted.find(U'\uFFFD') != std::u32string::npos) return Next::kPrompt;
     return blocks(texts, looseHits(texts, rarity, wanted), nullptr, console);
   }
   const std::optional<std::string> spelled = encode(entry);
-  if (!spelled || spelled->find_first_of("\r\n") != std::string::npos) return Next::kPrompt;
+  if (!spelled || spelled->empty() || spelled->find_first_of("\r\n") != std::string::npos)
+    return Next::kPrompt;
   const Needle needle = prepare(*spelled, rarity);
   return blocks(texts, exactHits(texts, needle), &needle, console);
 }
@@ -106,7 +113,7 @@ bool loop(const Texts& texts, Console& console, bool loosely) {
     if (!entry) return true;
     writeLine(console, kEntryRule);
     if (!entry->empty() && scan(texts, rarity, *entry, loosely, console) == Next::kEnd)
-      return !shrunk();
+      return !shrunk(texts.file);
   }
 }
 

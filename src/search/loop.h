@@ -7,9 +7,10 @@
 namespace tessivar {
 
 // Asks for an entry, writes a hit block for every line that holds it (two at a time, asking
-// before each further pair), and asks again, until the console's input ends: then returns true.
-// Returns false, before writing another hit block, once the anthology's file has shrunk under
-// the program.
+// before each further pair), and asks again, until the console's input ends or fails (see
+// Console::unreadable): then returns true.
+// Returns false once the anthology's file has shrunk under the program, before writing another
+// line of it.
 // With `loosely`, a line is a hit when its folded text (fold.h) holds the folded entry.
 bool loop(const Texts& texts, Console& console, bool loosely = false);
 

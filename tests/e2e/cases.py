@@ -69,15 +69,15 @@ CASES = [
          output="序\n无题" + RULE + P + E + "\n无题\n" + R + P + "\n"),
     dict(name="first line is a heading", anthology="第一卷\n【题】\n", input="",
          output=RULE + P + "\n"),
-    dict(name="missing file", file="missing", input="明月\n", output=ERROR),
-    dict(name="a directory named Tessivar.txt", file="directory", input="", output=ERROR),
+    dict(name="missing file", file="missing", input="明月\n", output=ERROR, status=2),
+    dict(name="a directory named Tessivar.txt", file="directory", input="", output=ERROR, status=2),
     dict(name="empty file", raw=b"", input="明月\n", output=RULE),
     dict(name="invalid byte at the very end", raw=POEMS.encode("gbk") + b"\xff", input="",
-         output=ERROR),
+         output=ERROR, status=2),
     dict(name="a character cut off by the end", raw=POEMS.encode("gbk") + b"\xb5", input="",
-         output=ERROR),
+         output=ERROR, status=2),
     dict(name="invalid at the first byte", raw=b"\xff" + POEMS.encode("gbk"), input="",
-         output=ERROR),
+         output=ERROR, status=2),
 ]
 
 # Hostile files and input. Where nothing else fixes the outcome: input that ends inside a line
@@ -104,10 +104,10 @@ CASES += [
     dict(name="a file that is only 第", raw="第".encode("gbk"), input="第\n",
          output=RULE + P + E + "第\n第\n" + R + P + "\n"),
     dict(name="invalid in the middle", raw=POEMS.encode("gbk").replace(b"\n", b"\n\xa1\x7f", 3),
-         input="", output=ERROR),
-    dict(name="a dangling symbolic link", file="dangling", input="", output=ERROR),
+         input="", output=ERROR, status=2),
+    dict(name="a dangling symbolic link", file="dangling", input="", output=ERROR, status=2),
     dict(name="a file without read permission", file="unreadable", raw=POEMS.encode("gbk"),
-         input="", output=ERROR, posix_only=True),
+         input="", output=ERROR, status=2, posix_only=True),
     dict(name="a one-megabyte entry", anthology=POEMS, input="月" * 350_000 + "\n",
          output=PREAMBLE + RULE + P + E + P + "\n"),
     dict(name="standard output closed early", anthology=POEMS, input="一\n\n" * 20000,
@@ -122,12 +122,18 @@ CASES += [
 FIRST = PREAMBLE + RULE + P + E + JINGYESI + R + JINGYESI + R + P
 CASES += [
     dict(name="the file truncated between two queries", anthology=POEMS,
-         input=["明月\n", "明月\n"], between=("truncate", 0), output=FIRST + E + ERROR, status=1,
+         input=["明月\n", "明月\n"], between=("truncate", 0), output=FIRST + E + ERROR, status=2,
          posix_only=True),
-    # The second entry's one hit lies before the cut; the scan for more reaches past it.
+    # The second entry's one hit lies before the cut: the file's size is compared before any
+    # block is written, so nothing of a file that has shrunk is shown.
     dict(name="the file cut short between two queries", anthology=POEMS + "〇\n" * 20000,
          input=["明月\n", "黄河\n"], between=("truncate", 9000),
-         output=FIRST + E + DENG + R + ERROR, status=1, posix_only=True),
+         output=FIRST + E + ERROR, status=2, posix_only=True),
+    # Cut inside its only page: the rest of the page would read as NUL bytes, not as a fault.
+    dict(name="the file cut inside its last page", anthology=POEMS,
+         input=["明月\n", "白帝\n"],
+         between=("truncate", len(POEMS[:POEMS.index("朝辞")].replace("\n", "\r\n").encode("gbk"))),
+         output=FIRST + E + ERROR, status=2, posix_only=True),
     dict(name="invalid bytes written over the file between two queries", anthology=POEMS,
          input=["明月\n", "明月\n"],
          between=("overwrite", len(POEMS[:POEMS.index("床前")].replace("\n", "\r\n").encode("gbk")),
@@ -155,7 +161,7 @@ CASES += [
          args=["诗集/唐诗.txt"], input="黄河\n",
          output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
     dict(name="the error names the path as given", args=["不在/这里.txt"], file="missing",
-         input="", output="文件错误，没有找到不在/这里.txt,或者编码/内容有误！\n"),
+         input="", output="文件错误，没有找到不在/这里.txt,或者编码/内容有误！\n", status=2),
     # 2 is 32, one of 𠀀's bytes: only the line with an ASCII 2 holds it.
     dict(name="-e gb18030 with a four-byte character", raw=GB18030_POEMS.encode("gb18030"),
          args=["-e", "GB18030"], input="咏\n2\n",
@@ -190,6 +196,8 @@ OPTION_ERRORS = [
     (["--frobnicate"], "不认识的选项：--frobnicate"),
     (["-e"], "选项缺少值"),
     (["-e", "ebcdic"], "不认识的编码：ebcdic"),
+    # On Windows a code page's number names it; EBCDIC's moves ASCII, CR and LF elsewhere.
+    (["-e", "37"], "不认识的编码：37"),
     (["甲.txt", "乙.txt"], "只能给一个诗集文件，却给了 2 个"),
     (["--color", "sometimes"], "--color 只能是 auto、always 或 never，不能是 sometimes"),
 ]
@@ -263,4 +271,32 @@ BIG5_CASES = [
     dict(name="Big5: a title", anthology=BIG5_POEMS, input="鸛雀\n",
          output="唐詩選\n" + RULE + P + E + "第一卷　五言絕句\n\n【登鸛雀樓】王之渙\n\n"
          "白日依山盡，黃河入海流。\n\n" + R + P + "\n"),
+]
+
+# What an entry may not find, in any code page: U+FFFD, which stands for input bytes that are not
+# text, even where the anthology holds it; a character that the code page spells as nothing
+# (Unicode's tag characters).
+STRANGER = "序\n第一卷\n【无题】无名\n不识之字：\ufffd。\n"
+CASES += [
+    dict(name="an input byte that is no text does not find U+FFFD in the anthology",
+         anthology=STRANGER, encoding="utf-8", args=["-e", "utf-8"], input=b"\xff\n",
+         output="序\n" + RULE + P + E + P + "\n"),
+    dict(name="a tag character finds nothing in GBK", anthology=POEMS, encoding="gbk",
+         args=["-e", "gbk"], input="\U000E0041\n", consoles=("utf-8",),
+         output=PREAMBLE + RULE + P + E + P + "\n"),
+]
+
+# A Windows system whose ANSI code page is UTF-8 (65001): the anthology, the input and the output
+# are UTF-8 unless told.
+UTF8_CASES = [
+    dict(name="UTF-8 system: a Chinese entry from redirected input", anthology=POEMS,
+         input="黄河\n", output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
+    dict(name="UTF-8 system: an entry with a byte that is no text finds nothing; the next is read",
+         anthology=POEMS, input=b"\xff" + "黄河\n黄河\n".encode("utf-8"),
+         output=PREAMBLE + RULE + P + E + P + E + DENG + R + P + "\n"),
+    dict(name="UTF-8 system: a byte-order mark is left out", raw=b"\xef\xbb\xbf" + POEMS.replace(
+        "\n", "\r\n").encode("utf-8"), input="黄河\n",
+         output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
+    dict(name="UTF-8 system: an input byte that is no text does not find U+FFFD",
+         anthology=STRANGER, input=b"\xff\n", output="序\n" + RULE + P + E + P + "\n"),
 ]
