@@ -1,5 +1,6 @@
 // Files read whole into a buffer of their own: a mapping would keep an editor from saving the
-// file while the program runs.
+// file while the program runs. The file is open only while it is read, and shared for reading,
+// writing and deleting meanwhile, so that the program never stands in another's way.
 #include <windows.h>
 
 #include <algorithm>
@@ -19,30 +20,60 @@ struct Closer {
   ~Closer() { CloseHandle(handle); }
 };
 
+LoadError why(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+      return LoadError::kMissing;
+    default:
+      return LoadError::kUnreadable;
+  }
+}
+
+Loaded failed(LoadError error) {
+  Loaded loaded;
+  loaded.error = error;
+  return loaded;
+}
+
 }  // namespace
 
-std::optional<File> load(const std::string& path, bool) {
-  // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-  const HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+Loaded load(const std::string& path) {
+  // With FILE_FLAG_BACKUP_SEMANTICS a directory opens too, and is refused below as not a file.
+  const HANDLE handle = CreateFileW(
+      wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failed(why(GetLastError()));
   Closer closer{handle};
+  // A device (NUL, CON, COM1) or a pipe is no anthology, and reading one might wait forever.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return failed(LoadError::kNotRegular);
   LARGE_INTEGER size;
-  if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size)) return std::nullopt;
+  if (!GetFileSizeEx(handle, &size)) return failed(LoadError::kUnreadable);
   File file;
   file.size = static_cast<std::size_t>(size.QuadPart);
   file.data = static_cast<char*>(std::malloc(file.size + 1));
-  if (file.data == nullptr) return std::nullopt;
+  if (file.data == nullptr) return failed(LoadError::kUnreadable);
   file.hold = std::shared_ptr<void>(file.data, std::free);
   for (std::size_t done = 0; done < file.size;) {
     DWORD n = 0;
     const auto want = static_cast<DWORD>(std::min<std::size_t>(kPiece, file.size - done));
-    if (!ReadFile(handle, file.data + done, want, &n, nullptr) || n == 0) return std::nullopt;
+    // A file that another program shortens meanwhile ends early: what was read is not the file.
+    if (!ReadFile(handle, file.data + done, want, &n, nullptr) || n == 0)
+      return failed(LoadError::kUnreadable);
     done += n;
   }
-  return file;
+  Loaded loaded;
+  loaded.file = std::move(file);
+  return loaded;
 }
 
-bool shrunk() { return false; }
+char* writable(File& file, std::size_t at, std::size_t) { return file.data + at; }
+
+bool shrunk(const File&) { return false; }
 
 }  // namespace tessivar
