@@ -6,16 +6,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/deps.sh"
-need g++ cmake make pkg-config libedit-dev g++-mingw-w64-x86-64-posix wine wine64 python3 libcli11-dev libopencc-dev libopencc-data tmux locales
+need g++ cmake make pkg-config libedit-dev g++-mingw-w64-x86-64-posix wine wine64 python3 tmux locales
 
-# The folding tables of loose search come from a native build: OpenCC runs on this machine.
-host="$here/build/host"
-cmake -S "$here" -B "$host" -DCMAKE_BUILD_TYPE=Release -DTESSIVAR_TESTS=OFF >/dev/null
-cmake --build "$host" --target fold_tables >/dev/null
-
+# The tables (loose search's, the code pages') are in the repository: the cross build needs no
+# generator and no library of the build machine's.
 build="$here/build/win64"
 cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
-  -DTESSIVAR_HOST_TABLES="$host" \
   -DCMAKE_BUILD_TYPE=Release -DTESSIVAR_TESTS=OFF -DTESSIVAR_WERROR=ON >/dev/null
 cmake --build "$build" -j"$(nproc)"
 

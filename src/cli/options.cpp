@@ -1,8 +1,10 @@
 #include "cli/options.h"
 
-#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iterator>
 
 #include "anthology/read.h"
+#include "platform/console.h"
 
 #ifndef TESSIVAR_VERSION
 #define TESSIVAR_VERSION "0"
@@ -27,9 +29,24 @@ constexpr std::string_view kHelp =
     "                       显示的仍是诗集里原样的诗句。\n"
     "  -h, --help           显示本说明后退出。\n"
     "  -V, --version        显示版本后退出。\n"
+    "  --                   其后的参数都是文件名，即使以 - 开头。\n"
     "\n"
-    "退出状态：输入结束时为 0；读不了诗集时也为 0（显示错误信息）；诗集文件在运行中变短为 1；\n"
-    "命令行有误为 2。\n";
+    "退出状态：输入结束时为 0；输出写不出去时为 1；命令行有误、读不了诗集（显示错误信息）、\n"
+    "诗集文件在运行中变短或者读取输入出错时为 2。\n";
+
+// The options the program knows. A flag takes no value; any other takes exactly one.
+enum class Id { kEncoding, kColor, kLoose, kHelp, kVersion };
+struct Known {
+  Id id;
+  char brief;  // the one-letter form, or 0
+  std::string_view name;
+  bool value;
+};
+constexpr Known kKnown[] = {
+    {Id::kEncoding, 'e', "encoding", true}, {Id::kColor, 0, "color", true},
+    {Id::kLoose, 'l', "loose", false},      {Id::kHelp, 'h', "help", false},
+    {Id::kVersion, 'V', "version", false},
+};
 
 Parsed failure(const std::string& what) {
   Parsed parsed;
@@ -38,42 +55,119 @@ Parsed failure(const std::string& what) {
   return parsed;
 }
 
+// The option as the reader wrote it, for messages: -e or --encoding.
+std::string named(const Known& option, bool brief) {
+  return brief ? std::string("-") + option.brief : "--" + std::string(option.name);
+}
+
 }  // namespace
 
 std::string unknownEncoding(const std::string& name) {
-  return failure("不认识的编码：" + name).error;
+  return failure("不认识的编码：" + argumentText(name)).error;
 }
 
 Parsed parse(const std::vector<std::string>& args) {
-  Parsed parsed;
-  if (args.empty()) {
-    // The common case, without the parser: setting it up cost 0.9 MB of resident memory.
-    parsed.options = Options{std::string(TxtName) + ".txt", "", Color::kAuto, false};
-    return parsed;
-  }
-  CLI::App app;
-  app.set_help_flag();
-  app.allow_extras();
-  bool help = false, version = false;
   Options options;
-  std::string color = "auto";
+  options.fn = std::string(TxtName) + ".txt";
+  bool help = false, version = false, color = false, encoding = false;
   std::vector<std::string> files;
-  app.add_flag("-h,--help", help);
-  app.add_flag("-V,--version", version);
-  app.add_option("-e,--encoding", options.encoding);
-  app.add_option("--color", color);
-  app.add_flag("-l,--loose", options.loose);
-  app.add_option("anthology", files);
 
-  std::vector<std::string> reversed(args.rbegin(), args.rend());
-  try {
-    app.parse(reversed);
-  } catch (const CLI::ArgumentMismatch&) {
-    return failure("选项缺少值");
-  } catch (const CLI::ParseError& error) {
-    return failure(std::string("命令行有误（") + error.what() + "）");
+  // Applies `option`, written as `as`, with `value` if it takes one; an error message or "".
+  const auto apply = [&](const Known& option, const std::string& as,
+                         const std::string& value) -> std::string {
+    switch (option.id) {
+      case Id::kEncoding:
+        if (encoding) return "选项 " + as + " 只能给一次";
+        if (value.empty()) return "选项 " + as + " 的编码不能为空";
+        encoding = true;
+        options.encoding = value;
+        return "";
+      case Id::kColor:
+        if (color) return "选项 " + as + " 只能给一次";
+        color = true;
+        if (value == "auto") {
+          options.color = Color::kAuto;
+        } else if (value == "always") {
+          options.color = Color::kAlways;
+        } else if (value == "never") {
+          options.color = Color::kNever;
+        } else {
+          return "--color 只能是 auto、always 或 never，不能是 " + argumentText(value);
+        }
+        return "";
+      case Id::kLoose:
+        options.loose = true;
+        return "";
+      case Id::kHelp:
+        help = true;
+        return "";
+      case Id::kVersion:
+        version = true;
+        return "";
+    }
+    return "";
+  };
+
+  bool optionsEnd = false;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    const std::string& arg = args[k];
+    if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnd = true;
+      continue;
+    }
+    if (arg[1] == '-') {
+      // --name, --name=value, or --name value.
+      const std::size_t equals = arg.find('=');
+      const std::string_view name = std::string_view(arg).substr(2, equals - 2);
+      const auto option = std::find_if(std::begin(kKnown), std::end(kKnown),
+                                       [&](const Known& o) { return o.name == name; });
+      if (option == std::end(kKnown))
+        return failure("不认识的选项：" + argumentText(arg.substr(0, equals)));
+      const std::string as = named(*option, false);
+      std::string value;
+      if (!option->value) {
+        if (equals != std::string::npos) return failure("选项 " + as + " 不带值");
+      } else if (equals != std::string::npos) {
+        value = arg.substr(equals + 1);
+      } else if (k + 1 < args.size()) {
+        value = args[++k];
+      } else {
+        return failure("选项 " + as + " 缺少值");
+      }
+      if (const std::string error = apply(*option, as, value); !error.empty())
+        return failure(error);
+      continue;
+    }
+    // -x, a cluster of flags such as -lV, or -e with its value attached or following.
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+      const auto option = std::find_if(std::begin(kKnown), std::end(kKnown),
+                                       [&](const Known& o) { return o.brief == arg[at]; });
+      if (option == std::end(kKnown) || option->brief == 0) {
+        // A byte of a character in the locale's set is shown with the rest of that argument.
+        const bool ascii = static_cast<unsigned char>(arg[at]) < 0x80;
+        return failure("不认识的选项：" + argumentText(ascii ? std::string("-") + arg[at] : arg));
+      }
+      const std::string as = named(*option, true);
+      std::string value;
+      if (option->value) {
+        if (at + 1 < arg.size())
+          value = arg.substr(at + 1);
+        else if (k + 1 < args.size())
+          value = args[++k];
+        else
+          return failure("选项 " + as + " 缺少值");
+        at = arg.size();
+      }
+      if (const std::string error = apply(*option, as, value); !error.empty())
+        return failure(error);
+    }
   }
-  if (!app.remaining().empty()) return failure("不认识的选项：" + app.remaining().front());
+
+  Parsed parsed;
   if (help) {
     parsed.out = kHelp;
     return parsed;
@@ -84,16 +178,7 @@ Parsed parse(const std::vector<std::string>& args) {
   }
   if (files.size() > 1)
     return failure("只能给一个诗集文件，却给了 " + std::to_string(files.size()) + " 个");
-  if (color == "auto") {
-    options.color = Color::kAuto;
-  } else if (color == "always") {
-    options.color = Color::kAlways;
-  } else if (color == "never") {
-    options.color = Color::kNever;
-  } else {
-    return failure("--color 只能是 auto、always 或 never，不能是 " + color);
-  }
-  options.fn = files.empty() ? std::string(TxtName) + ".txt" : files.front();
+  if (!files.empty()) options.fn = files.front();
   parsed.options = options;
   return parsed;
 }

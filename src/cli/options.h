@@ -25,7 +25,11 @@ struct Parsed {
   int status = 0;
 };
 
-// Reads the arguments (UTF-8, without the program's name).
+// Reads the arguments, as arguments() gives them, without the program's name. Options come in
+// the usual forms (-e gbk, -egbk, -lV, --encoding gbk, --encoding=gbk); everything after "--",
+// and every argument that does not begin with "-" (or is "-" alone), is a file. A value option
+// given twice, a flag given a value, an empty encoding or a missing value is an error that names
+// the option.
 Parsed parse(const std::vector<std::string>& args);
 
 // The error for an encoding that the platform does not read.

@@ -2,7 +2,7 @@
 """Runs the built program on every case of cases.py and compares its output byte for byte.
 
 usage: run.py BINARY [--wrapper CMD] [--env KEY=VALUE]... [--no-memory-check]
-              [--console CODEPAGE] [--windows] [--cases gbk|big5]
+              [--console CODEPAGE] [--windows] [--cases gbk|big5|utf-8]
 
 With --console, what the reader types and what the program shows are in that code page (Python's
 name for it, such as gbk or big5) rather than UTF-8. With --windows the program is the Windows
@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cases import BIG5_CASES, CASES, P  # noqa: E402
+from cases import BIG5_CASES, CASES, P, UTF8_CASES  # noqa: E402
 
 NOBODY = 65534
 TIMEOUT = 120
@@ -156,9 +156,10 @@ def main():
                         help="skip the memory bounds (sanitizers need memory of their own)")
     parser.add_argument("--console", default="utf-8", metavar="CODEPAGE")
     parser.add_argument("--windows", action="store_true", help="the Windows build")
-    parser.add_argument("--cases", choices=("gbk", "big5"), default="gbk")
+    parser.add_argument("--cases", choices=("gbk", "big5", "utf-8"), default="gbk",
+                        help="all cases, or a Windows system's own: Big5 (950) or UTF-8 (65001)")
     args = parser.parse_args()
-    cases = CASES if args.cases == "gbk" else BIG5_CASES
+    cases = {"gbk": CASES, "big5": BIG5_CASES, "utf-8": UTF8_CASES}[args.cases]
     windows = args.windows
     if windows:
         cases = [case for case in cases if not case.get("posix_only")]
@@ -178,8 +179,8 @@ def main():
         else:
             given = encoded(case["input"], args.console)
         with tempfile.TemporaryDirectory() as folder:
-            # Wine reads the command line and file names in the locale's character set.
-            names = args.console if windows else "utf-8"
+            # Arguments and file names are in the locale's character set (wine's too).
+            names = args.console
             arguments = [item.encode(names) for item in case.get("args", [])]
             if "at" in case:
                 case = dict(case, at=case["at"].encode(names))
