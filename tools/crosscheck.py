@@ -8,10 +8,10 @@ nowhere, the empty entry) and random answers to the continue question, runs the 
 all of them, and compares its output byte for byte with what the model writes.
 
 With --loose the program runs with -l, and the model folds lines and entries as loose search
-does: traditional characters to simplified by FOLD_TABLE (the build's fold_table.inc), full-width
-ASCII to ASCII, capitals to small letters, and punctuation and white space (Python's own Unicode
-categories P and Z, and the tab) dropped; some entries are then typed in traditional characters,
-full width or without punctuation.
+does, with the program's own tables: FOLD_TABLE (src/fold/fold_table.inc) and, beside it,
+punctuation.inc and case_folding.inc. Full-width ASCII becomes ASCII, punctuation and white space
+are dropped, letters are case-folded, and traditional characters become simplified; some entries
+are then typed in traditional characters, full width or without punctuation.
 """
 import argparse
 import os
@@ -53,10 +53,17 @@ def excerpt(lines, i):
 
 
 def make_fold(table_path):
-    """The fold of a text, character by character, with the table of the build."""
-    with open(table_path, encoding="utf-8") as f:
-        simple = {int(a, 16): int(b, 16) for a, b in re.findall(r"\{0x([0-9A-F]+), 0x([0-9A-F]+)\}",
-                                                                 f.read())}
+    """The fold of a text, character by character, with the program's tables."""
+    def pairs(path):
+        with open(path, encoding="utf-8") as f:
+            return {int(a, 16): int(b, 16)
+                    for a, b in re.findall(r"\{0x([0-9A-F]+), 0x([0-9A-F]+)\}", f.read())}
+    folder = os.path.dirname(table_path)
+    simple = pairs(table_path)
+    case = pairs(os.path.join(folder, "case_folding.inc"))
+    dropped = set()
+    for lo, hi in pairs(os.path.join(folder, "punctuation.inc")).items():
+        dropped.update(range(lo, hi + 1))
 
     def fold(text):
         out = []
@@ -64,10 +71,9 @@ def make_fold(table_path):
             c = ord(ch)
             if 0xFF01 <= c <= 0xFF5E:
                 c -= 0xFEE0
-            if unicodedata.category(chr(c))[0] in "PZ" or c == 9:
+            if c in dropped:
                 continue
-            if ord("A") <= c <= ord("Z"):
-                c += 32
+            c = case.get(c, c)
             out.append(chr(simple.get(c, c)))
         return "".join(out)
     return fold, {v: k for k, v in simple.items()}

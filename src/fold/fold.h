@@ -9,17 +9,23 @@
 
 namespace tessivar {
 
-// The folded form of one character: a traditional character becomes its simplified form (OpenCC's
-// t2s, character by character), a full-width ASCII form its ASCII one, a Latin capital its small
-// letter; punctuation and white space of every width (Unicode's P and Z categories, and the tab)
-// fold to 0, for dropped.
+// What fold() gives for a character that loose search drops: a value outside Unicode, so that
+// every character, NUL included, has a folded form of its own.
+inline constexpr char32_t kDropped = 0x110000;
+
+// The folded form of one character `c` (at most U+10FFFF), made in this order: a full-width ASCII
+// form becomes its ASCII one; punctuation and white space of every width (Unicode's P and Z
+// categories, and the tab) fold to kDropped; a letter is case-folded (Unicode's simple case
+// folding); a traditional character becomes its simplified form (OpenCC's t2s, character by
+// character, to the end of its chains). Folding a folded character changes nothing.
 char32_t fold(char32_t c);
 
 // UTF-8 text folded character by character, the dropped ones left out. Bytes that are not UTF-8
 // fold as U+FFFD.
 std::u32string folded(std::string_view utf8);
 
-// Every character that folds to `c`, `c` itself among them when it folds to itself.
+// Every character that folds to `c`, `c` itself among them when it folds to itself, each once
+// and in no set order. Empty for kDropped.
 std::vector<char32_t> unfolded(char32_t c);
 
 }  // namespace tessivar
