@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Measures tessivar on a large anthology against reference programs and prints the table.
 
-usage: report.py TESSIVAR ANTHOLOGY [--runs N]
+usage: report.py TESSIVAR ANTHOLOGY [--runs N] [--codepages-only]
 
 Rows: start-up against iconv decoding the same file (and with -l, loose search); the cost of one query that finds nothing
 (a run with 41 queries less a run with 1, over 40) against a whole ripgrep run on a UTF-8 copy;
@@ -9,10 +9,23 @@ peak resident memory against the size of the decoded text; and how each figure g
 anthology taken twice over. Commands run in turn, ours and the reference, and each figure is
 the median of the runs. A query's growth is set beside memchr's over the same two files, as
 find_bench (built beside TESSIVAR by bench/run.sh) measures it, when that is there.
+
+A second table gives the peak resident memory (/usr/bin/time -f %M) of one query that finds
+nothing on the anthology in each code page the program reads, next to that copy's size: copies in
+GB18030 and UTF-8 made by iconv from the anthology (GBK), in Big5 and CP950 from its text with
+simplified characters made traditional (OpenCC's t2s table of loose search, reversed) and the
+characters Big5 lacks made "?"; and the Big5 copy with every 十 in its second spelling A2CC, which
+the program rewrites in a private copy of each page that holds one. The copies are made in a
+scratch folder at run time. Beside the peak, the resident memory while the program waits after
+that query, split as /proc tells it: the program's own (RssAnon: heap, stack, written pages of a
+private mapping) and the file's pages mapped from the page cache (RssFile, the program's own
+code among them). A code page read by copying the file into private memory, rather than by
+mapping it, shows as the program's own growing to the file's size.
 """
 import json
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -99,13 +112,145 @@ def memchr_ms(find_bench, anthology):
                 if b.get("aggregate_name") == "median")
 
 
+# The code pages, as the report names them, as -e takes them, and as iconv knows them.
+CODEPAGES = [("GBK", "gbk", "GBK"), ("GB18030", "gb18030", "GB18030"), ("Big5", "big5", "BIG5"),
+             ("CP950", "cp950", "CP950"), ("UTF-8", "utf-8", "UTF-8")]
+
+
+def traditional_forms(binary):
+    """A traditional form of each simplified character, from loose search's t2s table (in the
+    source tree, or in the build folder beside BINARY); none when neither holds it."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    paths = [os.path.join(here, "..", "src", "fold", "fold_table.inc"),
+             os.path.join(os.path.dirname(binary), "fold_table.inc")]
+    path = next((p for p in paths if os.path.exists(p)), None)
+    if path is None:
+        return {}
+    with open(path, encoding="utf-8") as f:
+        pairs = re.findall(r"\{0x([0-9A-F]+), 0x([0-9A-F]+)\}", f.read())
+    return {int(simple, 16): chr(int(traditional, 16)) for traditional, simple in pairs}
+
+
+def second_spellings(big5):
+    """Big5 bytes with every 十 (A4 51) respelled A2 CC. A character starts at p when the bytes
+    back to the last one below 0x81 (which ends a character) are even in number."""
+    out = bytearray(big5)
+    at = out.find(b"\xA4\x51")
+    while at != -1:
+        k = at
+        while k > 0 and out[k - 1] >= 0x81:
+            k -= 1
+        if (at - k) % 2 == 0:
+            out[at:at + 2] = b"\xA2\xCC"
+            at = out.find(b"\xA4\x51", at + 2)
+        else:
+            at = out.find(b"\xA4\x51", at + 1)
+    return bytes(out)
+
+
+def codepage_copies(binary, anthology, folder):
+    """The anthology in each code page, each in a folder of its own as Tessivar.txt: (name, -e
+    option, folder)."""
+    utf8 = subprocess.run(["iconv", "-f", "GBK", "-t", "UTF-8", anthology], capture_output=True,
+                          check=True).stdout
+    traditional = utf8.decode("utf-8").translate(traditional_forms(binary)).encode("utf-8")
+    copies = []
+    for name, option, charset in CODEPAGES:
+        if charset == "GBK":
+            data = open(anthology, "rb").read()
+        elif charset in ("BIG5", "CP950"):
+            data = subprocess.run(["iconv", "-f", "UTF-8", "-t", charset + "//TRANSLIT"],
+                                  input=traditional, capture_output=True, check=True).stdout
+        else:
+            data = utf8 if charset == "UTF-8" else subprocess.run(
+                ["iconv", "-f", "GBK", "-t", charset, anthology], capture_output=True,
+                check=True).stdout
+        copies.append((name, option, data))
+        if charset == "BIG5":
+            copies.append(("Big5, 十 as A2CC", option, second_spellings(data)))
+    made = []
+    for k, (name, option, data) in enumerate(copies):
+        where = os.path.join(folder, f"codepage{k}")
+        os.makedirs(where)
+        with open(os.path.join(where, "Tessivar.txt"), "wb") as f:
+            f.write(data)
+        with open(os.path.join(where, "queries1"), "w", encoding="utf-8") as f:
+            f.write(QUERY + "\n")
+        made.append((name, option, where))
+    return made
+
+
+def peak_kilobytes(command, cwd, stdin):
+    """Peak resident kilobytes of one run, as /usr/bin/time -f %M tells."""
+    with tempfile.NamedTemporaryFile("r") as out, open(stdin, "rb") as source:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + command, cwd=cwd,
+                       stdin=source, stdout=subprocess.DEVNULL, check=True)
+        return int(out.read().split()[-1])
+
+
+def private_bytes(command, cwd):
+    """The resident memory of the program's own (RssAnon: heap, stack, and pages of a private
+    mapping once written) and of files it maps (RssFile), in bytes, while it waits at the prompt
+    after one query that finds nothing."""
+    child = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL)
+    child.stdin.write((QUERY + "\n").encode("utf-8"))
+    child.stdin.flush()
+    shown = b""
+    while shown.count(b">>> ") < 2:  # every prompt is flushed before input is read
+        more = child.stdout.read1(65536)
+        if not more:
+            sys.exit(f"{command[0]} ended before its second prompt")
+        shown += more
+    with open(f"/proc/{child.pid}/status") as f:
+        status = dict(line.split(":", 1) for line in f)
+    child.stdin.close()
+    child.stdout.read()
+    child.wait()
+    return [int(status[field].split()[0]) * 1024 for field in ("RssAnon", "RssFile")]
+
+
+def codepage_memory(binary, anthology, scratch, runs):
+    """Rows of the code page table: name, the copy's size, the median peak, and the median
+    resident memory of the program's own and of the file, in bytes."""
+    copies = codepage_copies(binary, anthology, scratch)
+    figures = [[] for _ in copies]
+    for r in range(runs + 1):
+        for k, (_, option, folder) in enumerate(copies):
+            command = [binary, "-e", option]
+            peak = peak_kilobytes(command, folder, os.path.join(folder, "queries1"))
+            anon, mapped = private_bytes(command, folder)
+            if r:
+                figures[k].append((peak * 1024, anon, mapped))
+    return [(name, os.path.getsize(os.path.join(folder, "Tessivar.txt")),
+             *(statistics.median(f[j] for f in runs_of) for j in range(3)))
+            for (name, _, folder), runs_of in zip(copies, figures)]
+
+
+def print_codepage_memory(rows):
+    mb = lambda b: f"{b / 1e6:.1f} MB"
+    print("| code page | file | peak resident memory | ratio | the program's own | file pages |")
+    print("|---|---|---|---|---|---|")
+    for name, size, peak, anon, mapped in rows:
+        print(f"| {name} | {mb(size)} | {mb(peak)} | {peak / size:.2f}× | {mb(anon)} "
+              f"| {mb(mapped)} |")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("anthology")
     parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--codepages-only", action="store_true",
+                        help="only the table of memory in each code page")
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
+    if args.codepages_only:
+        with tempfile.TemporaryDirectory() as scratch:
+            rows = codepage_memory(binary, args.anthology, scratch, args.runs)
+        print(f"anthology: {os.path.basename(args.anthology)}; median of {args.runs} runs\n")
+        print_codepage_memory(rows)
+        return
     with tempfile.TemporaryDirectory() as scratch:
         twice = os.path.join(scratch, "twice.txt")
         with open(twice, "wb") as out:
@@ -115,6 +260,8 @@ def main():
         single, double = measure(binary, [setup(args.anthology, os.path.join(scratch, "single")),
                                           setup(twice, os.path.join(scratch, "double"))],
                                  args.runs)
+        codepages = codepage_memory(binary, args.anthology, os.path.join(scratch, "codepages"),
+                                    args.runs)
         find_bench = os.path.join(os.path.dirname(binary), "find_bench")
         if os.path.exists(find_bench):
             single["memchr"] = memchr_ms(find_bench, args.anthology)
@@ -149,6 +296,8 @@ def main():
     for name, key, reference, target in rows:
         print(f"| growth of {name}, anthology twice over | {reference}: "
               f"{d[reference] / s[reference]:.2f}× | {d[key] / s[key]:.2f}× | | {target} |")
+    print()
+    print_codepage_memory(codepages)
 
 
 if __name__ == "__main__":
