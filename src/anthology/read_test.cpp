@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -168,6 +170,39 @@ TEST(ReadTest, ByteOrderMarksAndSecondSpellings) {
     std::ifstream file(path, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.bytes) << c.codepage;
   }
+}
+
+// The program's own memory for a mapped Big5 file: only the pages that hold a second spelling
+// become its own copies, not the whole file (kilobytes of /proc/self/smaps' Anonymous).
+TEST(ReadTest, SecondSpellingsCostOnlyTheirPages) {
+  std::string bytes;
+  for (int k = 0; k < 100000; ++k) bytes += "\xA4\x40\xA4\x41\r\n";  // 一乙
+  bytes += "\xA2\xCC";                                               // 十, its second spelling
+  ASSERT_TRUE(choose("big5"));
+  TempDir dir;
+  Script script;
+  Console console = scripted(script);
+  const std::optional<Texts> texts = read(dir.file("Tessivar.txt", bytes), console);
+  choose("gbk");
+  ASSERT_TRUE(texts.has_value());
+  EXPECT_TRUE(texts->all().ends_with("\xA4\x51"));
+
+  const auto at = reinterpret_cast<std::uintptr_t>(texts->all().data());
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  long anonymous = -1;
+  while (std::getline(smaps, line)) {
+    std::uintptr_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(' ') < 30) {
+      inside = from <= at && at < to;
+    } else if (inside && line.starts_with("Anonymous:")) {
+      anonymous = std::stol(line.substr(10));
+      break;
+    }
+  }
+  ASSERT_GE(anonymous, 0) << "no mapping holds the text";
+  EXPECT_LE(anonymous, 8) << "kB of the file copied into private memory";
 }
 
 // Lines and their kinds found in the text, in both directions, across every sort of break.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "fixture.h"
 
 namespace tessivar {
@@ -84,6 +86,31 @@ TEST(LoopTest, Dialogue) {
     flush(console);
     EXPECT_EQ(script.shown, c.shown) << c.name;
   }
+}
+
+// The file's bytes change while a hit block is being written (an editor saves while output
+// waits on a slow reader): its line breaks are overwritten after the excerpt was worked out.
+// The block still ends, within the excerpt and the text, and the dialogue goes on.
+TEST(LoopTest, BytesChangedWhileABlockIsWritten) {
+  Texts texts = testing::textsOf("【甲】\n月一\n月二\n月三\n【乙】\n");
+  testing::Script script;
+  script.answers = {"月一"};
+  Console console = testing::scripted(script);
+  const auto write = console.fromText;
+  bool changed = false;
+  console.fromText = [&](std::string_view text, std::string& out) {
+    write(text, out);
+    if (!changed) {  // after the block's first line, every break becomes a space
+      changed = true;
+      for (char* p = texts.file.data; p < texts.file.data + texts.file.size; ++p)
+        if (*p == '\n') *p = ' ';
+    }
+    if (out.size() > 1 << 20) throw std::runtime_error("the block does not end");
+  };
+  loop(texts, console);
+  flush(console);
+  EXPECT_TRUE(script.shown.starts_with(P + E + "\n【甲】\n\n")) << script.shown;
+  EXPECT_TRUE(script.shown.ends_with(R + P)) << script.shown;
 }
 
 }  // namespace

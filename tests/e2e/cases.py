@@ -5,6 +5,8 @@ ends (as Windows writes it) unless the case gives `raw` bytes; `file` may instea
 or "directory". `input` goes to standard input as it stands; `output` is compared byte for byte.
 """
 
+import signal
+
 P = "\n【Tessivar】请输入诗名或者部分诗句：\n\n>>> "  # the query prompt
 E = "*" * 48 + "\n"  # the entry rule, as a line
 R = "*" * 32 + "\n"  # the hit rule, as a line
@@ -114,6 +116,25 @@ CASES += [
          stdout="closed", status=-13, windows_status=1),
     dict(name="standard output closed early, SIGPIPE ignored", anthology=POEMS,
          input="一\n\n" * 20000, stdout="closed", sigpipe="ignored", status=1, posix_only=True),
+]
+
+# UTF-8 lines longer than the 64 KiB pieces that output is written in, with every sort of
+# line break; a preamble longer than a piece.
+LONG = "明" * 30000
+CASES += [
+    dict(name="-e utf-8: a preamble line over 64 KiB", raw=(LONG + "\n").encode("utf-8"),
+         args=["-e", "utf-8"], input="", output=LONG + "\n" + RULE + P + "\n"),
+    dict(name="-e utf-8: lone CR breaks and hit blocks over 64 KiB",
+         raw=("序\r" + LONG + "\r第一卷\r【月】\r" + LONG + "\r").encode("utf-8"),
+         args=["-e", "utf-8"], input="月\n",
+         output="序\n" + LONG + "\n" + RULE + P + E + "第一卷\n\n【月】\n\n" + LONG + "\n\n" + R
+         + P + "\n"),
+    dict(name="a FIFO named Tessivar.txt is refused at once", file="fifo", input="",
+         output=ERROR, status=2, posix_only=True),
+    # SIGBUS from another process is no fault in the file: it ends the program as it would
+    # any other.
+    dict(name="SIGBUS sent while waiting for input", anthology=POEMS, send=signal.SIGBUS,
+         input="", output=PREAMBLE + RULE + P, status=-signal.SIGBUS, posix_only=True),
 ]
 
 # The file changed under the program, between two queries. A file that shrinks ends the program

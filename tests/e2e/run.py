@@ -54,6 +54,9 @@ def prepare(case, folder, codepage):
     if kind == "directory":
         os.mkdir(path)
         return 0
+    if kind == "fifo":
+        os.mkfifo(path)
+        return 0
     if kind == "dangling":
         os.symlink(os.path.join(folder, b"nowhere.txt"), path)
         return 0
@@ -103,6 +106,17 @@ def run(command, folder, case, env, measure, given, arguments):
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=start)
     if "between" in case:
         return run_changing(child, folder, case, given)
+    if "send" in case:
+        # A signal from another process while the program waits for input.
+        output = b""
+        while not output.endswith(case["prompt"]):
+            chunk = os.read(child.stdout.fileno(), 65536)
+            if not chunk:
+                break
+            output += chunk
+        child.send_signal(case["send"])
+        rest, error = child.communicate(timeout=TIMEOUT)
+        return child.returncode, output + rest, error, 0
     if case.get("stdout") == "closed":
         # Like `tessivar | head -n 1`: the reader goes away after one line.
         child.stdout.readline()
@@ -173,8 +187,9 @@ def main():
     failures = 0
     for case in cases:
         name = case["name"]
-        if "between" in case:
-            given = [encoded(item, args.console) for item in case["input"]]
+        if "between" in case or "send" in case:
+            given = ([encoded(item, args.console) for item in case["input"]]
+                     if "between" in case else b"")
             case = dict(case, prompt=encoded(P, args.console, output=True, crlf=windows))
         else:
             given = encoded(case["input"], args.console)
