@@ -42,6 +42,12 @@ struct Console {
 // The process's standard input and output, speaking the locale's character set.
 Console openConsole();
 
+// Readies the device for the marks of found text, once `console.color` is decided: on Windows,
+// when it is set and the output is a console, turns on the console's virtual-terminal processing
+// (openConsole() only asks whether it can), and puts the console's mode back as it was found when
+// the program ends; elsewhere it does nothing.
+void enableColor(Console& console);
+
 // The program's arguments, without its name, as the platform gives them: on Windows UTF-8, from
 // the UTF-16 command line, so that any path survives; elsewhere the bytes given, in the locale's
 // character set, so that a path opens as it was typed.

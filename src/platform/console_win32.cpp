@@ -8,6 +8,7 @@
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,31 +17,56 @@
 #include "platform/console.h"
 #include "platform/console_line.h"
 #include "platform/wide_win32.h"
+#include "text/utf8.h"
 
 namespace tessivar {
 namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
+constexpr DWORD kColourMode = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
 
-// ANSI code page bytes as UTF-16; a character that does not decode becomes U+FFFD.
+// ANSI code page bytes as UTF-16; a character that does not decode becomes U+FFFD. A line is
+// decoded whole; only a line that holds something else than text is taken character by
+// character, so that its text still comes through.
 std::wstring fromAnsi(std::string_view bytes) {
-  std::wstring out;
+  std::wstring out = strictlyWide(bytes, CP_ACP);
+  if (!out.empty() || bytes.empty()) return out;
+  const UINT acp = GetACP();
   std::size_t k = 0;
   while (k < bytes.size()) {
-    const bool lead = IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(bytes[k])) && k + 1 < bytes.size();
-    const int length = lead ? 2 : 1;
-    wchar_t unit[2];
-    const int n =
-        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data() + k, length, unit, 2);
-    if (n > 0) {
-      out.append(unit, static_cast<std::size_t>(n));
-      k += static_cast<std::size_t>(length);
-    } else {
+    std::size_t length = 1;
+    if (acp == CP_UTF8)
+      length = utf8Length(bytes.substr(k));
+    else if (IsDBCSLeadByteEx(acp, static_cast<BYTE>(bytes[k])) && k + 1 < bytes.size())
+      length = 2;
+    const std::wstring one =
+        length == 0 ? std::wstring() : strictlyWide(bytes.substr(k, length), acp);
+    if (one.empty()) {
       out.push_back(kReplacement);
       k += 1;
+    } else {
+      out += one;
+      k += length;
     }
   }
   return out;
+}
+
+// The output console's mode as the program found it, put back when the program ends (by its
+// return, or by Ctrl-C or Ctrl-Break), once enableColor() has changed it.
+struct Found {
+  HANDLE out = nullptr;
+  DWORD mode = 0;
+};
+Found found;
+
+void putBack() {
+  if (found.out != nullptr) SetConsoleMode(found.out, found.mode);
+}
+
+BOOL WINAPI onBreak(DWORD) {
+  putBack();
+  return FALSE;  // the next handler, the system's, ends the program
 }
 
 bool writeAll(HANDLE handle, std::string_view bytes) {
@@ -125,6 +151,8 @@ std::vector<std::string> arguments(int, char**) {
   return args;
 }
 
+std::string argumentText(std::string_view argument) { return std::string(argument); }
+
 void complain(std::string_view utf8) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode;
@@ -146,8 +174,10 @@ Console openConsole() {
 
   Console console;
   // Colours where the console takes ANSI escapes (Windows 10 and later), none where it does not.
-  console.terminal = consoleOut && SetConsoleMode(out, mode | ENABLE_PROCESSED_OUTPUT |
-                                                           ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  // The console is only asked here: enableColor() turns them on, when colours are asked for.
+  console.terminal =
+      consoleOut && ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+                     (SetConsoleMode(out, mode | kColourMode) && SetConsoleMode(out, mode)));
   console.colourless = consoleOut && !console.terminal;
   if (consoleOut) {
     console.fromUtf8 = [](std::string_view text, std::string& bytes) { bytes.append(text); };
@@ -175,10 +205,23 @@ Console openConsole() {
   auto lines = std::make_shared<ConsoleLines>();
   console.get = [out, in, consoleOut, consoleIn, lines](std::string_view prompt, std::string& line,
                                                         bool) {
-    if (!show(out, consoleOut, prompt)) return false;
-    return consoleIn ? readConsoleLine(in, *lines, line) : readFileLine(in, line);
+    if (!show(out, consoleOut, prompt)) return Input::kUnshown;
+    const bool read = consoleIn ? readConsoleLine(in, *lines, line) : readFileLine(in, line);
+    return read ? Input::kLine : Input::kEnd;
   };
   return console;
+}
+
+void enableColor(Console& console) {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (!console.color || found.out != nullptr || !GetConsoleMode(out, &mode) ||
+      (mode & kColourMode) == kColourMode)
+    return;
+  found = Found{out, mode};
+  std::atexit(putBack);
+  SetConsoleCtrlHandler(onBreak, TRUE);
+  SetConsoleMode(out, mode | kColourMode);
 }
 
 }  // namespace tessivar

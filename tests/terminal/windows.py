@@ -9,9 +9,14 @@ page is then 936 and the terminal UTF-8. WINEPREFIX and the rest of wine's envir
 the caller. An entry typed with a mistake and mended with Left and Backspace; the continue
 question answered with Enter and then with another key; the blocks on screen as a person reads
 them; found text in colour with --color always. Wine does not pass Ctrl-Z on, so the session is
-ended from outside.
+ended from outside. The console's output mode, read by a small program built here with
+mingw-w64 while tessivar runs and after it: virtual-terminal processing only under
+--color always, and the mode as it was found once the program has ended.
 """
 import os
+import re
+import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -22,6 +27,21 @@ from cases import JINGYESI, POEMS  # noqa: E402
 from run import keys, last_line, screen, session, wait_for  # noqa: E402
 
 QUESTION = "直接【回车】继续，其他键退出 >>>"
+
+# Prints the console's output mode, after waiting the seconds given, if any.
+MODE_PROBE = r"""
+#include <windows.h>
+#include <stdio.h>
+#include <stdlib.h>
+int main(int argc, char** argv) {
+  if (argc > 1) Sleep(atoi(argv[1]) * 1000);
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return 1;
+  printf("mode=%lu\n", (unsigned long)mode);
+  return 0;
+}
+"""
+VIRTUAL_TERMINAL = 0x4  # ENABLE_VIRTUAL_TERMINAL_PROCESSING
 
 
 def blocks_as_read(shown):
@@ -68,6 +88,38 @@ def colours():
     assert line.count("\x1b[") >= 2, f"the hit line shows as {line!r}"
 
 
+def modes_shown(count):
+    """Waits for `count` modes printed by the probe and for the end of the commands; returns
+    them."""
+    wait_for(f"{count} console modes", lambda: len(re.findall(r"mode=(\d+)", screen())) == count
+             and "EXIT=" in screen(), seconds=60)
+    return [int(mode) for mode in re.findall(r"mode=(\d+)", screen())]
+
+
+def console_modes(folder, env):
+    """Under --color never the console is never asked to take ANSI escapes, under --color always
+    it is while the program runs; either way it is left as it was found."""
+    probe = os.path.join(folder, "mode.exe")
+    source = os.path.join(folder, "mode.c")
+    with open(source, "w") as f:
+        f.write(MODE_PROBE)
+    subprocess.run(["x86_64-w64-mingw32-gcc-posix", "-o", probe, source], check=True)
+    for color in ("never", "always"):
+        # Before, while tessivar waits for an entry (started beside the probe), and after it.
+        during = []
+        session(folder, f"{env} wine cmd /c 'mode.exe & start /b tessivar.exe --color {color}"
+                f" & mode.exe 4'", lambda: during.extend(modes_shown(2)))
+        found, running = during
+        if color == "never":
+            assert running == found, f"--color never: mode {found:#x} became {running:#x}"
+        else:
+            assert running & VIRTUAL_TERMINAL, f"--color always: mode {running:#x} while running"
+        after = []
+        session(folder, f"{env} wine cmd /c 'mode.exe & tessivar.exe --color {color} <nul"
+                f" & mode.exe'", lambda: after.extend(modes_shown(2)))
+        assert after[0] == after[1], f"--color {color}: mode {after[0]:#x} became {after[1]:#x}"
+
+
 def main():
     exe, locales = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     wine = f"LOCPATH='{locales}' LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 wine '{exe}'"
@@ -78,6 +130,10 @@ def main():
         print("ok   the Windows console under wine: editing, paging, the blocks as read")
         session(folder, wine + " --color always", colours)
         print("ok   the Windows console under wine: found text in colour")
+        shutil.copy(exe, os.path.join(folder, "tessivar.exe"))
+        console_modes(folder, f"LOCPATH='{locales}' LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8")
+        print("ok   the Windows console under wine: virtual-terminal processing only for colours, "
+              "the mode put back at the end")
     return 0
 
 
