@@ -83,6 +83,13 @@ def colours(wanted):
     return test
 
 
+def typed_chinese():
+    """Chinese typed at the prompt reaches the search, whatever the locale says."""
+    wait_for("the query prompt", lambda: last_line() == ">>>")
+    keys("明月", "Enter")
+    wait_for("the hits", lambda: screen().count("床前明月光") >= 2 and last_line() == ">>>")
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as folder:
@@ -93,6 +100,9 @@ def main():
         session(folder, f"LC_ALL=C.UTF-8 '{binary}'", colours(True))
         session(folder, f"NO_COLOR=1 LC_ALL=C.UTF-8 '{binary}'", colours(False))
         print("ok   found text marked in colour at a terminal, not with NO_COLOR")
+        # The C locale is plain ASCII; the line editor must still take Chinese keys.
+        session(folder, f"env -u LANG -u LC_CTYPE LC_ALL=C '{binary}'", typed_chinese)
+        print("ok   Chinese typed in the C locale")
     return 0
 
 
