@@ -129,6 +129,14 @@ CASES += [
          args=["-e", "utf-8"], input="月\n",
          output="序\n" + LONG + "\n" + RULE + P + E + "第一卷\n\n【月】\n\n" + LONG + "\n\n" + R
          + P + "\n"),
+    # U+FFFD stored in a UTF-8 file is no stand-in for bytes typed that are not text.
+    dict(name="-e utf-8: an invalid byte typed does not find a stored U+FFFD",
+         raw="序\n【题】\n\ufffd月\n".encode("utf-8"), args=["-e", "utf-8"], input=b"\xff\n",
+         output="序\n【题】\n\ufffd月\n" + RULE + P + E + P + "\n", consoles=("utf-8",)),
+    dict(name="-l -e utf-8: an invalid byte typed does not find a stored U+FFFD",
+         raw="序\n【题】\n\ufffd月\n".encode("utf-8"), args=["-l", "-e", "utf-8"],
+         input=b"\xff\xe6\x9c\x88\n",
+         output="序\n【题】\n\ufffd月\n" + RULE + P + E + P + "\n", consoles=("utf-8",)),
     dict(name="a FIFO named Tessivar.txt is refused at once", file="fifo", input="",
          output=ERROR, status=2, posix_only=True),
     # SIGBUS from another process is no fault in the file: it ends the program as it would
