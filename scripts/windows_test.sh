@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
 # Cross-builds tessivar.exe with mingw-w64 and runs the end-to-end cases against it under wine:
-# all of them in a Simplified-Chinese system (code page 936, GBK), and the Big5 ones in a
-# Traditional-Chinese system (code page 950); then drives the Windows console under wine in
-# tmux, and checks the zip.
+# all of them in a Simplified-Chinese system (code page 936, GBK), the Big5 ones in a
+# Traditional-Chinese system (code page 950), and the UTF-8 ones in a system whose ANSI code page
+# is UTF-8 (65001; wine takes it for a Hindi locale, which has no code page of its own); then
+# drives the Windows console under wine in tmux, and checks the zip.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/deps.sh"
 need g++ cmake make pkg-config libedit-dev g++-mingw-w64-x86-64-posix wine wine64 python3 tmux locales
 
-# The tables (loose search's, the code pages') are in the repository: the cross build needs no
-# generator and no library of the build machine's.
-build="$here/build/win64"
-cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DTESSIVAR_TESTS=OFF -DTESSIVAR_WERROR=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# The build commands as README.md gives them (its lines that build build/win64), run as they
+# stand from the checkout's root, so that the README can't drift from what works. The tables are
+# in the repository: the cross build needs no generator and no library of the build machine's.
+# Warnings are errors here, through CXXFLAGS, which the README's commands leave alone; the cache
+# is made anew, so that nothing but those commands configures the build. TESSIVAR_WIN_BUILD puts
+# the build elsewhere than build/win64.
+cd "$here"
+build=${TESSIVAR_WIN_BUILD:-build/win64}
+mapfile -t commands < <(grep -E '^    cmake .*build/win64' README.md | sed "s|build/win64|$build|g")
+if [ ${#commands[@]} -ne 2 ]; then
+  echo "FAIL README.md: expected the two commands that build build/win64" >&2
+  exit 1
+fi
+rm -f "$build/CMakeCache.txt"
+for command in "${commands[@]}"; do
+  echo "+ ${command#    }"
+  CXXFLAGS=-Werror CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) bash -c "$command" >/dev/null
+done
+build=$(cd "$build" && pwd)
 
 export WINEPREFIX="$build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -32,7 +46,7 @@ wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 # Wine reads the command line and file names in the Unix locale's character set: the locales
 # are compiled into the build folder, not installed.
 locales="$build/locale"
-for locale in zh_CN.GBK zh_TW.BIG5 zh_CN.UTF-8; do
+for locale in zh_CN.GBK zh_TW.BIG5 zh_CN.UTF-8 hi_IN.UTF-8; do
   if [ ! -d "$locales/$locale" ]; then
     mkdir -p "$locales"
     localedef -i "${locale%%.*}" -f "${locale#*.}" "$locales/$locale" || [ -d "$locales/$locale" ]
@@ -45,6 +59,7 @@ run() {  # locale, code page, cases
 }
 run zh_CN.GBK gbk gbk
 run zh_TW.BIG5 big5 big5
+run hi_IN.UTF-8 utf-8 utf-8
 
 # A path with characters outside the ANSI code page (Korean, under code page 936) opens: the
 # program takes its arguments from the UTF-16 command line. Under a UTF-8 Unix locale wine
@@ -58,6 +73,19 @@ rm -rf "$scratch"
 case "$shown" in
   d0f20d0a3d3d*) echo "ok   a path outside the ANSI code page opens" ;;
   *) echo "FAIL a path outside the ANSI code page: the program showed $shown" >&2; exit 1 ;;
+esac
+
+# Another program that holds the anthology open for writing (here cmd, which appends tessivar's
+# error output to it) does not keep it from being read.
+scratch=$(mktemp -d)
+printf '\xd0\xf2\r\n\xb5\xda\xd2\xbb\r\n' >"$scratch/Tessivar.txt"  # 序, 第一 in GBK
+cp "$build/tessivar.exe" "$scratch/"
+shown=$(cd "$scratch" && LOCPATH="$locales" LANG=zh_CN.GBK LC_ALL=zh_CN.GBK \
+  wine cmd /c "tessivar.exe 2>>Tessivar.txt" </dev/null | od -An -tx1 | tr -d ' \n')
+rm -rf "$scratch"
+case "$shown" in
+  d0f20d0a3d3d*) echo "ok   an anthology another program holds open for writing opens" ;;
+  *) echo "FAIL an anthology held open for writing: the program showed $shown" >&2; exit 1 ;;
 esac
 
 # The Windows console itself, in a terminal.
