@@ -344,4 +344,7 @@ UTF8_CASES = [
          output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
     dict(name="UTF-8 system: an input byte that is no text does not find U+FFFD",
          anthology=STRANGER, input=b"\xff\n", output="序\n" + RULE + P + E + P + "\n"),
+    dict(name="UTF-8 system: -e gbk, a tag character finds nothing", anthology=POEMS,
+         encoding="gbk", args=["-e", "gbk"], input="\U000E0041\n",
+         output=PREAMBLE + RULE + P + E + P + "\n"),
 ]
