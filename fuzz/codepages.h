@@ -73,6 +73,18 @@ inline std::optional<std::string> toCharset(const char* charset, std::string_vie
   return out;
 }
 
+// `bytes` in the character set `charset` (as iconv names it) as UTF-8, or nullopt when iconv
+// rejects them. glibc's conversion from UTF-8 to UTF-8 lets characters beyond U+10FFFF through
+// (F4 90 80 80, F5 83 9E 9D, five-byte forms), which are no UTF-8: UTF-8 is checked by
+// converting it to UTF-32 instead.
+inline std::optional<std::string> decode(const char* charset, std::string_view bytes) {
+  if (std::string_view(charset) == "UTF-8") {
+    if (!toCharset("UTF-32LE", bytes)) return std::nullopt;
+    return std::string(bytes);
+  }
+  return testing::fromCharset(charset, bytes);
+}
+
 // The decoded lines of `text` (UTF-8), each with "\n" after it when it had a line break.
 inline std::vector<std::string> linesOf(std::string_view text) {
   std::vector<std::string> lines;

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   console.fromUtf8 = [](std::string_view utf8, std::string& out) { out.append(utf8); };
   console.fromText = [&](std::string_view piece, std::string& out) {
     pieces.emplace_back(piece);
-    const std::optional<std::string> utf8 = testing::fromCharset(codepage.iconv, piece);
+    const std::optional<std::string> utf8 = decode(codepage.iconv, piece);
     FUZZ_CHECK(utf8.has_value());  // whole characters
     foldBreaks(*utf8, out, "\n");
   };
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   FUZZ_CHECK(joined == text);
   std::string expected;
-  foldBreaks(*testing::fromCharset(codepage.iconv, text), expected, "\n");
+  foldBreaks(*decode(codepage.iconv, text), expected, "\n");
   FUZZ_CHECK(shown == expected);
   return 0;
 }

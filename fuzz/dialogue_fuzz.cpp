@@ -44,13 +44,13 @@ struct Matcher {
 
   Matcher(bool loosely, const char* charset, const std::string& entry)
       : loosely(loosely), charset(charset), entry(entry) {
-    const std::optional<std::string> valid = testing::fromCharset("UTF-8", entry);
+    const std::optional<std::string> valid = decode("UTF-8", entry);
     findable = valid && entry.find("\uFFFD") == std::string::npos;
     if (loosely) {
       wanted = folded(entry);
     } else if (findable) {
       const std::optional<std::string> spelled = toCharset(charset, entry);
-      findable = spelled && testing::fromCharset(charset, *spelled) == entry &&
+      findable = spelled && decode(charset, *spelled) == entry &&
                  entry.find_first_of("\r\n") == std::string::npos;
     }
   }
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script.answers = answers;
   Console console = testing::scripted(script);
   const std::optional<Texts> texts = read(path, console);
-  const std::optional<std::string> text = testing::fromCharset(codepage.iconv, file);
+  const std::optional<std::string> text = decode(codepage.iconv, file);
   if (!text) {
     flush(console);
     FUZZ_CHECK(!texts);

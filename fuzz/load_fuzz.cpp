@@ -20,9 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Codepage& codepage = pick(data[0]);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string path = dir.file("Tessivar.txt", bytes);
-  const auto viaIconv = [&](std::string_view text) {
-    return testing::fromCharset(codepage.iconv, text);
-  };
+  const auto viaIconv = [&](std::string_view text) { return decode(codepage.iconv, text); };
 
   testing::Script script;
   Console console = testing::scripted(script);

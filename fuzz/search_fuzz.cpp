@@ -29,7 +29,7 @@ using namespace tessivar::fuzzing;
 
 // The text in the code page as UTF-8; every alphabet is valid text.
 std::string utf8(const char* charset, std::string_view bytes) {
-  const std::optional<std::string> text = testing::fromCharset(charset, bytes);
+  const std::optional<std::string> text = decode(charset, bytes);
   FUZZ_CHECK(text.has_value());
   return *text;
 }
