@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
       options.color == Color::kAlways || (options.color == Color::kAuto && console.terminal &&
                                           (noColor == nullptr || *noColor == '\0'));
   console.color = asked && !console.colourless;
+  enableColor(console);
 
   const std::optional<Texts> texts = read(options.fn, console);
   // A file that can't be read is a failure, as grep counts one; an empty one is not.

@@ -160,6 +160,8 @@ void complain(std::string_view utf8) {
   writeAll(STDERR_FILENO, line);
 }
 
+void enableColor(Console&) {}
+
 Console openConsole() {
   std::setlocale(LC_ALL, "");
   // The C and POSIX locales are plain ASCII: the console takes them to speak UTF-8, and the line

@@ -128,16 +128,22 @@ bool readConsoleLine(HANDLE in, ConsoleLines& state, std::string& line) {
   return true;
 }
 
-// One line of redirected input, in the ANSI code page. False at the end of input.
-bool readFileLine(HANDLE in, std::string& line) {
+// One line of redirected input, in the ANSI code page: kEnd at its end, kFailed when reading fails.
+Input readFileLine(HANDLE in, std::string& line) {
   std::string bytes;
-  const bool read = readUpToLf(bytes, [in](char& unit) {
+  bool failed = false;
+  const bool read = readUpToLf(bytes, [in, &failed](char& unit) {
     DWORD n = 0;
-    return ReadFile(in, &unit, 1, &n, nullptr) && n == 1;
+    if (ReadFile(in, &unit, 1, &n, nullptr)) return n == 1;
+    // A pipe whose writer has gone reads as its end; anything else is a failure.
+    const DWORD error = GetLastError();
+    failed = error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF;
+    return false;
   });
-  if (!read) return false;
+  if (failed) return Input::kFailed;
+  if (!read) return Input::kEnd;
   line = narrow(fromAnsi(bytes), CP_UTF8);
-  return true;
+  return Input::kLine;
 }
 
 }  // namespace
@@ -206,8 +212,8 @@ Console openConsole() {
   console.get = [out, in, consoleOut, consoleIn, lines](std::string_view prompt, std::string& line,
                                                         bool) {
     if (!show(out, consoleOut, prompt)) return Input::kUnshown;
-    const bool read = consoleIn ? readConsoleLine(in, *lines, line) : readFileLine(in, line);
-    return read ? Input::kLine : Input::kEnd;
+    if (!consoleIn) return readFileLine(in, line);
+    return readConsoleLine(in, *lines, line) ? Input::kLine : Input::kEnd;
   };
   return console;
 }
