@@ -17,7 +17,7 @@
 #include "codepages.h"
 #include "fold/fold.h"
 #include "search/excerpt.h"
-#include "search/loop.h"
+#include "dialogue/loop.h"
 
 namespace {
 

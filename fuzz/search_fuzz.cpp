@@ -20,7 +20,7 @@
 #include "codepages.h"
 #include "fold/fold.h"
 #include "search/find.h"
-#include "search/hits.h"
+#include "search/matcher.h"
 
 namespace {
 
@@ -34,10 +34,17 @@ std::string utf8(const char* charset, std::string_view bytes) {
   return *text;
 }
 
-std::vector<std::size_t> numbers(const Texts& texts, const Hits& hits) {
+// The numbers of the lines that `matcher` yields, each hit's span checked by `check`.
+template <typename Check>
+std::vector<std::size_t> numbers(const Texts& texts, Matcher& matcher, Check check) {
   std::vector<std::size_t> got;
-  for (std::optional<Line> line = hits(0); line; line = hits(line->next))
-    got.push_back(testing::numberOf(texts, *line));
+  while (const std::optional<Hit> hit = matcher.next()) {
+    got.push_back(testing::numberOf(texts, hit->line));
+    FUZZ_CHECK(hit->spans.size() == 1);
+    const Span span = hit->spans.front();
+    FUZZ_CHECK(hit->line.start <= span.start && span.end <= hit->line.end);
+    check(texts.all().substr(span.start, span.end - span.start));
+  }
   return got;
 }
 
@@ -86,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(spelled.has_value() == (wanted.find("\uFFFD") == std::string::npos));
   if (spelled && spelled->find_first_of("\r\n") == std::string::npos) {
     const Needle needle = prepare(*spelled, rarityOf(texts->all()));
-    got = numbers(*texts, exactHits(*texts, needle));
+    const Rarity rarity = rarityOf(texts->all());
+    const std::unique_ptr<Matcher> exact = exactMatcher(*texts, rarity, wanted);
+    got = numbers(*texts, *exact, [&](std::string_view span) { FUZZ_CHECK(span == *spelled); });
     // The vector scan and the scalar search meet the same occurrences, one after another.
     for (std::size_t at = 0;;) {
       const std::size_t next = find(texts->all(), needle, at);
@@ -107,6 +116,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (tessivar::folded(body(lines[i])).find(folded) != std::u32string::npos)
       expected.push_back(i);
-  FUZZ_CHECK(numbers(*texts, looseHits(*texts, rarityOf(texts->all()), folded)) == expected);
+  // A hit's span is the stored text of the match: it folds to the folded entry itself.
+  const Rarity rarity = rarityOf(texts->all());
+  const std::unique_ptr<Matcher> loose = looseMatcher(*texts, rarity, wanted);
+  FUZZ_CHECK(numbers(*texts, *loose, [&](std::string_view span) {
+               FUZZ_CHECK(tessivar::folded(utf8(codepage.iconv, span)) == folded);
+             }) == expected);
   return 0;
 }

@@ -7,7 +7,7 @@
 #include "cli/options.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
-#include "search/loop.h"
+#include "dialogue/loop.h"
 
 int main(int argc, char** argv) {
   using namespace tessivar;

@@ -46,6 +46,23 @@ void writeText(Console& console, std::string_view text) {
   }
 }
 
+void writeMarked(Console& console, std::string_view text, const std::vector<Span>& marks) {
+  constexpr std::string_view kMarkOn = "\x1b[1;31m";
+  constexpr std::string_view kMarkOff = "\x1b[0m";
+  std::size_t from = 0;
+  if (console.color) {
+    for (const Span& mark : marks) {
+      if (mark.start >= mark.end || mark.start < from || mark.end > text.size()) continue;
+      writeText(console, text.substr(from, mark.start - from));
+      write(console, kMarkOn);
+      writeText(console, text.substr(mark.start, mark.end - mark.start));
+      write(console, kMarkOff);
+      from = mark.end;
+    }
+  }
+  writeText(console, text.substr(from));
+}
+
 bool flush(Console& console) {
   if (!console.broken && !console.pending.empty() && !console.put(console.pending))
     console.broken = true;

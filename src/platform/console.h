@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/span.h"
+
 namespace tessivar {
 
 // What came of reading a line.
@@ -66,6 +68,11 @@ void write(Console& console, std::string_view utf8);
 // Buffers text in the anthology's code page, as fromText converts it; large text goes to the
 // device in pieces, never converted whole.
 void writeText(Console& console, std::string_view text);
+
+// Buffers `text` as writeText() does, with the bytes of each of `marks` (offsets into `text`,
+// ascending and not overlapping) set off in colour where the console shows colours
+// (Console::color).
+void writeMarked(Console& console, std::string_view text, const std::vector<Span>& marks);
 
 // Hands everything buffered to the device. False when the device has failed, now or before.
 bool flush(Console& console);

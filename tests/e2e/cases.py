@@ -285,6 +285,11 @@ CASES += [dict(name="loose: " + name, anthology=text, encoding=codec,
                args=["-l"] + (["-e", codec] if codec != "gbk" else []), input=entry + "\n",
                output=text[:text.index("第")] + RULE + P + E + shown + P + "\n")
           for name, text, codec, entry, shown in LOOSE_CASES]
+# With colour, loose search marks the stored text of each match, punctuation inside it included.
+CASES += [dict(name="loose: --color always marks the stored text of the match", anthology=LOOSE,
+               args=["-l", "--color=always"], input="光疑\n",
+               output=LOOSE[:LOOSE.index("第")] + RULE + P + E
+               + JING.replace("光，疑", ON + "光，疑" + OFF) + R + P + "\n")]
 CASES += [dict(name="without -l, a verse typed without its comma finds nothing", anthology=LOOSE,
                input="床前看月光疑是地上霜\n", output="诗选\n" + RULE + P + E + P + "\n")]
 

@@ -1,4 +1,4 @@
-#include "search/loop.h"
+#include "dialogue/loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// The query loop.
+// The query loop: the dialogue with the reader.
 #pragma once
 
 #include "anthology/texts.h"

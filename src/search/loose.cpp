@@ -1,0 +1,141 @@
+// Loose search: a line is a hit when its folded text (fold.h) holds the folded entry.
+//
+// Candidates are the lines that hold some spelling of one of the entry's characters, the one
+// whose spellings are rarest in the text; each candidate's text is folded and compared. The text
+// is never copied or folded whole.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fold/fold.h"
+#include "platform/codepage.h"
+#include "search/matcher.h"
+
+namespace tessivar {
+namespace {
+
+// A line's folded text, and for each folded character the stored bytes it came from.
+struct Folded {
+  std::u32string text;
+  std::vector<Span> from;
+};
+
+// Folds `line` character by character. The stored characters are found with the code page's
+// character starts and paired in turn with the characters of the line's UTF-8 form, which has
+// one for each (a byte that is no longer text, the file overwritten since it was checked, is one
+// U+FFFD).
+Folded foldedLine(const Texts& texts, const Line& line) {
+  const std::string_view all = texts.all();
+  std::string utf8;
+  toUtf8(all.substr(line.start, line.end - line.start), utf8);
+  Folded out;
+  std::size_t start = line.start, known = line.start;
+  for (std::size_t k = 0; k < utf8.size();) {
+    const std::string_view rest = std::string_view(utf8).substr(k);
+    const std::size_t n = utf8Length(rest);
+    const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
+    k += n == 0 ? 1 : n;
+    std::size_t end = std::min(start + 1, line.end);
+    while (end < line.end && !startsCharacter(all, end, known)) ++end;
+    if (const char32_t f = fold(c); f != kDropped) {
+      out.text.push_back(f);
+      out.from.push_back({start, end});
+    }
+    start = end;
+  }
+  return out;
+}
+
+// The stored bytes of the folded match [at, at + n) in `line`.
+Span spanOf(const Folded& line, std::size_t at, std::size_t n) {
+  return {line.from[at].start, line.from[at + n - 1].end};
+}
+
+class Loose : public Matcher {
+ public:
+  Loose(const Texts& texts, const Rarity& rarity, std::u32string wanted)
+      : texts_(texts), wanted_(std::move(wanted)) {
+    // A U+FFFD stands for bytes that were not text: such an entry is in no line.
+    if (wanted_.find(U'\uFFFD') != std::u32string::npos) return;
+    struct Key {
+      std::vector<std::string> spellings;
+      std::uint64_t cost = 0;
+    };
+    Key key;
+    for (std::size_t k = 0; k < wanted_.size(); ++k) {
+      Key each;
+      for (const char32_t c : unfolded(wanted_[k])) {
+        std::optional<std::string> spelled = encode(utf8Of(c));
+        if (!spelled) continue;
+        std::uint32_t rarest = UINT32_MAX;
+        for (const char b : *spelled)
+          rarest = std::min(rarest, rarity.counts[static_cast<unsigned char>(b)]);
+        each.cost += rarest;
+        each.spellings.push_back(std::move(*spelled));
+      }
+      if (k == 0 || each.cost < key.cost) key = std::move(each);
+    }
+    spellings_ = std::move(key.spellings);
+    for (const std::string& spelling : spellings_) needles_.push_back(prepare(spelling, rarity));
+    next_.assign(needles_.size(), 0);
+  }
+
+  std::optional<Hit> next() override {
+    const std::string_view all = texts_.all();
+    while (from_ < all.size()) {
+      // Each spelling's next occurrence is kept while `from_` rises, so that each is searched
+      // for once over the text.
+      std::size_t at = std::string_view::npos;
+      for (std::size_t k = 0; k < needles_.size(); ++k) {
+        if (!started_ || (next_[k] != std::string_view::npos && next_[k] < from_))
+          next_[k] = find(all, needles_[k], from_);
+        at = std::min(at, next_[k]);
+      }
+      started_ = true;
+      if (at == std::string_view::npos) break;
+      const Line line = lineAt(texts_, at);
+      from_ = line.next;
+      // Most candidates are no hit: they are folded whole, and only a hit character by character.
+      std::string text;
+      toUtf8(all.substr(line.start, line.end - line.start), text);
+      if (folded(text).find(wanted_) == std::u32string::npos) continue;
+      const Folded each = foldedLine(texts_, line);
+      const std::size_t match = each.text.find(wanted_);
+      return Hit{line,
+                 0,
+                 {match == std::u32string::npos ? Span{line.start, line.start}
+                                                : spanOf(each, match, wanted_.size())}};
+    }
+    from_ = all.size();
+    return std::nullopt;
+  }
+
+  std::vector<Span> marks(const Line& line) const override {
+    std::vector<Span> spans;
+    if (needles_.empty()) return spans;
+    const Folded folded = foldedLine(texts_, line);
+    for (std::size_t at = folded.text.find(wanted_); at != std::u32string::npos;
+         at = folded.text.find(wanted_, at + wanted_.size()))
+      spans.push_back(spanOf(folded, at, wanted_.size()));
+    return spans;
+  }
+
+ private:
+  const Texts& texts_;
+  std::u32string wanted_;
+  std::vector<std::string> spellings_;  // of the key character, in the code page
+  std::vector<Needle> needles_;         // one for each spelling; none: the entry is in no line
+  std::vector<std::size_t> next_;       // each spelling's next occurrence; npos once there is none
+  std::size_t from_ = 0;                // where the next hit is looked for: a line start
+  bool started_ = false;                // whether next_ has been searched for
+};
+
+}  // namespace
+
+std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
+                                      const std::string& entry) {
+  return std::make_unique<Loose>(texts, rarity, folded(entry));
+}
+
+}  // namespace tessivar

@@ -1,0 +1,49 @@
+// Matchers: one per mode of search, each turning an entry into what to look for in the text and
+// yielding the lines that hold it. The search knows nothing of consoles: a hit is a line, what it
+// cost, and the bytes to mark.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "anthology/texts.h"
+#include "search/find.h"
+#include "text/span.h"
+
+namespace tessivar {
+
+// One hit line: how far the best match in it is from the entry (0 for a match as typed), and
+// the bytes of that match within the text (offsets into texts.all(), inside the line).
+struct Hit {
+  Line line;
+  unsigned cost = 0;
+  std::vector<Span> spans;
+};
+
+// The hits of one entry, found one by one in file order.
+class Matcher {
+ public:
+  virtual ~Matcher() = default;
+  // The next hit line after the last one yielded (the first, at the start), or nullopt when
+  // there is none: the text is read about once over all the calls.
+  virtual std::optional<Hit> next() = 0;
+  // Every stretch of `line` (any line of the text) that matches the entry, left to right and
+  // not overlapping, as offsets into texts.all(): what is marked when the line is shown.
+  virtual std::vector<Span> marks(const Line& line) const = 0;
+};
+
+// Lines that hold `entry` (UTF-8, not empty) exactly as typed. An entry that the code page can't
+// spell, or that holds a line break, is in no line. `texts` and `rarity` must outlive the result.
+std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
+                                      const std::string& entry);
+
+// Lines whose folded text (fold.h) holds the folded entry; an entry that holds U+FFFD (bytes that
+// were not text) is in no line. A hit's span runs from the first to the last stored character of
+// the match, punctuation inside it included. `entry` must fold to something.
+std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
+                                      const std::string& entry);
+
+}  // namespace tessivar

@@ -1,0 +1,109 @@
+#include "search/matcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "search/source.h"
+
+namespace tessivar {
+namespace {
+
+using testing::gbk;
+
+// A hit or a mark as the line's number and the stored text it covers, in UTF-8.
+struct Seen {
+  std::size_t line;
+  std::string text;
+  bool operator==(const Seen&) const = default;
+};
+
+std::string shown(const Texts& texts, const Span& span) {
+  return *testing::fromCharset("GBK", texts.all().substr(span.start, span.end - span.start));
+}
+
+std::vector<Seen> hitsOf(const Texts& texts, Source&& source) {
+  std::vector<Seen> seen;
+  while (const std::optional<Hit> hit = source.next())
+    for (const Span& span : hit->spans)
+      seen.push_back({testing::numberOf(texts, hit->line), shown(texts, span)});
+  return seen;
+}
+
+std::vector<Seen> marksOf(const Texts& texts, const Matcher& matcher) {
+  std::vector<Seen> seen;
+  for (std::size_t i = 0;; ++i) {
+    const Line line = testing::nth(texts, i);
+    for (const Span& span : matcher.marks(line)) seen.push_back({i, shown(texts, span)});
+    if (line.next == texts.all().size()) return seen;
+  }
+}
+
+// Each mode's hits in file order, one for each line however often it matches there, with the
+// stored text of the match; and the marks of every line, each match once, left to right.
+TEST(MatcherTest, HitsAndMarks) {
+  const Texts texts = testing::textsOf("【月】\n明月，明月\n尽尽\n明，月光\n明 月\n");
+  const Rarity rarity = rarityOf(texts.all());
+  const struct {
+    const char* name;
+    std::unique_ptr<Matcher> matcher;
+    std::vector<Seen> hits;
+    std::vector<Seen> marks;
+  } cases[] = {
+      {"exact", exactMatcher(texts, rarity, "明月"), {{1, "明月"}}, {{1, "明月"}, {1, "明月"}}},
+      // 尽尽 holds the bytes of 【 across its two characters.
+      {"exact, a character's bytes across two",
+       exactMatcher(texts, rarity, "【"),
+       {{0, "【"}},
+       {{0, "【"}}},
+      {"exact, not in the code page", exactMatcher(texts, rarity, "😀"), {}, {}},
+      {"loose: punctuation and spaces inside the match are marked",
+       looseMatcher(texts, rarity, "明月"),
+       {{1, "明月"}, {3, "明，月"}, {4, "明 月"}},
+       {{1, "明月"}, {1, "明月"}, {3, "明，月"}, {4, "明 月"}}},
+      {"loose, traditional", looseMatcher(texts, rarity, "月光。"), {{3, "月光"}}, {{3, "月光"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(marksOf(texts, *c.matcher), c.marks) << c.name;
+  }
+  const std::string entries[] = {"明月", "【", "😀", "明月", "月光。"};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const bool loose = k >= 3;
+    for (const Order order : {Order::kFile, Order::kBest}) {
+      Source source(
+          loose ? looseMatcher(texts, rarity, entries[k]) : exactMatcher(texts, rarity, entries[k]),
+          order);
+      EXPECT_EQ(hitsOf(texts, std::move(source)), cases[k].hits) << cases[k].name;
+    }
+  }
+}
+
+// Best first: fewest differences first, file order among equals.
+TEST(MatcherTest, BestFirstKeepsFileOrderAmongEquals) {
+  const Texts texts = testing::textsOf("甲\n乙\n丙\n丁\n");
+  struct Ranked : Matcher {
+    const Texts& texts;
+    std::vector<unsigned> costs;
+    std::size_t k = 0;
+    Ranked(const Texts& t, std::vector<unsigned> c) : texts(t), costs(std::move(c)) {}
+    std::optional<Hit> next() override {
+      if (k == costs.size()) return std::nullopt;
+      const Line line = testing::nth(texts, k);
+      return Hit{line, costs[k++], {{line.start, line.end}}};
+    }
+    std::vector<Span> marks(const Line&) const override { return {}; }
+  };
+  std::vector<Seen> file = hitsOf(
+      texts,
+      Source(std::make_unique<Ranked>(texts, std::vector<unsigned>{2, 0, 1, 0}), Order::kFile));
+  std::vector<Seen> best = hitsOf(
+      texts,
+      Source(std::make_unique<Ranked>(texts, std::vector<unsigned>{2, 0, 1, 0}), Order::kBest));
+  EXPECT_EQ(file, (std::vector<Seen>{{0, "甲"}, {1, "乙"}, {2, "丙"}, {3, "丁"}}));
+  EXPECT_EQ(best, (std::vector<Seen>{{1, "乙"}, {3, "丁"}, {2, "丙"}, {0, "甲"}}));
+}
+
+}  // namespace
+}  // namespace tessivar
