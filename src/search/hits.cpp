@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fold/fold.h"
@@ -27,7 +28,9 @@ Hits looseHits(const Texts& texts, const Rarity& rarity, const std::u32string& w
     std::uint64_t cost = 0;
   };
   Key key;
+  std::unordered_set<char32_t> seen;  // each character is weighed once, however long the entry
   for (std::size_t k = 0; k < wanted.size(); ++k) {
+    if (!seen.insert(wanted[k]).second) continue;
     Key each;
     for (const char32_t c : unfolded(wanted[k])) {
       std::optional<std::string> spelled = encode(utf8Of(c));

@@ -67,6 +67,8 @@ Next blocks(const Texts& texts, const Hits& hits, const Needle* needle, Console&
       const std::optional<std::string> query = ask(console, kMore);
       if (!query) return Next::kEnd;
       if (!query->empty()) return Next::kPrompt;
+      // The answer may have been long in coming: an editor may have saved a shorter file.
+      if (shrunk(texts.file)) return Next::kEnd;
       writeLine(console, kHitRule);
     }
     writeHeading(console, texts, *i, needle);
