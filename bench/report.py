@@ -3,9 +3,10 @@
 
 usage: report.py TESSIVAR ANTHOLOGY [--runs N] [--codepages-only]
 
-Rows: start-up against iconv decoding the same file (and with -l, loose search); the cost of one query that finds nothing
-(a run with 41 queries less a run with 1, over 40) against a whole ripgrep run on a UTF-8 copy;
-peak resident memory against the size of the decoded text; and how each figure grows on the
+Rows: start-up against iconv decoding the same file (and with -l, loose search); the cost of one
+query that finds nothing (a run with 41 queries less a run with 1, over 40) against a whole
+ripgrep run on a UTF-8 copy; peak resident memory (/usr/bin/time -f %M, in runs of their own)
+against the size of the decoded text; and how each figure grows on the
 anthology taken twice over. Commands run in turn, ours and the reference, and each figure is
 the median of the runs. A query's growth is set beside memchr's over the same two files, as
 find_bench (built beside TESSIVAR by bench/run.sh) measures it, when that is there.
@@ -37,29 +38,44 @@ QUERY = "电脑手机"  # found in no anthology of classical poems
 
 
 def run(command, cwd=None, stdin=None):
-    """Wall seconds and peak resident kilobytes of one run of `command`."""
+    """Wall seconds of one run of `command`."""
     with open(stdin or os.devnull, "rb") as source:
         start = time.perf_counter()
         child = subprocess.Popen(command, cwd=cwd, stdin=source, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
+        status = child.wait()
         wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) not in (0, 1):  # rg says 1 when nothing matches
+    if status not in (0, 1):  # rg says 1 when nothing matches
         sys.exit(f"{command[0]} failed")
-    return wall, usage.ru_maxrss
+    return wall
 
 
-def medians(commands, runs):
-    """Runs the commands in turn, `runs` times after one warm-up; the median of each figure."""
+def peak_kilobytes(command, cwd=None, stdin=None):
+    """Peak resident kilobytes of one run of `command`, as /usr/bin/time -f %M tells. The rusage
+    that os.wait4 gives a child of this script starts from the script's own size, which a fork
+    passes on (a run of /bin/true showed 14 MB), so the small program measures instead."""
+    with tempfile.NamedTemporaryFile("r") as out, open(stdin or os.devnull, "rb") as source:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + command, cwd=cwd,
+                       stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(out.read().split()[-1])
+
+
+def medians(commands, runs, peaks_of):
+    """Runs the commands in turn, `runs` times after one warm-up: the median wall time of each,
+    and the median peak memory of those numbered in `peaks_of` (in runs of their own)."""
     walls = [[] for _ in commands]
-    peaks = [[] for _ in commands]
+    peaks = {k: [] for k in peaks_of}
     for r in range(runs + 1):
         for k, (command, cwd, stdin) in enumerate(commands):
-            wall, peak = run(command, cwd, stdin)
+            wall = run(command, cwd, stdin)
             if r:
                 walls[k].append(wall)
-                peaks[k].append(peak)
-    return [statistics.median(w) for w in walls], [statistics.median(p) for p in peaks]
+            if k in peaks:
+                peak = peak_kilobytes(command, cwd, stdin)
+                if r:
+                    peaks[k].append(peak)
+    return ([statistics.median(w) for w in walls],
+            {k: statistics.median(p) for k, p in peaks.items()})
 
 
 def setup(anthology, folder):
@@ -89,9 +105,10 @@ def measure(binary, cases, runs):
                      ([binary, "-l"], folder, None),
                      ([binary, "-l"], folder, os.path.join(folder, "queries1")),
                      ([binary, "-l"], folder, os.path.join(folder, "queries41"))]
-    walls, peaks = medians(commands, runs)
-    figures = []
     n = 8  # commands per case
+    walls, peaks = medians(commands, runs,
+                           [n * k + j for k in range(len(cases)) for j in (3, 7)])
+    figures = []
     for k, c in enumerate(cases):
         start, iconv, one, many, rg, loose_start, loose_one, loose_many = walls[n * k:n * k + n]
         figures.append(dict(start=start, iconv=iconv, query=(many - one) / 40, rg=rg,
@@ -178,14 +195,6 @@ def codepage_copies(binary, anthology, folder):
             f.write(QUERY + "\n")
         made.append((name, option, where))
     return made
-
-
-def peak_kilobytes(command, cwd, stdin):
-    """Peak resident kilobytes of one run, as /usr/bin/time -f %M tells."""
-    with tempfile.NamedTemporaryFile("r") as out, open(stdin, "rb") as source:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + command, cwd=cwd,
-                       stdin=source, stdout=subprocess.DEVNULL, check=True)
-        return int(out.read().split()[-1])
 
 
 def private_bytes(command, cwd):

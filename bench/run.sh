@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/deps.sh"
-need g++ cmake make pkg-config libc6-dev libedit-dev libcli11-dev libopencc-dev libopencc-data libbenchmark-dev ripgrep python3
+need g++ cmake make pkg-config libc6-dev libedit-dev libopencc-dev libopencc-data libbenchmark-dev ripgrep python3
 
 build="$here/build/bench"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTESSIVAR_TESTS=OFF \

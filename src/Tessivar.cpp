@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
   // A file that can't be read is a failure, as grep counts one; an empty one is not.
   if (!texts) {
     flush(console);
-    return 2;
+    // The message could not be written either when output is what failed.
+    return console.broken ? 1 : 2;
   }
   if (!texts->empty()) {
     if (!loop(*texts, console, options.loose)) {

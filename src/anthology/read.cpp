@@ -25,10 +25,15 @@ std::optional<Texts> index(File file) {
   texts.title = encode(kTitleMark).value_or("");
   std::vector<std::size_t> respelled;
   if (!check(file.bytes(), texts.heading, texts.headings, respelled)) return std::nullopt;
-  for (const std::size_t at : respelled) {
-    char* const p = writable(file, at, 2);
+  if (!respelled.empty()) {
+    // One change of rights over the span that holds them all: one per character took 1.4 s for
+    // a 20 MB file with one on every line, and split the mapping into as many regions. Only the
+    // pages written are copied.
+    const std::size_t first = respelled.front(), end = respelled.back() + 2;
+    char* const p = writable(file, first, end - first);
     if (p == nullptr) return std::nullopt;
-    respell(p);
+    for (const std::size_t at : respelled) respell(p + (at - first));
+    sealed(file);
   }
   texts.file = std::move(file);
   return texts;

@@ -187,21 +187,25 @@ TEST(ReadTest, SecondSpellingsCostOnlyTheirPages) {
   ASSERT_TRUE(texts.has_value());
   EXPECT_TRUE(texts->all().ends_with("\xA4\x51"));
 
-  const auto at = reinterpret_cast<std::uintptr_t>(texts->all().data());
+  // Summed over every region of the mapping, however the change of rights split it.
+  const auto start = reinterpret_cast<std::uintptr_t>(texts->all().data());
+  const std::uintptr_t end = start + texts->all().size();
   std::ifstream smaps("/proc/self/smaps");
   std::string line;
-  bool inside = false;
-  long anonymous = -1;
+  bool inside = false, seen = false;
+  long anonymous = 0;
   while (std::getline(smaps, line)) {
     std::uintptr_t from = 0, to = 0;
     if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(' ') < 30) {
-      inside = from <= at && at < to;
+      inside = from < end && start < to;
+      seen = seen || inside;
     } else if (inside && line.starts_with("Anonymous:")) {
-      anonymous = std::stol(line.substr(10));
-      break;
+      anonymous += std::stol(line.substr(10));
     }
   }
-  ASSERT_GE(anonymous, 0) << "no mapping holds the text";
+  ASSERT_TRUE(seen) << "no mapping holds the text";
+  // The page that holds 十 is the program's own; no other is.
+  EXPECT_GT(anonymous, 0) << "kB: the rewritten page is not in the mapping looked at";
   EXPECT_LE(anonymous, 8) << "kB of the file copied into private memory";
 }
 

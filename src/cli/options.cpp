@@ -66,6 +66,9 @@ std::string unknownEncoding(const std::string& name) {
   return failure("不认识的编码：" + argumentText(name)).error;
 }
 
+// A parser of our own rather than CLI11's: CLI11 refused "--", took "--encoding=" as asking for
+// the next argument, and told of a repeated option or a flag given a value in English, as a
+// missing value; its set-up also cost 0.9 MB of resident memory.
 Parsed parse(const std::vector<std::string>& args) {
   Options options;
   options.fn = std::string(TxtName) + ".txt";

@@ -59,6 +59,8 @@ Next blocks(const Texts& texts, Source& hits, Console& console) {
       const std::optional<std::string> query = ask(console, kMore);
       if (!query) return Next::kEnd;
       if (!query->empty()) return Next::kPrompt;
+      // The answer may have been long in coming: an editor may have saved a shorter file.
+      if (shrunk(texts.file)) return Next::kEnd;
       writeLine(console, kHitRule);
     }
     writeHeading(console, texts, i->line, hits.matcher());

@@ -5,6 +5,7 @@
 // a terminal, lines are read through libedit: line editing that knows double-width characters, and
 // a history of the entries typed in this run.
 #include <editline/readline.h>
+#include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
@@ -163,6 +164,12 @@ void complain(std::string_view utf8) {
 void enableColor(Console&) {}
 
 Console openConsole() {
+  // A standard stream closed by the caller would otherwise be the next file opened (the
+  // anthology read as the reader's input, say): each takes /dev/null opened the wrong way round,
+  // so that reading it or writing it fails as a closed stream does.
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+      ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
   std::setlocale(LC_ALL, "");
   // The C and POSIX locales are plain ASCII: the console takes them to speak UTF-8, and the line
   // editor, which decodes keys with the process's locale, must do so too.

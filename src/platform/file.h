@@ -24,8 +24,8 @@ struct File {
 enum class LoadError { kMissing, kNotRegular, kUnreadable };
 
 // The whole regular file at `path` (relative paths resolve against the working directory), or why
-// not: it is missing, it is not a regular file (a FIFO or a device is refused without being
-// opened for reading, so that opening never waits), or it can't be read.
+// not: it is missing, it is not a regular file (a FIFO or a device is opened without waiting for
+// a writer, then refused unread), or it can't be read.
 struct Loaded {
   std::optional<File> file;
   LoadError error = LoadError::kMissing;
@@ -35,10 +35,11 @@ Loaded load(const std::string& path);
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);
 
-// Makes file.data[at, at + n) writable, and returns file.data + at: where the file is mapped, the
-// pages that hold those bytes become the program's own copies (the file itself is never written);
-// no other page costs memory. nullptr when that fails.
+// Makes file.data[at, at + n) writable, and returns file.data + at, or nullptr when that fails.
+// Where the file is mapped, only the pages then written become the program's own copies (the
+// file itself is never written), until sealed() makes the whole mapping read-only again.
 char* writable(File& file, std::size_t at, std::size_t n);
+void sealed(File& file);
 
 // True once the file behind `file` has shrunk under its mapping: its size is now smaller than
 // the mapping, or a read of a page past its new end was caught (such pages then read as zero

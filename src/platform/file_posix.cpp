@@ -29,6 +29,9 @@ struct Range {
   std::atomic<bool> faulted{false};
 };
 Range live[kSlots];
+static_assert(std::atomic<std::uintptr_t>::is_always_lock_free &&
+                  std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler reads them");
 
 // Taken before the handler is installed: sysconf is not async-signal-safe.
 std::uintptr_t page = 0;
@@ -49,7 +52,9 @@ void onBus(int signal, siginfo_t* info, void*) {
     if (Range* const range = rangeOf(reinterpret_cast<std::uintptr_t>(info->si_addr))) {
       const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(info->si_addr);
       const std::uintptr_t from = at - at % page, end = range->end.load();
-      if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ,
+      // Writable, for a fault in a write (a second spelling rewritten): these pages are
+      // anonymous, and nothing reaches the file.
+      if (::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
         range->faulted.store(true);
         errno = saved;
@@ -103,8 +108,9 @@ Loaded load(const std::string& path) {
     return loaded;
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    loaded.error = S_ISREG(info.st_mode) ? LoadError::kUnreadable : LoadError::kNotRegular;
+  const bool known = ::fstat(fd, &info) == 0;
+  if (!known || !S_ISREG(info.st_mode)) {
+    loaded.error = known ? LoadError::kNotRegular : LoadError::kUnreadable;
     ::close(fd);
     return loaded;
   }
@@ -152,6 +158,14 @@ char* writable(File& file, std::size_t at, std::size_t n) {
   if (::mprotect(reinterpret_cast<void*>(first), from + n - first, PROT_READ | PROT_WRITE) != 0)
     return nullptr;
   return p;
+}
+
+void sealed(File& file) {
+  const auto start = reinterpret_cast<std::uintptr_t>(file.data);
+  const Range* const range = rangeOf(start);
+  if (range == nullptr) return;
+  const std::uintptr_t from = range->start.load();
+  ::mprotect(reinterpret_cast<void*>(from), range->end.load() - from, PROT_READ);
 }
 
 bool shrunk(const File& file) {

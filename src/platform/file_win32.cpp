@@ -74,6 +74,8 @@ Loaded load(const std::string& path) {
 
 char* writable(File& file, std::size_t at, std::size_t) { return file.data + at; }
 
+void sealed(File&) {}
+
 bool shrunk(const File&) { return false; }
 
 }  // namespace tessivar

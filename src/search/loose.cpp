@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fold/fold.h"
@@ -63,7 +64,9 @@ class Loose : public Matcher {
       std::uint64_t cost = 0;
     };
     Key key;
+    std::unordered_set<char32_t> seen;  // each character is weighed once, however long the entry
     for (std::size_t k = 0; k < wanted_.size(); ++k) {
+      if (!seen.insert(wanted_[k]).second) continue;
       Key each;
       for (const char32_t c : unfolded(wanted_[k])) {
         std::optional<std::string> spelled = encode(utf8Of(c));

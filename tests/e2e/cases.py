@@ -116,6 +116,9 @@ CASES += [
          stdout="closed", status=-13, windows_status=1),
     dict(name="standard output closed early, SIGPIPE ignored", anthology=POEMS,
          input="一\n\n" * 20000, stdout="closed", sigpipe="ignored", status=1, posix_only=True),
+    dict(name="standard output closed during a long preamble, SIGPIPE ignored",
+         raw=lambda: "序言\r\n".encode("gbk") * 300_000, input="", stdout="closed",
+         sigpipe="ignored", status=1, posix_only=True),
 ]
 
 # UTF-8 lines longer than the 64 KiB pieces that output is written in, with every sort of
@@ -137,6 +140,10 @@ CASES += [
          raw="序\n【题】\n\ufffd月\n".encode("utf-8"), args=["-l", "-e", "utf-8"],
          input=b"\xff\xe6\x9c\x88\n",
          output="序\n【题】\n\ufffd月\n" + RULE + P + E + P + "\n", consoles=("utf-8",)),
+    # A closed standard input is no input to read, and the anthology is not read in its place.
+    dict(name="standard input closed", anthology=POEMS, stdin="closed", input="",
+         output=PREAMBLE + RULE + P + "\n", error="tessivar：读取输入出错。\n", status=2,
+         posix_only=True),
     dict(name="a FIFO named Tessivar.txt is refused at once", file="fifo", input="",
          output=ERROR, status=2, posix_only=True),
     # SIGBUS from another process is no fault in the file: it ends the program as it would
@@ -146,7 +153,7 @@ CASES += [
 ]
 
 # The file changed under the program, between two queries. A file that shrinks ends the program
-# with the file error message and exit status 1, whatever was read of it; bytes overwritten in
+# with the file error message and exit status 2, whatever was read of it; bytes overwritten in
 # place are shown as they now are, safely. (The Windows build holds a copy of the file.)
 FIRST = PREAMBLE + RULE + P + E + JINGYESI + R + JINGYESI + R + P
 CASES += [
@@ -158,6 +165,11 @@ CASES += [
     dict(name="the file cut short between two queries", anthology=POEMS + "〇\n" * 20000,
          input=["明月\n", "黄河\n"], between=("truncate", 9000),
          output=FIRST + E + ERROR, status=2, posix_only=True),
+    # Saved shorter while the program waits at the continue question: nothing more of it is shown.
+    dict(name="the file truncated at the continue question", anthology=POEMS,
+         input=["一\n", "\n"], until="question", between=("truncate", 0),
+         output=PREAMBLE + RULE + P + E + H1 + H1 + R + DENG + R + Q + ERROR, status=2,
+         posix_only=True),
     # Cut inside its only page: the rest of the page would read as NUL bytes, not as a fault.
     dict(name="the file cut inside its last page", anthology=POEMS,
          input=["明月\n", "白帝\n"],

@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cases import BIG5_CASES, CASES, P, UTF8_CASES  # noqa: E402
+from cases import BIG5_CASES, CASES, P, Q, UTF8_CASES  # noqa: E402
 
 NOBODY = 65534
 TIMEOUT = 120
@@ -93,12 +93,15 @@ def run(command, folder, case, env, measure, given, arguments):
             env = dict(env, LOCPATH=locales)
         demote = lambda: (os.setgroups([]), os.setgid(NOBODY), os.setuid(NOBODY))  # noqa: E731
     ignore_sigpipe = case.get("sigpipe") == "ignored"
+    close_stdin = case.get("stdin") == "closed"
 
     def start():
         if demote:
             demote()
         if ignore_sigpipe:
             signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+        if close_stdin:
+            os.close(0)
 
     command = command + arguments
     env = dict(env, **case.get("env", {}))
@@ -141,10 +144,14 @@ def run_changing(child, folder, case, given):
     changes the anthology in place as case["between"] says, then gives the second."""
     first, second = given
     prompt = case["prompt"]
+    # Or the continue question, which comes once.
+    wanted = 2
+    if case.get("until") == "question":
+        prompt, wanted = case["question"], 1
     child.stdin.write(first)
     child.stdin.flush()
     output = b""
-    while output.count(prompt) < 2:
+    while output.count(prompt) < wanted:
         chunk = os.read(child.stdout.fileno(), 65536)
         if not chunk:
             break
@@ -190,7 +197,8 @@ def main():
         if "between" in case or "send" in case:
             given = ([encoded(item, args.console) for item in case["input"]]
                      if "between" in case else b"")
-            case = dict(case, prompt=encoded(P, args.console, output=True, crlf=windows))
+            case = dict(case, prompt=encoded(P, args.console, output=True, crlf=windows),
+                        question=encoded(Q, args.console, output=True, crlf=windows))
         else:
             given = encoded(case["input"], args.console)
         with tempfile.TemporaryDirectory() as folder:
