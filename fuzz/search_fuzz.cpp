@@ -3,14 +3,14 @@
 // looked for as the query loop does, in its code page's own spelling. The loaded text is the
 // file's with every character in its code page's own spelling (Big5's second spellings
 // rewritten), so that a search for 十 finds the lines that hold A451 and those that held A2CC.
-// The vector scan and the scalar search find the same occurrences. The same holds of loose
-// search, with folded text.
+// The vector scan and the scalar search find the same occurrences, and the scan for any of
+// several needles finds the first of them. The same holds of loose search, with folded text.
 //
 // Byte 0 picks the code page (its low three bits) and where the entry comes from (bit 3: from
 // the text, else from the input's start); byte 1 how many characters the entry takes (up to 6,
 // or with its high bit up to 64, so that its two rare bytes lie up to 63 apart); byte 2 where in
-// the text it starts, when taken from there. Each further byte is a character of the code
-// page's alphabet.
+// the text it starts, when taken from there, and how many needles are searched for at once. Each
+// further byte is a character of the code page's alphabet.
 
 #include <cstdint>
 #include <string>
@@ -108,6 +108,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(got == expected);
+
+  // Any of several needles in one pass finds the least of find()'s answers for each, and the
+  // first needle listed of those found there: the entry, and the input's first characters alone
+  // and in pairs, so that some needles begin others (byte 2 sets how many, up to 49).
+  std::vector<std::string> pieces{entry};
+  for (std::size_t k = 0; k + 1 < characters.size() && pieces.size() <= data[2] % 49; ++k) {
+    pieces.push_back(*characters[k]);
+    pieces.push_back(*characters[k] + *characters[k + 1]);
+  }
+  const std::string_view all = texts->all();
+  const Rarity rarity = rarityOf(all);
+  const Needles needles = prepareAll({pieces.begin(), pieces.end()}, rarity);
+  std::vector<Needle> each;
+  for (const std::string& piece : pieces) each.push_back(prepare(piece, rarity));
+  for (std::size_t at = 0;;) {
+    Found least{std::string_view::npos, std::string_view::npos};
+    for (std::size_t which = 0; which < each.size(); ++which)
+      if (const std::size_t found = find(all, each[which], at); found < least.at)
+        least = {found, which};
+    const Found found = findAny(all, needles, at);
+    FUZZ_CHECK(found.at == least.at && found.which == least.which);
+    const Found scalar = findAnyScalar(all, needles, at);
+    FUZZ_CHECK(scalar.at == least.at && scalar.which == least.which);
+    if (found.at == std::string_view::npos) break;
+    std::size_t known = found.at;
+    for (at = found.at + 1; at < all.size() && !startsCharacter(all, at, known);) ++at;
+    if (at >= all.size()) break;
+  }
 
   // Loosely: a line is a hit exactly when its folded text holds the folded entry.
   const std::u32string folded = tessivar::folded(wanted);

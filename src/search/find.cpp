@@ -160,4 +160,186 @@ std::size_t findScalar(std::string_view haystack, const Needle& needle, std::siz
   return tail(haystack, needle, from, known);
 }
 
+// Many needles at once.
+//
+// One needle is find()'s. For more, candidates come from Teddy's filter (Hyperscan's): the
+// needles, sorted by their first bytes, in 8 groups, and for each group a table by the low
+// nibble and one by the high nibble of each of the needles' first 1 to 3 bytes (as many as the
+// shortest needle has), looked up 32 bytes at a time by PSHUFB; a start passes when some group
+// has all of its nibbles. Each candidate is checked against exact tables of the needles' first
+// bytes, compared whole, and only then asked whether it starts a character; candidates come in
+// rising order, so `known` moves forward and a scan stays linear.
+//
+// Each needle's packed pair, all of them per 64-byte block in one pass, was slower than Teddy
+// from 2 needles on and no faster than separate find() passes. Over large.txt (54 MB of GBK),
+// for needles found nowhere, made of two of the text's commonest characters, in time against
+// memchr over the same bytes (find_bench, five runs on a busy machine): one pass for 2 needles
+// 1.8 to 2.3 times memchr's (separate find() passes 2.3 to 2.9), for 6 2.4 to 3.2 (7.9 to 11.7),
+// for 20 5.5 to 7.8 (31 to 41), for 300 23 to 29 (134 to 191); for 300 single characters the
+// text lacks, a syllable's worth in pinyin search, 1.4 to 2.4.
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// The lowest index of a needle that occurs at `at` (< the text's size), wherever a character
+// starts, or npos.
+std::size_t occurs(std::string_view haystack, const Needles& needles, std::size_t at) {
+  const auto first = static_cast<unsigned char>(haystack[at]);
+  std::size_t best = needles.single[first] == 0 ? kNone : needles.single[first] - 1;
+  if (at + 1 >= haystack.size()) return best;
+  const unsigned key = first << 8 | static_cast<unsigned char>(haystack[at + 1]);
+  if ((needles.pairsHeld[key >> 6] >> (key & 63) & 1) == 0) return best;
+  auto k =
+      std::lower_bound(needles.byPrefix.begin(), needles.byPrefix.end(), key,
+                       [](const Needles::Keyed& keyed, unsigned want) { return keyed.key < want; });
+  for (; k != needles.byPrefix.end() && k->key == key && k->which < best; ++k)
+    if (haystack.compare(at, needles.texts[k->which].size(), needles.texts[k->which]) == 0)
+      return k->which;
+  return best;
+}
+
+// The scalar search from `from` to the end, position by position. `known` as for
+// startsCharacter, at or before `from`.
+Found walk(std::string_view haystack, const Needles& needles, std::size_t from,
+           std::size_t& known) {
+  for (std::size_t at = from; at < haystack.size(); ++at) {
+    if (!needles.leads[static_cast<unsigned char>(haystack[at])]) continue;
+    const std::size_t which = occurs(haystack, needles, at);
+    if (which != kNone && startsCharacter(haystack, at, known)) return {at, which};
+  }
+  return {kNone, kNone};
+}
+
+// Checks each candidate start in `mask`: bit j stands for block + j.
+Found verifyAny(std::string_view haystack, const Needles& needles, std::size_t block,
+                std::uint64_t mask, std::size_t& known) {
+  for (; mask != 0; mask &= mask - 1) {
+    const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
+    const std::size_t which = occurs(haystack, needles, at);
+    if (which != kNone && startsCharacter(haystack, at, known)) return {at, which};
+  }
+  return {kNone, kNone};
+}
+
+#if TESSIVAR_X86
+// Bit j: some group of needles has all the nibbles of the `Prefix` bytes at p + j (32 + Prefix
+// - 1 bytes readable).
+template <std::size_t Prefix>
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t teddy(const char* p,
+                                                                          const __m256i* tables) {
+  const __m256i low = _mm256_set1_epi8(0x0F);
+  __m256i groups = _mm256_set1_epi8(-1);
+#pragma GCC unroll 3
+  for (std::size_t j = 0; j < Prefix; ++j) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i_u*>(p + j));
+    const __m256i byLow = _mm256_shuffle_epi8(tables[2 * j], _mm256_and_si256(x, low));
+    const __m256i byHigh =
+        _mm256_shuffle_epi8(tables[2 * j + 1], _mm256_and_si256(_mm256_srli_epi16(x, 4), low));
+    groups = _mm256_and_si256(groups, _mm256_and_si256(byLow, byHigh));
+  }
+  return ~static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(groups, _mm256_setzero_si256())));
+}
+
+template <std::size_t Prefix>
+__attribute__((target("avx2"))) Found teddyScan(std::string_view haystack, const Needles& needles,
+                                                std::size_t from, std::size_t& known) {
+  __m256i tables[2 * Prefix];
+#pragma GCC unroll 6
+  for (std::size_t t = 0; t < 2 * Prefix; ++t)
+    tables[t] = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i_u*>(needles.nibbles[t].data())));
+  const char* d = haystack.data();
+  const std::size_t last = haystack.size() - 1;
+  std::size_t k = from;
+  for (; k + 64 + Prefix - 1 <= haystack.size(); k += 64) {
+    _mm_prefetch(d + std::min(k + kAhead, last), _MM_HINT_T0);
+    const std::uint64_t mask =
+        teddy<Prefix>(d + k, tables) | std::uint64_t{teddy<Prefix>(d + k + 32, tables)} << 32;
+    if (mask != 0) {
+      const Found found = verifyAny(haystack, needles, k, mask, known);
+      if (found.at != kNone) return found;
+    }
+  }
+  return walk(haystack, needles, k, known);
+}
+#endif
+
+}  // namespace
+
+Needles prepareAll(std::vector<std::string_view> texts, const Rarity& rarity) {
+  Needles needles;
+  needles.texts = std::move(texts);
+  const std::size_t n = needles.texts.size();
+  std::size_t shortest = SIZE_MAX;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string_view text = needles.texts[i];
+    shortest = std::min(shortest, text.size());
+    const auto first = static_cast<unsigned char>(text[0]);
+    needles.leads[first] = true;
+    if (text.size() == 1) {
+      if (needles.single[first] == 0) needles.single[first] = static_cast<std::uint32_t>(i + 1);
+      continue;
+    }
+    const auto key = static_cast<std::uint16_t>(first << 8 | static_cast<unsigned char>(text[1]));
+    needles.pairsHeld[key >> 6] |= std::uint64_t{1} << (key & 63);
+    needles.byPrefix.push_back({key, static_cast<std::uint32_t>(i)});
+  }
+  std::sort(needles.byPrefix.begin(), needles.byPrefix.end(),
+            [](const Needles::Keyed& a, const Needles::Keyed& b) {
+              return a.key != b.key ? a.key < b.key : a.which < b.which;
+            });
+  if (n == 1) {
+    needles.alone = prepare(needles.texts[0], rarity);
+    return needles;
+  }
+  // Needles with like first bytes go to the same group, so that each group's nibbles stay few.
+  needles.prefix = std::min<std::size_t>(3, shortest);
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return needles.texts[a].substr(0, needles.prefix) < needles.texts[b].substr(0, needles.prefix);
+  });
+  needles.nibbles.assign(2 * needles.prefix, {});
+  for (std::size_t r = 0; r < n; ++r) {
+    const auto bit = static_cast<std::uint8_t>(1u << (r * 8 / n));
+    const std::string_view text = needles.texts[order[r]];
+    for (std::size_t j = 0; j < needles.prefix; ++j) {
+      const auto b = static_cast<unsigned char>(text[j]);
+      needles.nibbles[2 * j][b & 15] |= bit;
+      needles.nibbles[2 * j + 1][b >> 4] |= bit;
+    }
+  }
+  return needles;
+}
+
+Found findAny(std::string_view haystack, const Needles& needles, std::size_t from) {
+  std::size_t known = from;
+  if (needles.texts.empty() || from >= haystack.size()) return {kNone, kNone};
+#if TESSIVAR_X86
+  static const bool avx2 = hasAvx2();
+  if (avx2) {
+    if (needles.alone) {
+      const std::size_t at = find(haystack, *needles.alone, from);
+      return {at, at == kNone ? kNone : 0};
+    }
+    switch (needles.prefix) {
+      case 1:
+        return teddyScan<1>(haystack, needles, from, known);
+      case 2:
+        return teddyScan<2>(haystack, needles, from, known);
+      case 3:
+        return teddyScan<3>(haystack, needles, from, known);
+    }
+  }
+#endif
+  return walk(haystack, needles, from, known);
+}
+
+Found findAnyScalar(std::string_view haystack, const Needles& needles, std::size_t from) {
+  std::size_t known = from;
+  if (from >= haystack.size()) return {kNone, kNone};
+  return walk(haystack, needles, from, known);
+}
+
 }  // namespace tessivar
