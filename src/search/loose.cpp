@@ -63,7 +63,7 @@ class Loose : public Matcher {
       std::vector<std::string> spellings;
       std::uint64_t cost = 0;
     };
-    Key key;
+    std::vector<Key> keys;
     std::unordered_set<char32_t> seen;  // each character is weighed once, however long the entry
     for (std::size_t k = 0; k < wanted_.size(); ++k) {
       if (!seen.insert(wanted_[k]).second) continue;
@@ -77,29 +77,31 @@ class Loose : public Matcher {
         each.cost += rarest;
         each.spellings.push_back(std::move(*spelled));
       }
-      if (k == 0 || each.cost < key.cost) key = std::move(each);
+      // A character with no spelling in the code page is in no line, nor is the entry.
+      if (each.spellings.empty()) return;
+      keys.push_back(std::move(each));
     }
-    spellings_ = std::move(key.spellings);
-    for (const std::string& spelling : spellings_) needles_.push_back(prepare(spelling, rarity));
-    next_.assign(needles_.size(), 0);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return a.cost < b.cost; });
+    spellings_ = std::move(keys.front().spellings);
+    needles_ = prepareAll({spellings_.begin(), spellings_.end()}, rarity);
+    for (std::size_t k = 1; k < keys.size(); ++k) others_.push_back(std::move(keys[k].spellings));
   }
 
   std::optional<Hit> next() override {
     const std::string_view all = texts_.all();
     while (from_ < all.size()) {
-      // Each spelling's next occurrence is kept while `from_` rises, so that each is searched
-      // for once over the text.
-      std::size_t at = std::string_view::npos;
-      for (std::size_t k = 0; k < needles_.size(); ++k) {
-        if (!started_ || (next_[k] != std::string_view::npos && next_[k] < from_))
-          next_[k] = find(all, needles_[k], from_);
-        at = std::min(at, next_[k]);
-      }
-      started_ = true;
+      // Every spelling at once, in one pass over the text.
+      if (!needles_) break;
+      const std::size_t at = findAny(all, *needles_, from_).at;
       if (at == std::string_view::npos) break;
       const Line line = lineAt(texts_, at);
       from_ = line.next;
-      // Most candidates are no hit: they are folded whole, and only a hit character by character.
+      // Most candidates are no hit. A line that lacks every spelling of one of the entry's other
+      // characters is none, and costs no conversion: for an entry of the commonest characters,
+      // converting and folding every candidate took four times a whole ripgrep run.
+      if (!holdsEach(all.substr(line.start, line.end - line.start))) continue;
+      // The others are folded whole, and only a hit character by character.
       std::string text;
       toUtf8(all.substr(line.start, line.end - line.start), text);
       if (folded(text).find(wanted_) == std::u32string::npos) continue;
@@ -114,9 +116,20 @@ class Loose : public Matcher {
     return std::nullopt;
   }
 
+  // Whether `text` holds some spelling of each of the entry's other characters, anywhere: a
+  // quick test that no hit fails.
+  bool holdsEach(std::string_view text) const {
+    for (const std::vector<std::string>& spellings : others_)
+      if (std::none_of(spellings.begin(), spellings.end(), [&](const std::string& s) {
+            return text.find(s) != std::string_view::npos;
+          }))
+        return false;
+    return true;
+  }
+
   std::vector<Span> marks(const Line& line) const override {
     std::vector<Span> spans;
-    if (needles_.empty()) return spans;
+    if (!needles_) return spans;
     const Folded folded = foldedLine(texts_, line);
     for (std::size_t at = folded.text.find(wanted_); at != std::u32string::npos;
          at = folded.text.find(wanted_, at + wanted_.size()))
@@ -128,10 +141,10 @@ class Loose : public Matcher {
   const Texts& texts_;
   std::u32string wanted_;
   std::vector<std::string> spellings_;  // of the key character, in the code page
-  std::vector<Needle> needles_;         // one for each spelling; none: the entry is in no line
-  std::vector<std::size_t> next_;       // each spelling's next occurrence; npos once there is none
-  std::size_t from_ = 0;                // where the next hit is looked for: a line start
-  bool started_ = false;                // whether next_ has been searched for
+  std::optional<Needles> needles_;      // the spellings; none: the entry is in no line
+  // The spellings of each of the entry's other characters, the rarest first.
+  std::vector<std::vector<std::string>> others_;
+  std::size_t from_ = 0;  // where the next hit is looked for: a line start
 };
 
 }  // namespace
