@@ -92,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::string> spelled = encode(wanted);
   FUZZ_CHECK(spelled.has_value() == (wanted.find("\uFFFD") == std::string::npos));
   if (spelled && spelled->find_first_of("\r\n") == std::string::npos) {
-    const Needle needle = prepare(*spelled, rarityOf(texts->all()));
     const Rarity rarity = rarityOf(texts->all());
+    const Needle needle = prepare(*spelled, rarity);
     const std::unique_ptr<Matcher> exact = exactMatcher(*texts, rarity, wanted);
     got = numbers(*texts, *exact, [&](std::string_view span) { FUZZ_CHECK(span == *spelled); });
     // The vector scan and the scalar search meet the same occurrences, one after another.
@@ -145,7 +145,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tessivar::folded(body(lines[i])).find(folded) != std::u32string::npos)
       expected.push_back(i);
   // A hit's span is the stored text of the match: it folds to the folded entry itself.
-  const Rarity rarity = rarityOf(texts->all());
   const std::unique_ptr<Matcher> loose = looseMatcher(*texts, rarity, wanted);
   FUZZ_CHECK(numbers(*texts, *loose, [&](std::string_view span) {
                FUZZ_CHECK(tessivar::folded(utf8(codepage.iconv, span)) == folded);
