@@ -46,4 +46,18 @@ std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry);
 
+// How many differences fuzzy search allows for an entry that folds to `length` (> 0) characters:
+// `asked` when given, else one for every five characters; never so many that fewer than half of
+// the entry's characters are left to match (at most ceil(length / 2) - 1).
+unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
+
+// Lines with a stretch of folded text (fold.h) within fuzzyBudget(n, asked) differences of the
+// folded entry of n characters, a difference being one character replaced, left out or added.
+// A hit's cost is the least such number in its line, and its span runs from the first to the
+// last stored character of the nearest stretch (the first of the nearest, and the longest of
+// those; see nearest()), punctuation inside it included; marks() gives that same span. A U+FFFD
+// in the entry (bytes that were not text) matches no character. `entry` must fold to something.
+std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
+                                      const std::string& entry, std::optional<unsigned> asked);
+
 }  // namespace tessivar

@@ -80,6 +80,75 @@ TEST(MatcherTest, HitsAndMarks) {
   }
 }
 
+TEST(MatcherTest, FuzzyBudget) {
+  const struct {
+    std::size_t length;
+    std::optional<unsigned> asked;
+    unsigned budget;
+  } cases[] = {
+      {1, std::nullopt, 0},
+      {4, std::nullopt, 0},
+      {5, std::nullopt, 1},
+      {9, std::nullopt, 1},
+      {10, std::nullopt, 2},
+      {14, std::nullopt, 2},
+      {15, std::nullopt, 3},
+      {10, 0, 0},
+      {10, 3, 3},
+      {10, 9, 4},
+      {9, 9, 4},
+      {3, 9, 1},
+      {2, 9, 0},
+      {1, 9, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fuzzyBudget(c.length, c.asked), c.budget)
+        << c.length << " characters, " << c.asked.value_or(99) << " asked";
+}
+
+// Fuzzy hits: the least differences in each line, the stored text of the nearest stretch,
+// punctuation inside it included, and the same as the line's mark; best first. A character
+// typed that is no text, or that the code page can't spell, is one difference like any other.
+TEST(MatcherTest, FuzzyHitsAndMarks) {
+  const Texts texts = testing::textsOf(
+      "【静夜思】\n床前看月光，疑是地上霜。\n床前明月光，疑是地上霜。\n床前明月光疑是\n");
+  const Rarity rarity = rarityOf(texts.all());
+  const struct {
+    const char* entry;
+    std::optional<unsigned> asked;
+    std::vector<std::pair<Seen, unsigned>> hits;  // best first
+  } cases[] = {
+      {"床前明月光疑是地上霜",
+       std::nullopt,
+       {{{2, "床前明月光，疑是地上霜"}, 0}, {{1, "床前看月光，疑是地上霜"}, 1}}},
+      {"床前明月光疑是地上霜", 0, {{{2, "床前明月光，疑是地上霜"}, 0}}},
+      {"床前明月光疑是地上霜",
+       3,
+       {{{2, "床前明月光，疑是地上霜"}, 0},
+        {{1, "床前看月光，疑是地上霜"}, 1},
+        {{3, "床前明月光疑是"}, 3}}},
+      {"床前明月光\uFFFD是地上霜",
+       std::nullopt,
+       {{{2, "床前明月光，疑是地上霜"}, 1}, {{1, "床前看月光，疑是地上霜"}, 2}}},
+      {"床前明月光😀是地上霜",
+       std::nullopt,
+       {{{2, "床前明月光，疑是地上霜"}, 1}, {{1, "床前看月光，疑是地上霜"}, 2}}},
+      {"靜夜詩", std::nullopt, {}},
+      {"靜夜詩", 1, {{{0, "静夜思"}, 1}}},
+  };
+  for (const auto& c : cases) {
+    Source source(fuzzyMatcher(texts, rarity, c.entry, c.asked), Order::kBest);
+    std::vector<std::pair<Seen, unsigned>> hits;
+    while (const std::optional<Hit> hit = source.next()) {
+      ASSERT_EQ(hit->spans.size(), 1u) << c.entry;
+      const Seen seen{testing::numberOf(texts, hit->line), shown(texts, hit->spans.front())};
+      hits.push_back({seen, hit->cost});
+      EXPECT_EQ(source.matcher().marks(hit->line), hit->spans) << c.entry;
+    }
+    EXPECT_EQ(hits, c.hits) << c.entry << " within " << c.asked.value_or(99);
+  }
+}
+
 // Best first: fewest differences first, file order among equals.
 TEST(MatcherTest, BestFirstKeepsFileOrderAmongEquals) {
   const Texts texts = testing::textsOf("甲\n乙\n丙\n丁\n");

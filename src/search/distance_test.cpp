@@ -1,0 +1,88 @@
+#include "search/distance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tessivar {
+namespace {
+
+// The edit distance between two whole texts, by the plain dynamic programme.
+unsigned distance(std::u32string_view a, std::u32string_view b) {
+  std::vector<std::vector<unsigned>> d(a.size() + 1, std::vector<unsigned>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = static_cast<unsigned>(i);
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = static_cast<unsigned>(j);
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j)
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0)});
+  return d[a.size()][b.size()];
+}
+
+// nearest() by trying every stretch of the text, in the order of preference it promises.
+std::optional<Nearest> byEveryStretch(std::u32string_view pattern, std::u32string_view text,
+                                      unsigned most) {
+  std::optional<Nearest> best;
+  for (std::size_t start = 0; start < text.size(); ++start)
+    for (std::size_t end = start + 1; end <= text.size(); ++end) {
+      const unsigned cost = distance(pattern, text.substr(start, end - start));
+      if (cost > most) continue;
+      if (!best || cost < best->cost || (cost == best->cost && start == best->start))
+        best = Nearest{cost, start, end};
+    }
+  return best;
+}
+
+TEST(DistanceTest, Cases) {
+  const struct {
+    const char* name;
+    std::u32string pattern;
+    std::u32string text;
+    unsigned most;
+    std::optional<Nearest> nearest;
+  } cases[] = {
+      {"the same", U"明月", U"床前明月光", 0, Nearest{0, 2, 4}},
+      {"one replaced", U"床前明月光", U"床前看月光疑是", 1, Nearest{1, 0, 5}},
+      {"one left out", U"床前明月光", U"床前月光", 1, Nearest{1, 0, 4}},
+      {"one added", U"床前明月光", U"床前明明月光", 1, Nearest{1, 0, 6}},
+      {"two differences, one allowed", U"床前明月光", U"床看看月光", 1, std::nullopt},
+      {"two differences, two allowed", U"床前明月光", U"床看看月光", 2, Nearest{2, 0, 5}},
+      {"the first of equals", U"abc", U"xabcyabc", 0, Nearest{0, 1, 4}},
+      {"nearer later", U"abcd", U"abxdabcd", 1, Nearest{0, 4, 8}},
+      {"the last character replaced, not left out", U"abcde", U"abcdx", 1, Nearest{1, 0, 5}},
+      {"the first character replaced, not left out", U"xbcde", U"ybcde", 1, Nearest{1, 0, 5}},
+      {"a character added inside", U"abd", U"abxd", 1, Nearest{1, 0, 4}},
+      {"an empty text", U"ab", U"", 1, std::nullopt},
+      {"a text shorter than the pattern", U"abcd", U"bc", 2, Nearest{2, 0, 2}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nearest(c.pattern, c.text, c.most), c.nearest) << c.name;
+    EXPECT_EQ(byEveryStretch(c.pattern, c.text, c.most), c.nearest) << c.name;
+  }
+}
+
+// Random patterns and texts over small alphabets, so that near matches abound, against every
+// stretch tried in turn; long patterns with small bounds exercise the cut-off.
+TEST(DistanceTest, AgreesWithEveryStretch) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 4000; ++round) {
+    const char32_t letters = U'a' + 2 + random() % 3;
+    const auto make = [&](std::size_t n) {
+      std::u32string s;
+      while (s.size() < n) s += static_cast<char32_t>(U'a' + random() % (letters - U'a'));
+      return s;
+    };
+    const std::u32string pattern = make(1 + random() % 9);
+    const std::u32string text = make(random() % 16);
+    const unsigned most = static_cast<unsigned>(random() % pattern.size());
+    ASSERT_EQ(nearest(pattern, text, most), byEveryStretch(pattern, text, most))
+        << std::string(pattern.begin(), pattern.end()) << " in "
+        << std::string(text.begin(), text.end()) << " within " << most;
+  }
+}
+
+}  // namespace
+}  // namespace tessivar
