@@ -15,9 +15,9 @@
 
 #include "anthology/read.h"
 #include "codepages.h"
+#include "dialogue/loop.h"
 #include "fold/fold.h"
 #include "search/excerpt.h"
-#include "dialogue/loop.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(texts.has_value());
-  FUZZ_CHECK(loop(*texts, console, loosely));
+  FUZZ_CHECK(loop(*texts, console, {.loose = loosely}));
   flush(console);
   const std::string expected = model(withoutMark(*text), answers, loosely, codepage.iconv);
   if (script.shown != expected) {

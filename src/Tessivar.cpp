@@ -5,9 +5,9 @@
 
 #include "anthology/read.h"
 #include "cli/options.h"
+#include "dialogue/loop.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
-#include "dialogue/loop.h"
 
 int main(int argc, char** argv) {
   using namespace tessivar;
@@ -41,7 +41,9 @@ int main(int argc, char** argv) {
     return console.broken ? 1 : 2;
   }
   if (!texts->empty()) {
-    if (!loop(*texts, console, options.loose)) {
+    if (!loop(
+            *texts, console,
+            {.loose = options.loose, .fuzzy = options.fuzzy, .differences = options.differences})) {
       // The file shrank under the program: what it holds can no longer be shown.
       failed(options.fn, console);
       flush(console);

@@ -27,6 +27,10 @@ constexpr std::string_view kHelp =
     "                       always（总是）、never（从不）。\n"
     "  -l, --loose          宽松查找：繁体字按简体字查，不管标点和空格，不分全角半角和大小写。\n"
     "                       显示的仍是诗集里原样的诗句。\n"
+    "  -Z, --fuzzy[=N]      模糊查找（也是宽松查找）：一行中有一段与输入相差不超过 N 处\n"
+    "                       （错字、漏字、多字各算一处）即算找到，相差少的先显示。\n"
+    "                       默认每五个字容许一处；N 为 0 到 9，但总要有过半的字相同。\n"
+    "                       例如 床前明月光疑是地上霜 能找到 床前看月光，疑是地上霜。\n"
     "  -h, --help           显示本说明后退出。\n"
     "  -V, --version        显示版本后退出。\n"
     "  --                   其后的参数都是文件名，即使以 - 开头。\n"
@@ -34,18 +38,23 @@ constexpr std::string_view kHelp =
     "退出状态：输入结束时为 0；输出写不出去时为 1；命令行有误、读不了诗集（显示错误信息）、\n"
     "诗集文件在运行中变短或者读取输入出错时为 2。\n";
 
-// The options the program knows. A flag takes no value; any other takes exactly one.
-enum class Id { kEncoding, kColor, kLoose, kHelp, kVersion };
+// The options the program knows, and what value each takes.
+enum class Id { kEncoding, kColor, kLoose, kFuzzy, kHelp, kVersion };
+enum class Takes {
+  kNothing,   // a flag
+  kOne,       // exactly one: attached, after =, or the next argument
+  kAttached,  // none, or one after = in the long form (--fuzzy=2); the brief form takes none
+};
 struct Known {
   Id id;
   char brief;  // the one-letter form, or 0
   std::string_view name;
-  bool value;
+  Takes value;
 };
 constexpr Known kKnown[] = {
-    {Id::kEncoding, 'e', "encoding", true}, {Id::kColor, 0, "color", true},
-    {Id::kLoose, 'l', "loose", false},      {Id::kHelp, 'h', "help", false},
-    {Id::kVersion, 'V', "version", false},
+    {Id::kEncoding, 'e', "encoding", Takes::kOne}, {Id::kColor, 0, "color", Takes::kOne},
+    {Id::kLoose, 'l', "loose", Takes::kNothing},   {Id::kFuzzy, 'Z', "fuzzy", Takes::kAttached},
+    {Id::kHelp, 'h', "help", Takes::kNothing},     {Id::kVersion, 'V', "version", Takes::kNothing},
 };
 
 Parsed failure(const std::string& what) {
@@ -75,9 +84,10 @@ Parsed parse(const std::vector<std::string>& args) {
   bool help = false, version = false, color = false, encoding = false;
   std::vector<std::string> files;
 
-  // Applies `option`, written as `as`, with `value` if it takes one; an error message or "".
-  const auto apply = [&](const Known& option, const std::string& as,
-                         const std::string& value) -> std::string {
+  // Applies `option`, written as `as`, with `value` if it takes one (`given`: whether one came
+  // with an option whose value may be left out); an error message or "".
+  const auto apply = [&](const Known& option, const std::string& as, const std::string& value,
+                         bool given) -> std::string {
     switch (option.id) {
       case Id::kEncoding:
         if (encoding) return "选项 " + as + " 只能给一次";
@@ -100,6 +110,14 @@ Parsed parse(const std::vector<std::string>& args) {
         return "";
       case Id::kLoose:
         options.loose = true;
+        return "";
+      case Id::kFuzzy:
+        options.fuzzy = true;
+        if (!given) return "";
+        if (options.differences) return "选项 " + as + " 的值只能给一次";
+        if (value.size() != 1 || value[0] < '0' || value[0] > '9')
+          return as + " 的值只能是 0 到 9 的一个数字，不能是 " + argumentText(value);
+        options.differences = static_cast<unsigned>(value[0] - '0');
         return "";
       case Id::kHelp:
         help = true;
@@ -132,20 +150,20 @@ Parsed parse(const std::vector<std::string>& args) {
         return failure("不认识的选项：" + argumentText(arg.substr(0, equals)));
       const std::string as = named(*option, false);
       std::string value;
-      if (!option->value) {
+      if (option->value == Takes::kNothing) {
         if (equals != std::string::npos) return failure("选项 " + as + " 不带值");
       } else if (equals != std::string::npos) {
         value = arg.substr(equals + 1);
-      } else if (k + 1 < args.size()) {
+      } else if (option->value == Takes::kOne) {
+        if (k + 1 == args.size()) return failure("选项 " + as + " 缺少值");
         value = args[++k];
-      } else {
-        return failure("选项 " + as + " 缺少值");
       }
-      if (const std::string error = apply(*option, as, value); !error.empty())
+      const bool given = equals != std::string::npos;
+      if (const std::string error = apply(*option, as, value, given); !error.empty())
         return failure(error);
       continue;
     }
-    // -x, a cluster of flags such as -lV, or -e with its value attached or following.
+    // -x, a cluster of flags such as -lV or -lZ, or -e with its value attached or following.
     for (std::size_t at = 1; at < arg.size(); ++at) {
       const auto option = std::find_if(std::begin(kKnown), std::end(kKnown),
                                        [&](const Known& o) { return o.brief == arg[at]; });
@@ -156,7 +174,7 @@ Parsed parse(const std::vector<std::string>& args) {
       }
       const std::string as = named(*option, true);
       std::string value;
-      if (option->value) {
+      if (option->value == Takes::kOne) {
         if (at + 1 < arg.size())
           value = arg.substr(at + 1);
         else if (k + 1 < args.size())
@@ -165,7 +183,7 @@ Parsed parse(const std::vector<std::string>& args) {
           return failure("选项 " + as + " 缺少值");
         at = arg.size();
       }
-      if (const std::string error = apply(*option, as, value); !error.empty())
+      if (const std::string error = apply(*option, as, value, false); !error.empty())
         return failure(error);
     }
   }

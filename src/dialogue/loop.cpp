@@ -79,17 +79,18 @@ Next blocks(const Texts& texts, Source& hits, Console& console) {
 }
 
 // The matcher for `entry` (UTF-8, not empty), or none when the entry is as good as empty (in
-// loose search, an entry of punctuation and spaces only).
+// loose and fuzzy search, an entry of punctuation and spaces only).
 std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
-                                    const std::string& entry, bool loosely) {
-  if (!loosely) return exactMatcher(texts, rarity, entry);
+                                    const std::string& entry, const Search& search) {
+  if (!search.loose && !search.fuzzy) return exactMatcher(texts, rarity, entry);
   if (folded(entry).empty()) return nullptr;
+  if (search.fuzzy) return fuzzyMatcher(texts, rarity, entry, search.differences);
   return looseMatcher(texts, rarity, entry);
 }
 
 }  // namespace
 
-bool loop(const Texts& texts, Console& console, bool loosely) {
+bool loop(const Texts& texts, Console& console, const Search& search) {
   const std::string prompt = "\n【" + std::string(TxtName) + "】请输入诗名或者部分诗句：\n\n>>> ";
   const Rarity rarity = rarityOf(texts.all());
   for (;;) {
@@ -97,9 +98,9 @@ bool loop(const Texts& texts, Console& console, bool loosely) {
     if (!entry) return true;
     writeLine(console, kEntryRule);
     if (entry->empty()) continue;
-    std::unique_ptr<Matcher> matcher = matcherFor(texts, rarity, *entry, loosely);
+    std::unique_ptr<Matcher> matcher = matcherFor(texts, rarity, *entry, search);
     if (!matcher) continue;
-    Source hits(std::move(matcher), Order::kFile);
+    Source hits(std::move(matcher), search.fuzzy ? Order::kBest : Order::kFile);
     if (blocks(texts, hits, console) == Next::kEnd) return !shrunk(texts.file);
   }
 }
