@@ -115,6 +115,7 @@ Parsed parse(const std::vector<std::string>& args) {
         options.fuzzy = true;
         if (!given) return "";
         if (options.differences) return "选项 " + as + " 的值只能给一次";
+        if (value.empty()) return "选项 " + as + " 的值不能为空";
         if (value.size() != 1 || value[0] < '0' || value[0] > '9')
           return as + " 的值只能是 0 到 9 的一个数字，不能是 " + argumentText(value);
         options.differences = static_cast<unsigned>(value[0] - '0');

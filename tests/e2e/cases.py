@@ -257,6 +257,12 @@ OPTION_ERRORS = [
     (["-e", "37"], "不认识的编码：37"),
     (["甲.txt", "乙.txt"], "只能给一个诗集文件，却给了 2 个"),
     (["--color", "sometimes"], "--color 只能是 auto、always 或 never，不能是 sometimes"),
+    (["--fuzzy=10"], "--fuzzy 的值只能是 0 到 9 的一个数字，不能是 10"),
+    (["--fuzzy=-1"], "--fuzzy 的值只能是 0 到 9 的一个数字，不能是 -1"),
+    (["--fuzzy=二"], "--fuzzy 的值只能是 0 到 9 的一个数字，不能是 二"),
+    (["--fuzzy="], "选项 --fuzzy 的值不能为空"),
+    (["--fuzzy=1", "-Z", "--fuzzy=2"], "选项 --fuzzy 的值只能给一次"),
+    (["-Z2"], "不认识的选项：-2"),
 ]
 CASES += [dict(name="error: " + " ".join(args), args=args, anthology=POEMS, input="明月\n",
                error=usage(what), status=2) for args, what in OPTION_ERRORS]
@@ -304,6 +310,55 @@ CASES += [dict(name="loose: --color always marks the stored text of the match", 
                + JING.replace("光，疑", ON + "光，疑" + OFF) + R + P + "\n")]
 CASES += [dict(name="without -l, a verse typed without its comma finds nothing", anthology=LOOSE,
                input="床前看月光疑是地上霜\n", output="诗选\n" + RULE + P + E + P + "\n")]
+
+# Fuzzy search (-Z): loose search that also finds a stretch of a line within a few differences
+# of the entry (one for every five characters, unless --fuzzy=N says otherwise, and never so many
+# that half of the entry's characters or fewer match), fewest differences first.
+FUZZY = """诗选
+第一卷
+【静夜思】李白
+床前看月光，疑是地上霜。
+举头望山月，低头思故乡。
+【送杜少府】王勃
+海内存知己，天涯若比隣。
+【读书】无名
+床前明月光，照我读书堂。
+"""
+JING_Z = "第一卷\n\n【静夜思】李白\n\n床前看月光，疑是地上霜。\n\n举头望山月，低头思故乡。\n\n"
+DU_Z = "第一卷\n\n【送杜少府】王勃\n\n海内存知己，天涯若比隣。\n\n"
+DUSHU_Z = "第一卷\n\n【读书】无名\n\n床前明月光，照我读书堂。\n\n"
+FUZZY_CASES = [
+    ("ten characters, two differences allowed", [], "床前明月光疑是地上霜", JING_Z + R),
+    ("five characters, one difference: a character replaced", [], "举头望明月", JING_Z + R),
+    ("two characters written otherwise, with punctuation", [], "海内存知已，天涯若比邻", DU_Z + R),
+    ("four characters must match exactly", [], "举头望明", ""),
+    ("five characters, two differences", [], "举头看明月", ""),
+    ("a character left out", [], "举头山月低头", JING_Z + R),
+    ("a character added", [], "低头思念故乡", JING_Z + R),
+    ("traditional characters, as in loose search", [], "靜夜思", JING_Z + R),
+    ("the exact hit first, then the near one above it", [], "床前明月光", DUSHU_Z + R + JING_Z + R),
+    ("no match across a line's end", [], "地上霜举头望", ""),
+    ("--fuzzy=0: exactly", ["--fuzzy=0"], "举头望明月", ""),
+    ("--fuzzy=1 for four characters, best first", ["--fuzzy=1"], "床前明月",
+     DUSHU_Z + R + JING_Z + R),
+    ("--fuzzy=2 for five characters", ["--fuzzy=2"], "床后看日光", JING_Z + R),
+    ("--fuzzy=9 for four characters allows only one", ["--fuzzy=9"], "床后看日", ""),
+    ("-Z with -l and --fuzzy=2", ["-lZ", "--fuzzy=2"], "床后看日光", JING_Z + R),
+]
+CASES += [dict(name="fuzzy: " + name, anthology=FUZZY, args=["-Z"] + args, input=entry + "\n",
+               output="诗选\n" + RULE + P + E + shown + P + "\n")
+          for name, args, entry, shown in FUZZY_CASES]
+# With colour, fuzzy search marks the stored text of the nearest stretch, punctuation inside it
+# included.
+CASES += [dict(name="fuzzy: --color always marks the nearest stretch: " + entry, anthology=FUZZY,
+               args=["--fuzzy", "--color=always"], input=entry + "\n",
+               output="诗选\n" + RULE + P + E + JING_Z.replace(marked, ON + marked + OFF) + R + P
+               + "\n")
+          for entry, marked in [("举头望明月", "举头望山月"),
+                                ("床前明月光疑是地上霜", "床前看月光，疑是地上霜")]]
+# -Z takes no value: what follows it is the anthology.
+CASES += [dict(name="fuzzy: -Z 2 reads the file 2", args=["-Z", "2"], file="missing", input="",
+               output="文件错误，没有找到2,或者编码/内容有误！\n", status=2)]
 
 # The Windows build reads the anthology in the system's ANSI code page, whichever it is: under
 # Traditional Chinese (code page 950) it is Big5, and headings still begin with 第 and titles
