@@ -2,6 +2,7 @@
 """Compares tessivar with a plain model of its dialogue on an anthology of your choice.
 
 usage: crosscheck.py BINARY ANTHOLOGY [--queries N] [--seed S] [--loose FOLD_TABLE]
+                     [--fuzzy [N]]
 
 Picks random entries (fragments of random lines, whole lines, single characters, text found
 nowhere, the empty entry) and random answers to the continue question, runs the program once on
@@ -12,6 +13,11 @@ does, with the program's own tables: FOLD_TABLE (src/fold/fold_table.inc) and, b
 punctuation.inc and case_folding.inc. Full-width ASCII becomes ASCII, punctuation and white space
 are dropped, letters are case-folded, and traditional characters become simplified; some entries
 are then typed in traditional characters, full width or without punctuation.
+
+With --fuzzy as well, the program runs with -Z (and --fuzzy=N when N is given), and a line is a
+hit when a stretch of its folded text is within the budget of the folded entry by edit distance,
+by a plain dynamic programme over each line; the hits come fewest differences first, file order
+among equals. Some entries then have a character replaced, left out or added.
 """
 import argparse
 import os
@@ -79,14 +85,45 @@ def make_fold(table_path):
     return fold, {v: k for k, v in simple.items()}
 
 
-def holds(line, entry, fold):
-    """Whether the line is a hit for the entry, exactly or (with `fold`) loosely."""
+def budget(n, asked):
+    """The differences allowed for an entry of n folded characters."""
+    return min(n // 5 if asked is None else asked, (n + 1) // 2 - 1)
+
+
+def nearest(pattern, text):
+    """The least edit distance between `pattern` and any stretch of `text`."""
+    row = list(range(len(pattern) + 1))
+    least = row[-1]
+    for t in text:
+        new = [0]
+        for i, p in enumerate(pattern, 1):
+            new.append(min(row[i - 1] + (p != t), row[i] + 1, new[i - 1] + 1))
+        row = new
+        least = min(least, row[-1])
+    return least
+
+
+def found(lines, entry, fold, fuzzy):
+    """The numbers of the lines that are hits for the entry, in the order they are shown: exactly
+    or (with `fold`) loosely, in file order; or (with `fuzzy`, a budget or "default") fewest
+    differences first."""
     if fold is None:
-        return entry in line
-    return fold(entry) in fold(line.rstrip("\n"))
+        return [i for i, line in enumerate(lines) if entry in line]
+    wanted = fold(entry)
+    if not fuzzy:
+        return [i for i, line in enumerate(lines) if wanted in fold(line.rstrip("\n"))]
+    # U+FFFD, bytes that were not text, matches no character: a lone surrogate is in no line.
+    wanted = wanted.replace("\ufffd", "\udfff")
+    most = budget(len(wanted), None if fuzzy == "default" else fuzzy)
+    costs = []
+    for i, line in enumerate(lines):
+        cost = nearest(wanted, fold(line.rstrip("\n")))
+        if cost <= most:
+            costs.append((cost, i))
+    return [i for _, i in sorted(costs)]
 
 
-def model(lines, entries, answers, fold=None):
+def model(lines, entries, answers, fold=None, fuzzy=None):
     out = []
     k = 0
     while True:
@@ -101,11 +138,8 @@ def model(lines, entries, answers, fold=None):
         if not entry or (fold and not fold(entry)):
             continue
         count, part = 0, ""
-        for i, line in enumerate(lines):
-            if line.startswith("第"):
-                part = line
-            if not holds(line, entry, fold):
-                continue
+        for i in found(lines, entry, fold, fuzzy):
+            part = next((lines[k] for k in range(i, -1, -1) if lines[k].startswith("第")), "")
             if count and count % 2 == 0:
                 out.append(MORE)
                 if next(answers):
@@ -127,7 +161,11 @@ def main():
     parser.add_argument("--queries", type=int, default=30)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--loose", metavar="FOLD_TABLE")
+    parser.add_argument("--fuzzy", nargs="?", const="default", type=lambda v: v if v == "default"
+                        else int(v))
     args = parser.parse_args()
+    if args.fuzzy is not None and not args.loose:
+        parser.error("--fuzzy needs --loose FOLD_TABLE")
     fold, traditional = make_fold(args.loose) if args.loose else (None, {})
     rng = random.Random(args.seed)
     with open(args.anthology, "rb") as f:
@@ -148,27 +186,41 @@ def main():
             # Typed otherwise: traditional characters, full-width letters, no punctuation.
             entries[-1] = "".join(chr(traditional.get(ord(ch), ord(ch))) for ch in entries[-1]
                                   if unicodedata.category(ch)[0] != "P")
+        if args.fuzzy is not None and entries[-1]:
+            # A few characters replaced, left out or added.
+            typed = list(entries[-1])
+            for _ in range(rng.randrange(4)):
+                at = rng.randrange(len(typed) + 1)
+                other = rng.choice(line) if line else "月"
+                kind = rng.randrange(3)
+                if kind == 0 and at < len(typed):
+                    typed[at] = other
+                elif kind == 1 and at < len(typed) and len(typed) > 1:
+                    del typed[at]
+                else:
+                    typed.insert(at, other)
+            entries[-1] = "".join(typed)
     # Answers: mostly Enter, now and then something else.
     answers = ["" if rng.random() < 0.8 else rng.choice(["n", " ", "否"]) for _ in range(100000)]
-    expected = model(lines, entries, answers, fold)
+    expected = model(lines, entries, answers, fold, args.fuzzy)
     # Feed entries and answers in the order the dialogue asks for them.
     feed, it = [], iter(answers)
     for entry in entries:
         feed.append(entry)
         if not entry or (fold and not fold(entry)):
             continue
-        count = 0
-        for i, line in enumerate(lines):
-            if holds(line, entry, fold):
-                if count and count % 2 == 0:
-                    answer = next(it)
-                    feed.append(answer)
-                    if answer:
-                        break
-                count += 1
+        for count, _ in enumerate(found(lines, entry, fold, args.fuzzy)):
+            if count and count % 2 == 0:
+                answer = next(it)
+                feed.append(answer)
+                if answer:
+                    break
     with tempfile.TemporaryDirectory() as folder:
         shutil.copy(args.anthology, os.path.join(folder, "Tessivar.txt"))
-        done = subprocess.run([os.path.abspath(args.binary)] + (["-l"] if fold else []), cwd=folder,
+        options = ["-l"] if fold else []
+        if args.fuzzy is not None:
+            options += ["-Z"] + ([] if args.fuzzy == "default" else [f"--fuzzy={args.fuzzy}"])
+        done = subprocess.run([os.path.abspath(args.binary)] + options, cwd=folder,
                               input=("\n".join(feed) + "\n").encode("utf-8"), capture_output=True,
                               env=dict(os.environ, LC_ALL="C.UTF-8"))
     got = done.stdout.decode("utf-8", "replace")
