@@ -4,14 +4,18 @@
 // file's with every character in its code page's own spelling (Big5's second spellings
 // rewritten), so that a search for 十 finds the lines that hold A451 and those that held A2CC.
 // The vector scan and the scalar search find the same occurrences, and the scan for any of
-// several needles finds the first of them. The same holds of loose search, with folded text.
+// several needles finds the first of them. The same holds of loose search, with folded text; and
+// in fuzzy search a line is a hit exactly when a stretch of its folded text is within the budget
+// of the folded entry by edit distance, with the least such distance as its cost.
 //
-// Byte 0 picks the code page (its low three bits) and where the entry comes from (bit 3: from
-// the text, else from the input's start); byte 1 how many characters the entry takes (up to 6,
+// Byte 0 picks the code page (its low three bits), where the entry comes from (bit 3: from
+// the text, else from the input's start) and the differences asked for in fuzzy search (its high
+// nibble: 0 to 9, or more for the default); byte 1 how many characters the entry takes (up to 6,
 // or with its high bit up to 64, so that its two rare bytes lie up to 63 apart); byte 2 where in
 // the text it starts, when taken from there, and how many needles are searched for at once. Each
 // further byte is a character of the code page's alphabet.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +50,36 @@ std::vector<std::size_t> numbers(const Texts& texts, Matcher& matcher, Check che
     check(texts.all().substr(span.start, span.end - span.start));
   }
   return got;
+}
+
+// The edit distance between two whole texts, by the plain dynamic programme; U+FFFD in `a` (the
+// entry) matches no character.
+std::size_t distance(std::u32string_view a, std::u32string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j)
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (a[i - 1] != b[j - 1] || a[i - 1] == U'\uFFFD')});
+  return d[a.size()][b.size()];
+}
+
+// The least edit distance between `a` and any stretch of `b`, by the plain dynamic programme
+// with the start left free (every cell computed, unlike nearest()).
+std::size_t nearestOf(std::u32string_view a, std::u32string_view b) {
+  std::vector<std::size_t> row(a.size() + 1);
+  for (std::size_t i = 0; i <= a.size(); ++i) row[i] = i;
+  std::size_t least = a.size();
+  for (const char32_t c : b) {
+    std::vector<std::size_t> next(a.size() + 1, 0);
+    for (std::size_t i = 1; i <= a.size(); ++i)
+      next[i] = std::min(
+          {row[i] + 1, next[i - 1] + 1, row[i - 1] + (a[i - 1] != c || a[i - 1] == U'\uFFFD')});
+    row = std::move(next);
+    least = std::min(least, row[a.size()]);
+  }
+  return least;
 }
 
 }  // namespace
@@ -137,9 +171,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (at >= all.size()) break;
   }
 
-  // Loosely: a line is a hit exactly when its folded text holds the folded entry.
   const std::u32string folded = tessivar::folded(wanted);
-  if (folded.empty() || folded.find(U'\uFFFD') != std::u32string::npos) return 0;
+  if (folded.empty()) return 0;
+
+  // Fuzzily: each line within the budget, with its least differences; the hit's span is the
+  // stored text of a stretch at that distance, and what the line's marks give.
+  const std::optional<unsigned> asked =
+      data[0] >> 4 < 10 ? std::optional<unsigned>(data[0] >> 4) : std::nullopt;
+  const unsigned most = fuzzyBudget(folded.size(), asked);
+  std::vector<std::pair<std::size_t, unsigned>> near, found;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (const std::size_t cost = nearestOf(folded, tessivar::folded(body(lines[i]))); cost <= most)
+      near.push_back({i, static_cast<unsigned>(cost)});
+  const std::unique_ptr<Matcher> fuzzy = fuzzyMatcher(*texts, rarity, wanted, asked);
+  while (const std::optional<Hit> hit = fuzzy->next()) {
+    found.push_back({testing::numberOf(*texts, hit->line), hit->cost});
+    FUZZ_CHECK(hit->spans.size() == 1 && fuzzy->marks(hit->line) == hit->spans);
+    const Span span = hit->spans.front();
+    FUZZ_CHECK(hit->line.start <= span.start && span.end <= hit->line.end);
+    FUZZ_CHECK(distance(folded, tessivar::folded(utf8(
+                                    codepage.iconv,
+                                    all.substr(span.start, span.end - span.start)))) == hit->cost);
+  }
+  FUZZ_CHECK(found == near);
+
+  // Loosely: a line is a hit exactly when its folded text holds the folded entry.
+  if (folded.find(U'\uFFFD') != std::u32string::npos) return 0;
   expected.clear();
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (tessivar::folded(body(lines[i])).find(folded) != std::u32string::npos)
