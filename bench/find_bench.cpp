@@ -47,12 +47,12 @@ int main(int argc, char** argv) {
   tessivar::Console quiet;
   quiet.fromUtf8 = quiet.fromText = [](std::string_view, std::string&) {};
   quiet.put = [](std::string_view) { return true; };
-  const tessivar::Texts loaded = tessivar::read(argv[1], quiet);
-  if (loaded.empty()) {
+  const std::optional<tessivar::Texts> loaded = tessivar::read(argv[1], quiet);
+  if (!loaded) {
     std::cerr << "could not load " << argv[1] << "\n";
     return 1;
   }
-  texts = &loaded;
+  texts = &*loaded;
   return tessivar::bench::runWithRatios(argc, argv,
                                         {{"scanPair", "scanMemmem"}, {"scanPair", "readMemchr"}});
 }
