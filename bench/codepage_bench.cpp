@@ -16,12 +16,13 @@ namespace {
 std::string bytes;
 
 void check(benchmark::State& state) {
-  const std::string mark = *tessivar::encode("第");
+  const tessivar::Codepage gbk = *tessivar::codepageNamed("gbk");
+  const std::string mark = *gbk.encode("第");
   std::vector<std::size_t> marked, respelled;
   for (auto _ : state) {
     marked.clear();
     respelled.clear();
-    benchmark::DoNotOptimize(tessivar::check(bytes, mark, marked, respelled));
+    benchmark::DoNotOptimize(gbk.check(bytes, mark, marked, respelled));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

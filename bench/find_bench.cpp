@@ -5,17 +5,18 @@
 #include <iostream>
 
 #include "anthology/read.h"
-#include "platform/codepage.h"
+#include "dialogue/start.h"
 #include "ratio.h"
 #include "search/find.h"
 
 namespace {
 
 const tessivar::Texts* texts;
-const std::string kEntry = *tessivar::encode("电脑手机");
+const std::string kEntry = *tessivar::defaultCodepage().encode("电脑手机");
 
 void scanPair(benchmark::State& state) {
-  const tessivar::Needle needle = tessivar::prepare(kEntry, tessivar::rarityOf(texts->all()));
+  const tessivar::Needle needle =
+      tessivar::prepare(kEntry, tessivar::rarityOf(texts->all()), texts->codepage);
   for (auto _ : state) benchmark::DoNotOptimize(tessivar::find(texts->all(), needle, 0));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts->all().size()));
 }
@@ -45,9 +46,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   tessivar::Console quiet;
-  quiet.fromUtf8 = quiet.fromText = [](std::string_view, std::string&) {};
+  quiet.fromUtf8 = [](std::string_view, std::string&) {};
   quiet.put = [](std::string_view) { return true; };
-  const std::optional<tessivar::Texts> loaded = tessivar::read(argv[1], quiet);
+  const tessivar::Codepage codepage = tessivar::defaultCodepage();
+  tessivar::tell(quiet, codepage);
+  const std::optional<tessivar::Texts> loaded = tessivar::read(argv[1], codepage, quiet);
   if (!loaded) {
     std::cerr << "could not load " << argv[1] << "\n";
     return 1;

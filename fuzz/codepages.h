@@ -17,7 +17,7 @@
 
 namespace tessivar::fuzzing {
 
-struct Codepage {
+struct Encoding {
   const char* name;   // as the command line takes it
   const char* iconv;  // as iconv knows it
   std::vector<std::string> alphabet;
@@ -30,8 +30,8 @@ struct Codepage {
 // - Big5 (glibc's BIG5 and CP950): 十 as A451 and as its second spelling A2CC, 卅 A4CA and A2CE,
 //   ═ F9F9 and A2A4 (the same pairs in both), 中 A4 A4 then Q holds 十 A4 51 across the two;
 // - UTF-8: characters that share their later bytes, a four-byte one, and U+FFFD.
-inline const std::vector<Codepage>& codepages() {
-  static const std::vector<Codepage> all = {
+inline const std::vector<Encoding>& codepages() {
+  static const std::vector<Encoding> all = {
       {"gbk", "GBK", {"\xA1\xBE", "\xBE\xA1", "\xA1\xB5", "\xB5\xDA", "\x81\x40", "@",
                       "\x81\x41", "A",        "\xDA\xB5", "\x80",     "\xA1\xA1", "\r",
                       "\n",       "\x81\xA1", "\xB0\x81", "\xEC\x6F", "\xBE\xB2", "\xA3\xC1",
@@ -57,11 +57,14 @@ inline const std::vector<Codepage>& codepages() {
   return all;
 }
 
-// The code page picked by `byte`, chosen for the program.
-inline const Codepage& pick(std::uint8_t byte) {
-  const Codepage& codepage = codepages()[byte % codepages().size()];
-  FUZZ_CHECK(choose(codepage.name));
-  return codepage;
+// The code page picked by `byte`.
+inline const Encoding& pick(std::uint8_t byte) { return codepages()[byte % codepages().size()]; }
+
+// The program's code page for `encoding`.
+inline Codepage codepageOf(const Encoding& encoding) {
+  const std::optional<Codepage> codepage = codepageNamed(encoding.name);
+  FUZZ_CHECK(codepage.has_value());
+  return *codepage;
 }
 
 // UTF-8 text in the character set `charset` by iconv, or nullopt when iconv can't spell it.

@@ -111,7 +111,8 @@ std::string model(const std::string& text, const std::vector<std::string>& answe
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const testing::TempDir dir;
   if (size < 1) return 0;
-  const Codepage& codepage = pick(data[0]);
+  const Encoding& codepage = pick(data[0]);
+  const Codepage chosen = codepageOf(codepage);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   // FF FE between the anthology and the lines searches exactly, FF FD loosely.
   const std::size_t split = bytes.find("\xFF");
@@ -131,8 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = dir.file("Tessivar.txt", file);
   testing::Script script;
   script.answers = answers;
-  Console console = testing::scripted(script);
-  const std::optional<Texts> texts = read(path, console);
+  Console console = testing::scripted(script, chosen);
+  const std::optional<Texts> texts = read(path, chosen, console);
   const std::optional<std::string> text = decode(codepage.iconv, file);
   if (!text) {
     flush(console);

@@ -17,14 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace tessivar::fuzzing;
   static const testing::TempDir dir;
   if (size < 1) return 0;
-  const Codepage& codepage = pick(data[0]);
+  const Encoding& codepage = pick(data[0]);
+  const Codepage chosen = codepageOf(codepage);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::string path = dir.file("Tessivar.txt", bytes);
   const auto viaIconv = [&](std::string_view text) { return decode(codepage.iconv, text); };
 
   testing::Script script;
-  Console console = testing::scripted(script);
-  const std::optional<Texts> texts = read(path, console);
+  Console console = testing::scripted(script, chosen);
+  const std::optional<Texts> texts = read(path, chosen, console);
   flush(console);
   const std::optional<std::string> decoded = viaIconv(bytes);
 

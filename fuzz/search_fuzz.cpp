@@ -45,7 +45,8 @@ std::vector<std::size_t> numbers(const Texts& texts, const Hits& hits) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  const Codepage& codepage = pick(data[0] & 7);
+  const Encoding& codepage = pick(data[0] & 7);
+  const Codepage chosen = codepageOf(codepage);
   const bool fromText = data[0] & 8;
   const std::size_t length = data[1] & 0x80 ? 1 + data[1] % 64 : 1 + data[1] % 6;
   std::vector<const std::string*> characters;
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (entry.empty() || text.empty()) return 0;
 
-  std::optional<Texts> texts = index(held(text));
+  std::optional<Texts> texts = index(held(text), chosen);
   FUZZ_CHECK(texts.has_value());
   // Every character in its code page's own spelling: the spelling that reads back as it.
   const std::string decoded = utf8(codepage.iconv, text);
@@ -82,10 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As the query loop searches: the entry in its code page's spelling; one with a line break
   // is in no line.
   std::vector<std::size_t> got;
-  const std::optional<std::string> spelled = encode(wanted);
+  const std::optional<std::string> spelled = chosen.encode(wanted);
   FUZZ_CHECK(spelled.has_value() == (wanted.find("\uFFFD") == std::string::npos));
   if (spelled && spelled->find_first_of("\r\n") == std::string::npos) {
-    const Needle needle = prepare(*spelled, rarityOf(texts->all()));
+    const Needle needle = prepare(*spelled, rarityOf(texts->all()), chosen);
     got = numbers(*texts, exactHits(*texts, needle));
     // The vector scan and the scalar search meet the same occurrences, one after another.
     for (std::size_t at = 0;;) {
@@ -93,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(findScalar(texts->all(), needle, at) == next);
       if (next == std::string_view::npos) break;
       std::size_t known = next;
-      for (at = next + 1; at < texts->all().size() && !startsCharacter(texts->all(), at, known);)
+      for (at = next + 1;
+           at < texts->all().size() && !chosen.startsCharacter(texts->all(), at, known);)
         ++at;
       if (at >= texts->all().size()) break;
     }

@@ -5,6 +5,7 @@
 
 #include "anthology/read.h"
 #include "cli/options.h"
+#include "dialogue/start.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "search/loop.h"
@@ -22,10 +23,13 @@ int main(int argc, char** argv) {
     return flush(console) ? 0 : 1;
   }
   const Options& options = *parsed.options;
-  if (!options.encoding.empty() && !choose(options.encoding)) {
+  const std::optional<Codepage> codepage =
+      options.encoding.empty() ? defaultCodepage() : codepageNamed(options.encoding);
+  if (!codepage) {
     complain(unknownEncoding(options.encoding));
     return 2;
   }
+  tell(console, *codepage);
   const char* noColor = std::getenv("NO_COLOR");
   const bool asked =
       options.color == Color::kAlways || (options.color == Color::kAuto && console.terminal &&
@@ -33,7 +37,7 @@ int main(int argc, char** argv) {
   console.color = asked && !console.colourless;
   enableColor(console);
 
-  const std::optional<Texts> texts = read(options.fn, console);
+  const std::optional<Texts> texts = read(options.fn, *codepage, console);
   // A file that can't be read is a failure, as grep counts one; an empty one is not.
   if (!texts) {
     flush(console);

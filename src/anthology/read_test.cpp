@@ -8,7 +8,6 @@
 #include <iterator>
 
 #include "fixture.h"
-#include "platform/codepage.h"
 
 namespace tessivar {
 namespace {
@@ -27,10 +26,10 @@ struct Loaded {
   bool read = false;
 };
 
-Loaded load(const std::string& path) {
+Loaded load(const std::string& path, const Codepage& codepage = *codepageNamed("gbk")) {
   Script script;
-  Console console = scripted(script);
-  const std::optional<Texts> texts = read(path, console);
+  Console console = scripted(script, codepage);
+  const std::optional<Texts> texts = read(path, codepage, console);
   flush(console);
   Loaded loaded;
   loaded.read = texts.has_value();
@@ -159,11 +158,11 @@ TEST(ReadTest, ByteOrderMarksAndSecondSpellings) {
        "十\n十十" + kRule},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(choose(c.codepage));
+    const std::optional<Codepage> codepage = codepageNamed(c.codepage);
+    ASSERT_TRUE(codepage.has_value());
     TempDir dir;
     const std::string path = dir.file("Tessivar.txt", c.bytes);
-    const Loaded got = load(path);
-    choose("gbk");
+    const Loaded got = load(path, *codepage);
     EXPECT_EQ(got.lines, c.lines) << c.codepage << " " << c.bytes;
     EXPECT_EQ(got.headings, c.headings) << c.codepage << " " << c.bytes;
     EXPECT_TRUE(got.shown.starts_with(c.shown)) << c.codepage << " " << got.shown;
@@ -178,12 +177,11 @@ TEST(ReadTest, SecondSpellingsCostOnlyTheirPages) {
   std::string bytes;
   for (int k = 0; k < 100000; ++k) bytes += "\xA4\x40\xA4\x41\r\n";  // 一乙
   bytes += "\xA2\xCC";                                               // 十, its second spelling
-  ASSERT_TRUE(choose("big5"));
+  const Codepage big5 = *codepageNamed("big5");
   TempDir dir;
   Script script;
-  Console console = scripted(script);
-  const std::optional<Texts> texts = read(dir.file("Tessivar.txt", bytes), console);
-  choose("gbk");
+  Console console = scripted(script, big5);
+  const std::optional<Texts> texts = read(dir.file("Tessivar.txt", bytes), big5, console);
   ASSERT_TRUE(texts.has_value());
   EXPECT_TRUE(texts->all().ends_with("\xA4\x51"));
 

@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/codepage.h"
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TESSIVAR_X86 1
@@ -42,7 +40,7 @@ std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t fr
                  std::size_t& known) {
   for (std::size_t at = anywhere(haystack, needle, from); at != std::string_view::npos;
        at = anywhere(haystack, needle, at + 1))
-    if (startsCharacter(haystack, at, known)) return at;
+    if (needle.codepage->startsCharacter(haystack, at, known)) return at;
   return std::string_view::npos;
 }
 
@@ -62,7 +60,7 @@ std::size_t verify(std::string_view haystack, const Needle& needle, std::size_t 
   for (; mask != 0; mask &= mask - 1) {
     const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask)) - needle.rare1;
     if (haystack.compare(at, needle.text.size(), needle.text) == 0 &&
-        startsCharacter(haystack, at, known))
+        needle.codepage->startsCharacter(haystack, at, known))
       return at;
   }
   return std::string_view::npos;
@@ -129,7 +127,7 @@ Rarity rarityOf(std::string_view text) {
   return rarity;
 }
 
-Needle prepare(std::string_view text, const Rarity& rarity) {
+Needle prepare(std::string_view text, const Rarity& rarity, const Codepage& codepage) {
   // The rarest byte, then the rarest other byte within 63 of it; ties go to later bytes.
   const auto rank = [&](std::size_t k) {
     return rarity.counts[static_cast<unsigned char>(text[k])];
@@ -143,7 +141,7 @@ Needle prepare(std::string_view text, const Rarity& rarity) {
     if (k == first || apart >= 64) continue;
     if (second == first || rank(k) <= rank(second)) second = k;
   }
-  return {text, std::min(first, second), std::max(first, second)};
+  return {text, std::min(first, second), std::max(first, second), &codepage};
 }
 
 std::size_t find(std::string_view haystack, const Needle& needle, std::size_t from) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "fold/fold.h"
-#include "platform/codepage.h"
 
 namespace tessivar {
 
@@ -30,7 +29,7 @@ Hits looseHits(const Texts& texts, const Rarity& rarity, const std::u32string& w
   for (std::size_t k = 0; k < wanted.size(); ++k) {
     Key each;
     for (const char32_t c : unfolded(wanted[k])) {
-      std::optional<std::string> spelled = encode(utf8Of(c));
+      std::optional<std::string> spelled = texts.codepage.encode(utf8Of(c));
       if (!spelled) continue;
       std::uint32_t rarest = UINT32_MAX;
       for (const char b : *spelled)
@@ -52,7 +51,7 @@ Hits looseHits(const Texts& texts, const Rarity& rarity, const std::u32string& w
   Candidates state;
   state.spellings = std::move(key.spellings);
   for (const std::string& spelling : state.spellings)
-    state.needles.push_back(prepare(spelling, rarity));
+    state.needles.push_back(prepare(spelling, rarity, texts.codepage));
   state.next.assign(state.needles.size(), std::string_view::npos);
   return [&texts, c = std::move(state), wanted](std::size_t from) mutable -> std::optional<Line> {
     const std::string_view all = texts.all();
@@ -68,7 +67,7 @@ Hits looseHits(const Texts& texts, const Rarity& rarity, const std::u32string& w
       if (at == std::string_view::npos) return std::nullopt;
       const Line line = lineAt(texts, at);
       std::string text;
-      toUtf8(all.substr(line.start, line.end - line.start), text);
+      texts.codepage.toUtf8(all.substr(line.start, line.end - line.start), text);
       if (folded(text).find(wanted) != std::u32string::npos) return line;
       from = line.next;
     }

@@ -28,7 +28,7 @@ TEST(HitsTest, AnswerForTheOffsetGiven) {
   const Texts texts = testing::textsOf("月\n日\n月\n日\n月\n");
   const std::string needle = testing::gbk("月");
   const Rarity rarity = rarityOf(texts.all());
-  const Needle prepared = prepare(needle, rarity);
+  const Needle prepared = prepare(needle, rarity, texts.codepage);
   const Hits kinds[] = {exactHits(texts, prepared), looseHits(texts, rarity, folded("月"))};
   const std::size_t second = testing::nth(texts, 1).start, last = testing::nth(texts, 4).start;
   for (const Hits& hits : kinds) {

@@ -6,7 +6,6 @@
 
 #include "anthology/read.h"
 #include "fold/fold.h"
-#include "platform/codepage.h"
 #include "search/excerpt.h"
 #include "search/find.h"
 #include "search/hits.h"
@@ -96,10 +95,10 @@ Next scan(const Texts& texts, const Rarity& rarity, const std::string& entry, bo
     if (wanted.find(U'\uFFFD') != std::u32string::npos) return Next::kPrompt;
     return blocks(texts, looseHits(texts, rarity, wanted), nullptr, console);
   }
-  const std::optional<std::string> spelled = encode(entry);
+  const std::optional<std::string> spelled = texts.codepage.encode(entry);
   if (!spelled || spelled->empty() || spelled->find_first_of("\r\n") != std::string::npos)
     return Next::kPrompt;
-  const Needle needle = prepare(*spelled, rarity);
+  const Needle needle = prepare(*spelled, rarity, texts.codepage);
   return blocks(texts, exactHits(texts, needle), &needle, console);
 }
 
