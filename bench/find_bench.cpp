@@ -5,7 +5,6 @@
 #include <iostream>
 
 #include "anthology/read.h"
-#include "dialogue/start.h"
 #include "ratio.h"
 #include "search/find.h"
 
@@ -45,17 +44,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: find_bench ANTHOLOGY [benchmark flags]\n";
     return 2;
   }
-  tessivar::Console quiet;
-  quiet.fromUtf8 = [](std::string_view, std::string&) {};
-  quiet.put = [](std::string_view) { return true; };
-  const tessivar::Codepage codepage = tessivar::defaultCodepage();
-  tessivar::tell(quiet, codepage);
-  const std::optional<tessivar::Texts> loaded = tessivar::read(argv[1], codepage, quiet);
-  if (!loaded) {
+  const tessivar::Read loaded = tessivar::read(argv[1], tessivar::defaultCodepage());
+  if (!loaded.texts) {
     std::cerr << "could not load " << argv[1] << "\n";
     return 1;
   }
-  texts = &*loaded;
+  texts = &*loaded.texts;
   return tessivar::bench::runWithRatios(argc, argv,
                                         {{"scanPair", "scanMemmem"}, {"scanPair", "readMemchr"}});
 }

@@ -110,6 +110,22 @@ inline std::string_view body(std::string_view line) {
   return line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;
 }
 
+// The offset of the first byte of `bytes` that iconv can't read as text in `charset`, or npos
+// when it reads all of them. UTF-8 is read as decode() reads it.
+inline std::size_t firstInvalid(const char* charset, std::string_view bytes) {
+  const bool utf8 = std::string_view(charset) == "UTF-8";
+  const iconv_t cd = converter(utf8 ? "UTF-32LE" : "UTF-8", charset);
+  std::string out(bytes.size() * 4 + 8, '\0');
+  char* src = const_cast<char*>(bytes.data());
+  std::size_t left = bytes.size();
+  char* dst = out.data();
+  std::size_t room = out.size();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &src, &left, &dst, &room) != static_cast<std::size_t>(-1) && left == 0)
+    return std::string_view::npos;
+  return static_cast<std::size_t>(src - bytes.data());
+}
+
 // The text of a file once loaded, by iconv: a byte-order mark at its start is no part of it.
 inline std::string withoutMark(std::string text) {
   if (text.starts_with("\uFEFF")) text.erase(0, 3);

@@ -11,6 +11,7 @@
 
 #include "anthology/read.h"
 #include "codepages.h"
+#include "dialogue/start.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tessivar;
@@ -25,13 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   testing::Script script;
   Console console = testing::scripted(script, chosen);
-  const std::optional<Texts> texts = read(path, chosen, console);
+  const Read got = read(path, chosen);
+  const bool started = start(path, got, chosen, console);
+  const std::optional<Texts>& texts = got.texts;
+  FUZZ_CHECK(started == texts.has_value());
   flush(console);
   const std::optional<std::string> decoded = viaIconv(bytes);
 
   if (!decoded) {
     FUZZ_CHECK(!texts);
     FUZZ_CHECK(script.shown == "文件错误，没有找到" + path + ",或者编码/内容有误！\n");
+    // The reason names the first byte that iconv can't read, counted from 1.
+    FUZZ_CHECK(got.failure.why == ReadError::kInvalid);
+    FUZZ_CHECK(got.failure.at == firstInvalid(codepage.iconv, bytes));
+    FUZZ_CHECK(script.complained == "tessivar：" + path + "：第 " +
+                                        std::to_string(got.failure.at + 1) + " 字节起不是 " +
+                                        chosen.name() + " 文字。\n");
     return 0;
   }
   FUZZ_CHECK(texts.has_value());

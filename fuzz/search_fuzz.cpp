@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (entry.empty() || text.empty()) return 0;
 
-  std::optional<Texts> texts = index(held(text), chosen);
+  const std::optional<Texts> texts = index(held(text), chosen).texts;
   FUZZ_CHECK(texts.has_value());
   // Every character in its code page's own spelling: the spelling that reads back as it.
   const std::string decoded = utf8(codepage.iconv, text);

@@ -37,17 +37,14 @@ int main(int argc, char** argv) {
   console.color = asked && !console.colourless;
   enableColor(console);
 
-  const std::optional<Texts> texts = read(options.fn, *codepage, console);
+  const Read anthology = read(options.fn, *codepage);
   // A file that can't be read is a failure, as grep counts one; an empty one is not.
-  if (!texts) {
-    flush(console);
-    return 2;
-  }
-  if (!texts->empty()) {
-    if (!loop(*texts, console, options.loose)) {
+  if (!start(options.fn, anthology, *codepage, console)) return 2;
+  const Texts& texts = *anthology.texts;
+  if (!texts.empty()) {
+    if (!loop(texts, console, options.loose)) {
       // The file shrank under the program: what it holds can no longer be shown.
-      failed(options.fn, console);
-      flush(console);
+      failed(options.fn, Failure{ReadError::kShrunk}, *codepage, console);
       return 2;
     }
     // Input has ended: leave the shell's prompt on a fresh line.

@@ -27,14 +27,18 @@ Console scripted(Script& script, const Codepage& codepage) {
     line = script.answers[script.next++];
     return Input::kLine;
   };
+  console.complain = [&script](std::string_view line) {
+    script.complained.append(line);
+    script.complained += '\n';
+  };
   tell(console, codepage);  // no character set: the text always goes through UTF-8
   return console;
 }
 
 Texts textsOf(std::string_view text) {
-  std::optional<Texts> texts = index(held(gbk(text)), *codepageNamed("gbk"));
-  if (!texts) throw std::runtime_error("not valid in the code page");
-  return std::move(*texts);
+  Read read = index(held(gbk(text)), *codepageNamed("gbk"));
+  if (!read.texts) throw std::runtime_error("not valid in the code page");
+  return std::move(*read.texts);
 }
 
 Line nth(const Texts& texts, std::size_t i) {

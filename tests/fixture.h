@@ -20,6 +20,7 @@ struct Script {
   std::vector<std::string> answers;
   std::size_t next = 0;
   std::string shown;
+  std::string complained;  // each line with "\n" after it
 };
 Console scripted(Script& script, const Codepage& codepage = *codepageNamed("gbk"));
 

@@ -39,6 +39,8 @@ struct Console {
   // kEnd at the end of input; kFailed when the input can't be read; kUnshown when the prompt
   // can't be shown.
   std::function<Input(std::string_view prompt, std::string& line, bool remember)> get;
+  // Writes one line (UTF-8, without its break) where errors go: complain() for the real console.
+  std::function<void(std::string_view utf8)> complain;
 
   // The character set of the device's bytes, as the platform names it (iconv's name for the
   // locale's, UTF-8 for an ASCII locale; CP and the number for Windows' ANSI code page), for the

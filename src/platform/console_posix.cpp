@@ -177,6 +177,7 @@ Console openConsole() {
   // Without a conversion of its own, the device is written UTF-8.
   console.charset = charset != nullptr ? charset->name : "UTF-8";
   console.put = [](std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); };
+  console.complain = [](std::string_view utf8) { complain(utf8); };
   console.get = [charset, terminal](std::string_view prompt, std::string& line, bool remember) {
     std::string raw;
     if (terminal) {

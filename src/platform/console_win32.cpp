@@ -198,6 +198,7 @@ Console openConsole() {
     console.lineBreak = "\r\n";
   }
   console.put = [out, consoleOut](std::string_view bytes) { return show(out, consoleOut, bytes); };
+  console.complain = [](std::string_view utf8) { complain(utf8); };
   auto lines = std::make_shared<ConsoleLines>();
   console.get = [out, in, consoleOut, consoleIn, lines](std::string_view prompt, std::string& line,
                                                         bool) {
