@@ -1,7 +1,7 @@
 // The POSIX console: standard input and output in the locale's character set, UTF-8 when the
-// locale is plain ASCII. Text that the character set can't hold is shown as '?' on
-// the way out and read as U+FFFD on the way in, so that it can never match part of a character. At
-// a terminal, lines are read through libedit: line editing that knows double-width characters, and
+// locale is plain ASCII. Text that the character set can't hold is shown as '?' on the way out
+// and read as U+FFFD on the way in, so that it can never match part of a character. At a
+// terminal, lines are read through libedit: line editing that knows double-width characters, and
 // a history of the entries typed in this run.
 #include <editline/readline.h>
 #include <iconv.h>
