@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(scalar.at == least.at && scalar.which == least.which);
     if (found.at == std::string_view::npos) break;
     std::size_t known = found.at;
-    for (at = found.at + 1; at < all.size() && !startsCharacter(all, at, known);) ++at;
+    for (at = found.at + 1; at < all.size() && !chosen.startsCharacter(all, at, known);) ++at;
     if (at >= all.size()) break;
   }
 
