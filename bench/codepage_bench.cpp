@@ -16,11 +16,13 @@ namespace {
 std::string bytes;
 
 void check(benchmark::State& state) {
-  const std::string mark = *tessivar::encode("第");
-  std::vector<std::size_t> marked;
+  const tessivar::Codepage gbk = *tessivar::codepageNamed("gbk");
+  const std::string mark = *gbk.encode("第");
+  std::vector<std::size_t> marked, respelled;
   for (auto _ : state) {
     marked.clear();
-    benchmark::DoNotOptimize(tessivar::check(bytes.data(), bytes.size(), mark, marked));
+    respelled.clear();
+    benchmark::DoNotOptimize(gbk.check(bytes, mark, marked, respelled));
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }

@@ -12,19 +12,19 @@
 #include <vector>
 
 #include "anthology/read.h"
-#include "platform/codepage.h"
 #include "ratio.h"
 #include "search/find.h"
 
 namespace {
 
 const tessivar::Texts* texts;
-const std::string kEntry = *tessivar::encode("电脑手机");
+const std::string kEntry = *tessivar::defaultCodepage().encode("电脑手机");
 std::vector<std::string> pairsAbsent;    // pairs of common characters, found nowhere
 std::vector<std::string> singlesAbsent;  // single characters found nowhere
 
 void scanPair(benchmark::State& state) {
-  const tessivar::Needle needle = tessivar::prepare(kEntry, tessivar::rarityOf(texts->all()));
+  const tessivar::Needle needle =
+      tessivar::prepare(kEntry, tessivar::rarityOf(texts->all()), texts->codepage);
   for (auto _ : state) benchmark::DoNotOptimize(tessivar::find(texts->all(), needle, 0));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * texts->all().size()));
 }
@@ -49,8 +49,9 @@ std::vector<std::string_view> first(const std::vector<std::string>& from, std::s
 // Any of k needles in one pass.
 void anyPass(benchmark::State& state, const std::vector<std::string>* from) {
   const std::string_view all = texts->all();
-  const tessivar::Needles needles = tessivar::prepareAll(
-      first(*from, static_cast<std::size_t>(state.range(0))), tessivar::rarityOf(all));
+  const tessivar::Needles needles =
+      tessivar::prepareAll(first(*from, static_cast<std::size_t>(state.range(0))),
+                           tessivar::rarityOf(all), texts->codepage);
   for (auto _ : state) benchmark::DoNotOptimize(tessivar::findAny(all, needles, 0));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * all.size()));
 }
@@ -61,7 +62,7 @@ void separatePasses(benchmark::State& state, const std::vector<std::string>* fro
   const tessivar::Rarity rarity = tessivar::rarityOf(all);
   std::vector<tessivar::Needle> needles;
   for (const std::string_view text : first(*from, static_cast<std::size_t>(state.range(0))))
-    needles.push_back(tessivar::prepare(text, rarity));
+    needles.push_back(tessivar::prepare(text, rarity, texts->codepage));
   for (auto _ : state) {
     std::size_t at = std::string_view::npos;
     for (const tessivar::Needle& needle : needles)
@@ -109,15 +110,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: find_bench ANTHOLOGY [benchmark flags]\n";
     return 2;
   }
-  tessivar::Console quiet;
-  quiet.fromUtf8 = quiet.fromText = [](std::string_view, std::string&) {};
-  quiet.put = [](std::string_view) { return true; };
-  const std::optional<tessivar::Texts> loaded = tessivar::read(argv[1], quiet);
-  if (!loaded || loaded->empty()) {
+  const tessivar::Read loaded = tessivar::read(argv[1], tessivar::defaultCodepage());
+  if (!loaded.texts) {
     std::cerr << "could not load " << argv[1] << "\n";
     return 1;
   }
-  texts = &*loaded;
+  texts = &*loaded.texts;
   chooseNeedles(texts->all());
 
   std::vector<std::pair<std::string, std::string>> ratios = {{"scanPair", "scanMemmem"},

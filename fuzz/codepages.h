@@ -17,7 +17,7 @@
 
 namespace tessivar::fuzzing {
 
-struct Codepage {
+struct Encoding {
   const char* name;   // as the command line takes it
   const char* iconv;  // as iconv knows it
   std::vector<std::string> alphabet;
@@ -30,8 +30,8 @@ struct Codepage {
 // - Big5 (glibc's BIG5 and CP950): 十 as A451 and as its second spelling A2CC, 卅 A4CA and A2CE,
 //   ═ F9F9 and A2A4 (the same pairs in both), 中 A4 A4 then Q holds 十 A4 51 across the two;
 // - UTF-8: characters that share their later bytes, a four-byte one, and U+FFFD.
-inline const std::vector<Codepage>& codepages() {
-  static const std::vector<Codepage> all = {
+inline const std::vector<Encoding>& codepages() {
+  static const std::vector<Encoding> all = {
       {"gbk", "GBK", {"\xA1\xBE", "\xBE\xA1", "\xA1\xB5", "\xB5\xDA", "\x81\x40", "@",
                       "\x81\x41", "A",        "\xDA\xB5", "\x80",     "\xA1\xA1", "\r",
                       "\n",       "\x81\xA1", "\xB0\x81", "\xEC\x6F", "\xBE\xB2", "\xA3\xC1",
@@ -57,11 +57,14 @@ inline const std::vector<Codepage>& codepages() {
   return all;
 }
 
-// The code page picked by `byte`, chosen for the program.
-inline const Codepage& pick(std::uint8_t byte) {
-  const Codepage& codepage = codepages()[byte % codepages().size()];
-  FUZZ_CHECK(choose(codepage.name));
-  return codepage;
+// The code page picked by `byte`.
+inline const Encoding& pick(std::uint8_t byte) { return codepages()[byte % codepages().size()]; }
+
+// The program's code page for `encoding`.
+inline Codepage codepageOf(const Encoding& encoding) {
+  const std::optional<Codepage> codepage = codepageNamed(encoding.name);
+  FUZZ_CHECK(codepage.has_value());
+  return *codepage;
 }
 
 // UTF-8 text in the character set `charset` by iconv, or nullopt when iconv can't spell it.
@@ -105,6 +108,22 @@ inline std::vector<std::string> linesOf(std::string_view text) {
 // A line without its "\n".
 inline std::string_view body(std::string_view line) {
   return line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;
+}
+
+// The offset of the first byte of `bytes` that iconv can't read as text in `charset`, or npos
+// when it reads all of them. UTF-8 is read as decode() reads it.
+inline std::size_t firstInvalid(const char* charset, std::string_view bytes) {
+  const bool utf8 = std::string_view(charset) == "UTF-8";
+  const iconv_t cd = converter(utf8 ? "UTF-32LE" : "UTF-8", charset);
+  std::string out(bytes.size() * 4 + 8, '\0');
+  char* src = const_cast<char*>(bytes.data());
+  std::size_t left = bytes.size();
+  char* dst = out.data();
+  std::size_t room = out.size();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &src, &left, &dst, &room) != static_cast<std::size_t>(-1) && left == 0)
+    return std::string_view::npos;
+  return static_cast<std::size_t>(src - bytes.data());
 }
 
 // The text of a file once loaded, by iconv: a byte-order mark at its start is no part of it.

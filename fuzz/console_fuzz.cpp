@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "codepages.h"
+#include "dialogue/start.h"
 #include "platform/console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tessivar;
   using namespace tessivar::fuzzing;
   if (size < 4) return 0;
-  const Codepage& codepage = pick(data[0]);
+  const Encoding& codepage = pick(data[0]);
   const std::size_t length = 60000 + (data[1] | data[2] << 8) % 140000;
   std::string pattern;
   for (std::size_t k = 3; k < size; ++k)
@@ -29,11 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string shown;
   Console console;
   console.fromUtf8 = [](std::string_view utf8, std::string& out) { out.append(utf8); };
-  console.fromText = [&](std::string_view piece, std::string& out) {
+  tell(console, codepageOf(codepage));
+  console.text.toUtf8 = [&](std::string_view piece, std::string& out) {
     pieces.emplace_back(piece);
     const std::optional<std::string> utf8 = decode(codepage.iconv, piece);
     FUZZ_CHECK(utf8.has_value());  // whole characters
-    foldBreaks(*utf8, out, "\n");
+    out += *utf8;
   };
   console.put = [&](std::string_view bytes) {
     shown.append(bytes);

@@ -16,6 +16,7 @@
 #include "anthology/read.h"
 #include "codepages.h"
 #include "dialogue/loop.h"
+#include "dialogue/start.h"
 #include "fold/fold.h"
 #include "search/excerpt.h"
 
@@ -111,7 +112,8 @@ std::string model(const std::string& text, const std::vector<std::string>& answe
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const testing::TempDir dir;
   if (size < 1) return 0;
-  const Codepage& codepage = pick(data[0]);
+  const Encoding& codepage = pick(data[0]);
+  const Codepage chosen = codepageOf(codepage);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   // FF FE between the anthology and the lines searches exactly, FF FD loosely.
   const std::size_t split = bytes.find("\xFF");
@@ -131,13 +133,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = dir.file("Tessivar.txt", file);
   testing::Script script;
   script.answers = answers;
-  Console console = testing::scripted(script);
-  const std::optional<Texts> texts = read(path, console);
+  Console console = testing::scripted(script, chosen);
+  const Read got = read(path, chosen);
+  const bool started = start(path, got, chosen, console);
+  const std::optional<Texts>& texts = got.texts;
+  FUZZ_CHECK(started == texts.has_value());
   const std::optional<std::string> text = decode(codepage.iconv, file);
   if (!text) {
     flush(console);
     FUZZ_CHECK(!texts);
     FUZZ_CHECK(script.shown == "文件错误，没有找到" + path + ",或者编码/内容有误！\n");
+    // The reason names the first byte that iconv can't read, counted from 1.
+    FUZZ_CHECK(got.failure.why == ReadError::kInvalid);
+    FUZZ_CHECK(got.failure.at == firstInvalid(codepage.iconv, file));
+    FUZZ_CHECK(script.complained == "tessivar：" + path + "：第 " +
+                                        std::to_string(got.failure.at + 1) + " 字节起不是 " +
+                                        chosen.name() + " 文字。\n");
     return 0;
   }
   FUZZ_CHECK(texts.has_value());

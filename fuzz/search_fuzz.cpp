@@ -86,7 +86,8 @@ std::size_t nearestOf(std::u32string_view a, std::u32string_view b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  const Codepage& codepage = pick(data[0] & 7);
+  const Encoding& codepage = pick(data[0] & 7);
+  const Codepage chosen = codepageOf(codepage);
   const bool fromText = data[0] & 8;
   const std::size_t length = data[1] & 0x80 ? 1 + data[1] % 64 : 1 + data[1] % 6;
   std::vector<const std::string*> characters;
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (entry.empty() || text.empty()) return 0;
 
-  std::optional<Texts> texts = index(held(text));
+  const std::optional<Texts> texts = index(held(text), chosen).texts;
   FUZZ_CHECK(texts.has_value());
   // Every character in its code page's own spelling: the spelling that reads back as it.
   const std::string decoded = utf8(codepage.iconv, text);
@@ -123,11 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As the query loop searches: the entry in its code page's spelling; one with a line break
   // is in no line.
   std::vector<std::size_t> got;
-  const std::optional<std::string> spelled = encode(wanted);
+  const std::optional<std::string> spelled = chosen.encode(wanted);
   FUZZ_CHECK(spelled.has_value() == (wanted.find("\uFFFD") == std::string::npos));
   if (spelled && spelled->find_first_of("\r\n") == std::string::npos) {
     const Rarity rarity = rarityOf(texts->all());
-    const Needle needle = prepare(*spelled, rarity);
+    const Needle needle = prepare(*spelled, rarity, chosen);
     const std::unique_ptr<Matcher> exact = exactMatcher(*texts, rarity, wanted);
     got = numbers(*texts, *exact, [&](std::string_view span) { FUZZ_CHECK(span == *spelled); });
     // The vector scan and the scalar search meet the same occurrences, one after another.
@@ -136,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(findScalar(texts->all(), needle, at) == next);
       if (next == std::string_view::npos) break;
       std::size_t known = next;
-      for (at = next + 1; at < texts->all().size() && !startsCharacter(texts->all(), at, known);)
+      for (at = next + 1;
+           at < texts->all().size() && !chosen.startsCharacter(texts->all(), at, known);)
         ++at;
       if (at >= texts->all().size()) break;
     }
@@ -153,9 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::string_view all = texts->all();
   const Rarity rarity = rarityOf(all);
-  const Needles needles = prepareAll({pieces.begin(), pieces.end()}, rarity);
+  const Needles needles = prepareAll({pieces.begin(), pieces.end()}, rarity, chosen);
   std::vector<Needle> each;
-  for (const std::string& piece : pieces) each.push_back(prepare(piece, rarity));
+  for (const std::string& piece : pieces) each.push_back(prepare(piece, rarity, chosen));
   for (std::size_t at = 0;;) {
     Found least{std::string_view::npos, std::string_view::npos};
     for (std::size_t which = 0; which < each.size(); ++which)
@@ -167,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(scalar.at == least.at && scalar.which == least.which);
     if (found.at == std::string_view::npos) break;
     std::size_t known = found.at;
-    for (at = found.at + 1; at < all.size() && !startsCharacter(all, at, known);) ++at;
+    for (at = found.at + 1; at < all.size() && !chosen.startsCharacter(all, at, known);) ++at;
     if (at >= all.size()) break;
   }
 

@@ -6,6 +6,7 @@
 #include "anthology/read.h"
 #include "cli/options.h"
 #include "dialogue/loop.h"
+#include "dialogue/start.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 
@@ -22,10 +23,13 @@ int main(int argc, char** argv) {
     return flush(console) ? 0 : 1;
   }
   const Options& options = *parsed.options;
-  if (!options.encoding.empty() && !choose(options.encoding)) {
+  const std::optional<Codepage> codepage =
+      options.encoding.empty() ? defaultCodepage() : codepageNamed(options.encoding);
+  if (!codepage) {
     complain(unknownEncoding(options.encoding));
     return 2;
   }
+  tell(console, *codepage);
   const char* noColor = std::getenv("NO_COLOR");
   const bool asked =
       options.color == Color::kAlways || (options.color == Color::kAuto && console.terminal &&
@@ -33,20 +37,15 @@ int main(int argc, char** argv) {
   console.color = asked && !console.colourless;
   enableColor(console);
 
-  const std::optional<Texts> texts = read(options.fn, console);
+  const Read anthology = read(options.fn, *codepage);
   // A file that can't be read is a failure, as grep counts one; an empty one is not.
-  if (!texts) {
-    flush(console);
-    // The message could not be written either when output is what failed.
-    return console.broken ? 1 : 2;
-  }
-  if (!texts->empty()) {
-    if (!loop(
-            *texts, console,
-            {.loose = options.loose, .fuzzy = options.fuzzy, .differences = options.differences})) {
+  if (!start(options.fn, anthology, *codepage, console)) return console.broken ? 1 : 2;
+  const Texts& texts = *anthology.texts;
+  if (!texts.empty()) {
+    if (!loop(texts, console,
+              {.loose = options.loose, .fuzzy = options.fuzzy, .differences = options.differences})) {
       // The file shrank under the program: what it holds can no longer be shown.
-      failed(options.fn, console);
-      flush(console);
+      failed(options.fn, Failure{ReadError::kShrunk}, *codepage, console);
       return 2;
     }
     // Input has ended: leave the shell's prompt on a fresh line.

@@ -9,19 +9,14 @@
 #include <stdexcept>
 
 #include "anthology/read.h"
-#include "platform/codepage.h"
+#include "dialogue/start.h"
 #include "platform/iconv_posix.h"
 
 namespace tessivar::testing {
 
-Console scripted(Script& script) {
+Console scripted(Script& script, const Codepage& codepage) {
   Console console;
   console.fromUtf8 = [](std::string_view text, std::string& out) { out.append(text); };
-  console.fromText = [](std::string_view text, std::string& out) {
-    std::string utf8;
-    toUtf8(text, utf8);
-    foldBreaks(utf8, out, "\n");
-  };
   console.put = [&script](std::string_view text) {
     script.shown.append(text);
     return true;
@@ -32,13 +27,18 @@ Console scripted(Script& script) {
     line = script.answers[script.next++];
     return Input::kLine;
   };
+  console.complain = [&script](std::string_view line) {
+    script.complained.append(line);
+    script.complained += '\n';
+  };
+  tell(console, codepage);  // no character set: the text always goes through UTF-8
   return console;
 }
 
 Texts textsOf(std::string_view text) {
-  std::optional<Texts> texts = index(held(gbk(text)));
-  if (!texts) throw std::runtime_error("not valid in the code page");
-  return std::move(*texts);
+  Read read = index(held(gbk(text)), *codepageNamed("gbk"));
+  if (!read.texts) throw std::runtime_error("not valid in the code page");
+  return std::move(*read.texts);
 }
 
 Line nth(const Texts& texts, std::size_t i) {

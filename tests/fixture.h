@@ -8,18 +8,21 @@
 #include <vector>
 
 #include "anthology/texts.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 
 namespace tessivar::testing {
 
 // A console that records everything shown, prompts included, and answers prompts from a list;
-// when the list runs out, input has ended.
+// when the list runs out, input has ended. It shows the anthology's text, in `codepage`, as
+// UTF-8.
 struct Script {
   std::vector<std::string> answers;
   std::size_t next = 0;
   std::string shown;
+  std::string complained;  // each line with "\n" after it
 };
-Console scripted(Script& script);
+Console scripted(Script& script, const Codepage& codepage = *codepageNamed("gbk"));
 
 // The text of an anthology file that holds `text` (UTF-8) in GBK.
 Texts textsOf(std::string_view text);

@@ -1,63 +1,63 @@
 #include "anthology/read.h"
 
-#include "platform/codepage.h"
-
 namespace tessivar {
 namespace {
 
-constexpr std::string_view kPreambleRule = "================================================\n";
+Read failed(ReadError why, std::size_t at = 0) { return Read{std::nullopt, Failure{why, at}}; }
 
-// Leaves out a byte-order mark at the start of `file`, in the code page's spelling of U+FEFF.
-void skipByteOrderMark(File& file) {
-  const std::optional<std::string> mark = encode("\uFEFF");
-  if (mark && !mark->empty() && file.bytes().starts_with(*mark)) {
-    file.data += mark->size();
-    file.size -= mark->size();
-  }
+// Leaves out a byte-order mark at the start of `file`, in the code page's spelling of U+FEFF;
+// returns how many bytes it took.
+std::size_t skipByteOrderMark(File& file, const Codepage& codepage) {
+  const std::optional<std::string> mark = codepage.encode("\uFEFF");
+  if (!mark || mark->empty() || !file.bytes().starts_with(*mark)) return 0;
+  file.data += mark->size();
+  file.size -= mark->size();
+  return mark->size();
 }
 
 }  // namespace
 
-std::optional<Texts> index(File file) {
-  skipByteOrderMark(file);
-  Texts texts;
-  texts.heading = encode(kHeadingMark).value_or("");
-  texts.title = encode(kTitleMark).value_or("");
+Read index(File file, const Codepage& codepage) {
+  const std::size_t skipped = skipByteOrderMark(file, codepage);
+  Texts texts{codepage,
+              File{},
+              codepage.encode(kHeadingMark).value_or(""),
+              codepage.encode(kTitleMark).value_or(""),
+              {}};
   std::vector<std::size_t> respelled;
-  if (!check(file.bytes(), texts.heading, texts.headings, respelled)) return std::nullopt;
+  if (const std::size_t at = codepage.check(file.bytes(), texts.heading, texts.headings, respelled);
+      at != std::string_view::npos)
+    return failed(ReadError::kInvalid, skipped + at);
   if (!respelled.empty()) {
     // One change of rights over the span that holds them all: one per character took 1.4 s for
     // a 20 MB file with one on every line, and split the mapping into as many regions. Only the
     // pages written are copied.
     const std::size_t first = respelled.front(), end = respelled.back() + 2;
     char* const p = writable(file, first, end - first);
-    if (p == nullptr) return std::nullopt;
-    for (const std::size_t at : respelled) respell(p + (at - first));
+    if (p == nullptr) return failed(ReadError::kUnreadable);
+    for (const std::size_t at : respelled) codepage.respell(p + (at - first));
     sealed(file);
   }
   texts.file = std::move(file);
-  return texts;
+  return Read{std::move(texts), {}};
 }
 
-void failed(const std::string& fn, Console& console) {
-  write(console, "文件错误，没有找到");
-  write(console, argumentText(fn));
-  write(console, ",或者编码/内容有误！\n");
-}
-
-std::optional<Texts> read(const std::string& fn, Console& console) {
+Read read(const std::string& fn, const Codepage& codepage) {
   Loaded loaded = load(fn);
-  std::optional<Texts> texts;
-  if (loaded.file) texts = index(std::move(*loaded.file));
-  if (texts && !shrunk(texts->file)) {
-    const std::size_t preamble =
-        texts->headings.empty() ? texts->all().size() : texts->headings.front();
-    writeText(console, texts->all().substr(0, preamble));
-    write(console, kPreambleRule);
-    if (flush(console) && !shrunk(texts->file)) return texts;
+  if (!loaded.file) {
+    switch (loaded.error) {
+      case LoadError::kMissing:
+        return failed(ReadError::kMissing);
+      case LoadError::kNotRegular:
+        return failed(ReadError::kNotRegular);
+      case LoadError::kUnreadable:
+        return failed(ReadError::kUnreadable);
+    }
   }
-  failed(fn, console);
-  return std::nullopt;
+  Read read = index(std::move(*loaded.file), codepage);
+  // Pages cut off while they were checked read as zero bytes: what was checked is not the file.
+  if (read.texts && shrunk(read.texts->file)) return failed(ReadError::kShrunk);
+  return read;
 }
 
 }  // namespace tessivar

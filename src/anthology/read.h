@@ -1,30 +1,48 @@
-// The anthology loader.
+// The anthology loader: the file's text, or why there is none. It writes nothing; what the
+// reader sees of either is dialogue/start's.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "anthology/texts.h"
-#include "platform/console.h"
+#include "platform/codepage.h"
 
 namespace tessivar {
 
 // The anthology's base name; the file is TxtName + ".txt" in the working directory.
 inline constexpr std::string_view TxtName = "Tessivar";
 
-// Reads the whole file `fn` (a path as the command line gave it), checks that it is valid in the
-// code page throughout, writes the preamble (every line before the first section heading, as
-// stored, each line break as LF) and the preamble rule, and returns the text. A byte-order mark
-// at the file's start is no part of the text. When the file can't be read or checked, or the
-// preamble can't be written, writes the error message instead and returns nullopt; nothing of
-// the file is written unless all of it is valid.
-std::optional<Texts> read(const std::string& fn, Console& console);
+// Why the anthology gave no text.
+enum class ReadError {
+  kMissing,     // no such file
+  kNotRegular,  // a folder, a FIFO, a device
+  kUnreadable,  // it exists but can't be read
+  kInvalid,     // it is not text in the code page
+  kShrunk,      // it has shrunk under the program
+};
 
-// Writes the error message for the file `fn`.
-void failed(const std::string& fn, Console& console);
+struct Failure {
+  ReadError why = ReadError::kMissing;
+  // For kInvalid: the offset in the file (a byte-order mark counted) of the first byte that
+  // begins no character of the code page.
+  std::size_t at = 0;
+};
 
-// The text of `file`, its headings noted and its second spellings rewritten, or nullopt when it
-// is not valid in the code page.
-std::optional<Texts> index(File file);
+// The text, or why there is none.
+struct Read {
+  std::optional<Texts> texts;
+  Failure failure;  // when there is no text
+};
+
+// Reads the whole file `fn` (a path as the command line gave it) and checks that it is valid in
+// `codepage` throughout. A byte-order mark at the file's start is no part of the text.
+Read read(const std::string& fn, const Codepage& codepage);
+
+// The text of `file` in `codepage`, its headings noted and its second spellings rewritten; or,
+// when it is not valid in the code page, kInvalid with the offset of its first byte that is not
+// text; kUnreadable when a second spelling can't be rewritten.
+Read index(File file, const Codepage& codepage);
 
 }  // namespace tessivar

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "dialogue/start.h"
 #include "fixture.h"
-#include "platform/codepage.h"
 
 namespace tessivar {
 namespace {
@@ -20,21 +20,27 @@ using testing::TempDir;
 
 const std::string kRule = std::string(48, '=') + "\n";
 
+// What a file gave, and what the dialogue's start showed of it.
 struct Loaded {
   std::vector<std::string> lines;  // each as stored, its break included
   std::vector<std::size_t> headings;
   std::string shown;
+  std::string complained;
   bool read = false;
+  Failure failure;
 };
 
-Loaded load(const std::string& path) {
+Loaded load(const std::string& path, const Codepage& codepage = *codepageNamed("gbk")) {
   Script script;
-  Console console = scripted(script);
-  const std::optional<Texts> texts = read(path, console);
-  flush(console);
+  Console console = scripted(script, codepage);
+  const Read got = read(path, codepage);
+  EXPECT_EQ(start(path, got, codepage, console), got.texts.has_value()) << path;
+  const std::optional<Texts>& texts = got.texts;
   Loaded loaded;
   loaded.read = texts.has_value();
   loaded.shown = script.shown;
+  loaded.complained = script.complained;
+  loaded.failure = got.failure;
   if (!texts) return loaded;
   for (std::size_t at = 0; at < texts->all().size();) {
     const Line line = lineFrom(*texts, at);
@@ -111,27 +117,46 @@ TEST(ReadTest, SplitsLinesAndWritesThePreamble) {
   }
 }
 
-TEST(ReadTest, FailuresWriteOnlyTheMessage) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"invalid single byte at the very end", gbk("第一卷\n序\n") + "\xFF"},
-      {"lead byte cut off by the end", gbk("序\n") + "\xB5"},
-      {"lead byte before a line break", "\xB5\n"},
-      {"invalid trail byte in the middle", "a\n\x81\x7F\nb\n"},
+// A file that gives no text shows the file error alone, and the reason on the error output: for
+// text that is not valid, from which byte on (counted from 1, a byte-order mark included).
+TEST(ReadTest, FailuresWriteOnlyTheMessageAndTheReason) {
+  const struct {
+    const char* name;
+    const char* codepage;
+    std::string bytes;
+    std::size_t at;  // the offset reported
+    const char* reason;
+  } cases[] = {
+      {"invalid single byte at the very end", "gbk", gbk("第一卷\n序\n") + "\xFF", 10,
+       "第 11 字节起不是 GBK 文字"},
+      {"lead byte cut off by the end", "gbk", gbk("序\n") + "\xB5", 3, "第 4 字节起不是 GBK 文字"},
+      {"lead byte before a line break", "gbk", "\xB5\n", 0, "第 1 字节起不是 GBK 文字"},
+      {"invalid trail byte in the middle", "gbk", "a\n\x81\x7F\nb\n", 2,
+       "第 3 字节起不是 GBK 文字"},
+      {"after a byte-order mark", "utf-8", "\xEF\xBB\xBF月\xFF", 6, "第 7 字节起不是 UTF-8 文字"},
+      {"Big5", "big5", "\xA4\x40\xA4", 2, "第 3 字节起不是 Big5 文字"},
   };
-  for (const auto& [name, bytes] : cases) {
+  for (const auto& c : cases) {
     TempDir dir;
-    const std::string path = dir.file("Tessivar.txt", bytes);
-    const Loaded got = load(path);
-    EXPECT_TRUE(got.lines.empty()) << name;
-    EXPECT_EQ(got.shown, "文件错误，没有找到" + path + ",或者编码/内容有误！\n") << name;
+    const std::string path = dir.file("Tessivar.txt", c.bytes);
+    const Loaded got = load(path, *codepageNamed(c.codepage));
+    EXPECT_FALSE(got.read) << c.name;
+    EXPECT_EQ(got.failure.why, ReadError::kInvalid) << c.name;
+    EXPECT_EQ(got.failure.at, c.at) << c.name;
+    EXPECT_EQ(got.shown, "文件错误，没有找到" + path + ",或者编码/内容有误！\n") << c.name;
+    EXPECT_EQ(got.complained, "tessivar：" + path + "：" + c.reason + "。\n") << c.name;
   }
 
   TempDir dir;
-  EXPECT_EQ(load(dir.path + "/Tessivar.txt").shown,
-            "文件错误，没有找到" + dir.path + "/Tessivar.txt,或者编码/内容有误！\n")
-      << "missing file";
-  EXPECT_EQ(load(dir.path).shown, "文件错误，没有找到" + dir.path + ",或者编码/内容有误！\n")
-      << "directory";
+  const std::string missing = dir.path + "/Tessivar.txt";
+  const Loaded none = load(missing);
+  EXPECT_EQ(none.failure.why, ReadError::kMissing);
+  EXPECT_EQ(none.shown, "文件错误，没有找到" + missing + ",或者编码/内容有误！\n");
+  EXPECT_EQ(none.complained, "tessivar：" + missing + "：没有这个文件。\n");
+  const Loaded folder = load(dir.path);
+  EXPECT_EQ(folder.failure.why, ReadError::kNotRegular);
+  EXPECT_EQ(folder.shown, "文件错误，没有找到" + dir.path + ",或者编码/内容有误！\n");
+  EXPECT_EQ(folder.complained, "tessivar：" + dir.path + "：不是普通文件。\n");
 }
 
 // What the code page changes on the way in: a byte-order mark where the code page spells U+FEFF
@@ -159,11 +184,11 @@ TEST(ReadTest, ByteOrderMarksAndSecondSpellings) {
        "十\n十十" + kRule},
   };
   for (const auto& c : cases) {
-    ASSERT_TRUE(choose(c.codepage));
+    const std::optional<Codepage> codepage = codepageNamed(c.codepage);
+    ASSERT_TRUE(codepage.has_value());
     TempDir dir;
     const std::string path = dir.file("Tessivar.txt", c.bytes);
-    const Loaded got = load(path);
-    choose("gbk");
+    const Loaded got = load(path, *codepage);
     EXPECT_EQ(got.lines, c.lines) << c.codepage << " " << c.bytes;
     EXPECT_EQ(got.headings, c.headings) << c.codepage << " " << c.bytes;
     EXPECT_TRUE(got.shown.starts_with(c.shown)) << c.codepage << " " << got.shown;
@@ -178,12 +203,10 @@ TEST(ReadTest, SecondSpellingsCostOnlyTheirPages) {
   std::string bytes;
   for (int k = 0; k < 100000; ++k) bytes += "\xA4\x40\xA4\x41\r\n";  // 一乙
   bytes += "\xA2\xCC";                                               // 十, its second spelling
-  ASSERT_TRUE(choose("big5"));
+  const Codepage big5 = *codepageNamed("big5");
   TempDir dir;
-  Script script;
-  Console console = scripted(script);
-  const std::optional<Texts> texts = read(dir.file("Tessivar.txt", bytes), console);
-  choose("gbk");
+  const Read got = read(dir.file("Tessivar.txt", bytes), big5);
+  const std::optional<Texts>& texts = got.texts;
   ASSERT_TRUE(texts.has_value());
   EXPECT_TRUE(texts->all().ends_with("\xA4\x51"));
 

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/codepage.h"
-
 namespace tessivar {
 namespace {
 
@@ -70,7 +68,7 @@ bool isTitle(const Texts& texts, const Line& line) {
   std::size_t known = line.start;
   for (std::size_t at = text.find(texts.title, line.start); at != text.npos;
        at = text.find(texts.title, at + 1))
-    if (startsCharacter(text, at, known)) return true;
+    if (texts.codepage.startsCharacter(text, at, known)) return true;
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/file.h"
 
 namespace tessivar {
@@ -20,6 +21,7 @@ inline constexpr std::string_view kTitleMark = "【";
 // The text is split into lines at LF, at CR LF and at a lone CR; the last line may have no
 // break, so no line is empty. Nothing here is changed after loading.
 struct Texts {
+  Codepage codepage;  // the file's, chosen once: every reader of the text asks it
   File file;
   std::string heading;                // kHeadingMark in the code page; empty if it has none
   std::string title;                  // kTitleMark in the code page; empty if it has none

@@ -96,9 +96,9 @@ TEST(LoopTest, BytesChangedWhileABlockIsWritten) {
   testing::Script script;
   script.answers = {"月一"};
   Console console = testing::scripted(script);
-  const auto write = console.fromText;
+  const auto write = console.text.toUtf8;
   bool changed = false;
-  console.fromText = [&](std::string_view text, std::string& out) {
+  console.text.toUtf8 = [&](std::string_view text, std::string& out) {
     write(text, out);
     if (!changed) {  // after the block's first line, every break becomes a space
       changed = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,17 @@ bool viaIconv(const char* charset, std::string_view bytes) {
   return testing::fromCharset(charset, bytes).has_value();
 }
 
-bool checked(std::string bytes) {
+bool checked(const Codepage& codepage, std::string bytes) {
   std::vector<std::size_t> marked, respelled;
-  return check(bytes, "", marked, respelled);
+  return codepage.check(bytes, "", marked, respelled) == std::string_view::npos;
 }
 
-// Chooses a code page for one test, and GBK again after it.
-struct Chosen {
-  explicit Chosen(const char* name) { EXPECT_TRUE(choose(name)) << name; }
-  ~Chosen() { choose("gbk"); }
-};
+// The code page of that name, which must be known.
+Codepage named(const char* name) {
+  const std::optional<Codepage> codepage = codepageNamed(name);
+  if (!codepage) throw std::runtime_error(std::string("no code page ") + name);
+  return *codepage;
+}
 
 // The code pages read on Linux, by the names the command line takes and iconv's.
 const struct {
@@ -40,16 +42,16 @@ const struct {
 
 TEST(CodepageTest, ChecksLikeIconvOnEveryByteAndPair) {
   for (const auto& codepage : kCodepages) {
-    Chosen chosen(codepage.name);
+    const Codepage chosen = named(codepage.name);
     std::size_t valid = 0;
     for (int first = 0; first <= 0xFF; ++first) {
       const std::string single(1, static_cast<char>(first));
-      ASSERT_EQ(checked(single), viaIconv(codepage.iconv, single))
+      ASSERT_EQ(checked(chosen, single), viaIconv(codepage.iconv, single))
           << codepage.name << std::hex << first;
       for (int second = 0; second <= 0xFF; ++second) {
         const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
         const bool expected = viaIconv(codepage.iconv, pair);
-        ASSERT_EQ(checked(pair), expected)
+        ASSERT_EQ(checked(chosen, pair), expected)
             << codepage.name << std::hex << ' ' << first << ' ' << second;
         valid += expected;
       }
@@ -61,7 +63,7 @@ TEST(CodepageTest, ChecksLikeIconvOnEveryByteAndPair) {
 
 // GB18030's four-byte characters, with lead bytes from each of its ranges.
 TEST(CodepageTest, ChecksGb18030FourByteCharactersLikeIconv) {
-  Chosen chosen("gb18030");
+  const Codepage gb18030 = named("gb18030");
   std::size_t valid = 0;
   for (const int a : {0x81, 0x84, 0x85, 0x90, 0xE3, 0xE4, 0xFE})
     for (int b = 0x2F; b <= 0x3A; ++b)
@@ -70,25 +72,49 @@ TEST(CodepageTest, ChecksGb18030FourByteCharactersLikeIconv) {
           const std::string four = {static_cast<char>(a), static_cast<char>(b),
                                     static_cast<char>(c), static_cast<char>(d)};
           const bool expected = viaIconv("GB18030", four);
-          ASSERT_EQ(checked(four), expected) << std::hex << a << ' ' << b << ' ' << c << ' ' << d;
+          ASSERT_EQ(checked(gb18030, four), expected)
+              << std::hex << a << ' ' << b << ' ' << c << ' ' << d;
           valid += expected;
         }
   EXPECT_GT(valid, 20000u);
 }
 
+// The check tells where the text stops being valid: at the first byte of the character that is
+// not one, or that the end cuts off.
+TEST(CodepageTest, ReportsTheFirstInvalidByte) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::size_t at;
+  } cases[] = {
+      {"gbk", "ab\xFF" + gbk("月"), 2},
+      {"gbk", gbk("月\n") + "\xB5", 3},                // a lead byte cut off by the end
+      {"gbk", "a\n\x81\x7F" + gbk("月"), 2},           // a pair that is no character
+      {"gbk", gbk("尽尽") + "\xB5\n", 4},              // a lead byte before a line break
+      {"gb18030", "\x81\x30\x81\x30\x81\x30\x81", 4},  // four bytes cut off
+      {"big5", "\xA4\x40\xA4", 2},
+      {"utf-8", "a月\xE6\x9C", 4},
+      {"utf-8", "\xEF\xBB\xBF\xC0\x80", 3},  // an overlong form
+  };
+  for (const auto& c : cases) {
+    std::vector<std::size_t> marked, respelled;
+    EXPECT_EQ(named(c.name).check(c.text, "", marked, respelled), c.at) << c.name << " " << c.text;
+  }
+}
+
 // Big5 spells 十 as A451 and as A2CC: the check notes the second, without writing the text,
 // and respell() rewrites it to the first.
 TEST(CodepageTest, RewritesSecondSpellings) {
-  Chosen chosen("big5");
+  const Codepage big5 = named("big5");
   const std::string stored = "\xA2\xCC\xA4\x51\r\n\xA2\xCC";
   std::string text = stored;
   std::vector<std::size_t> marked, respelled;
-  ASSERT_TRUE(check(text, "", marked, respelled));
+  ASSERT_EQ(big5.check(text, "", marked, respelled), std::string_view::npos);
   EXPECT_EQ(text, stored);
   EXPECT_EQ(respelled, (std::vector<std::size_t>{0, 6}));
-  for (const std::size_t at : respelled) respell(text.data() + at);
+  for (const std::size_t at : respelled) big5.respell(text.data() + at);
   EXPECT_EQ(text, "\xA4\x51\xA4\x51\r\n\xA4\x51");
-  EXPECT_EQ(encode("十"), "\xA4\x51");
+  EXPECT_EQ(big5.encode("十"), "\xA4\x51");
 }
 
 TEST(CodepageTest, NotesLinesThatBeginWithTheMark) {
@@ -106,7 +132,7 @@ TEST(CodepageTest, NotesLinesThatBeginWithTheMark) {
   for (const auto& c : cases) {
     std::string text = c.text;
     std::vector<std::size_t> marked, respelled;
-    ASSERT_TRUE(check(text, mark, marked, respelled)) << c.text;
+    ASSERT_EQ(named("gbk").check(text, mark, marked, respelled), std::string_view::npos) << c.text;
     EXPECT_EQ(marked, c.marked) << c.text;
   }
 }
@@ -130,9 +156,9 @@ TEST(CodepageTest, CharacterStarts) {
       {"utf-8", "UTF-8", "a月\r\n光😀"},
   };
   for (const auto& c : cases) {
-    Chosen chosen(c.name);
+    const Codepage chosen = named(c.name);
     const std::string& text = c.text;
-    ASSERT_TRUE(checked(text)) << c.name;
+    ASSERT_TRUE(checked(chosen, text)) << c.name;
     std::vector<bool> starts(text.size(), false);
     for (std::size_t k = 0; k < text.size();) {
       starts[k] = true;
@@ -143,49 +169,66 @@ TEST(CodepageTest, CharacterStarts) {
     std::size_t known = 0, holder = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
       if (starts[at]) holder = at;
-      EXPECT_EQ(startsCharacter(text, at, known), starts[at]) << c.name << " at " << at;
+      EXPECT_EQ(chosen.startsCharacter(text, at, known), starts[at]) << c.name << " at " << at;
       // `known` moves up to the start of the character that holds `at`: a writer that cuts
       // text into pieces at a character start relies on it.
       EXPECT_EQ(known, holder) << c.name << " at " << at;
       std::size_t fresh = 0;
-      EXPECT_EQ(startsCharacter(text, at, fresh), starts[at]) << c.name << " at " << at;
+      EXPECT_EQ(chosen.startsCharacter(text, at, fresh), starts[at]) << c.name << " at " << at;
     }
   }
 }
 
 TEST(CodepageTest, ConvertsEntriesInAndLinesOut) {
-  EXPECT_EQ(encode("床前明月光，€ a"), gbk("床前明月光，") + "\x80 a");
-  EXPECT_EQ(encode("\xEF\xBF\xBD"), std::nullopt);  // U+FFFD: bytes that were not text
-  EXPECT_EQ(encode("月😀"), std::nullopt);
-  EXPECT_EQ(encode(""), "");
+  const Codepage gbk936 = named("gbk");
+  EXPECT_EQ(gbk936.encode("床前明月光，€ a"), gbk("床前明月光，") + "\x80 a");
+  EXPECT_EQ(gbk936.encode("\xEF\xBF\xBD"), std::nullopt);  // U+FFFD: bytes that were not text
+  EXPECT_EQ(gbk936.encode("月😀"), std::nullopt);
+  EXPECT_EQ(gbk936.encode(""), "");
   // iconv spells Unicode's tag characters as nothing: an entry that holds one is not spelled,
   // or it would be found in every line, in every code page.
   // (UTF-8 and GB18030, which hold every character, spell them.)
   for (const char* name : {"gbk", "gb18030", "big5", "cp950", "utf-8"}) {
-    Chosen chosen(name);
+    const Codepage chosen = named(name);
     const bool utf8 = std::string_view(name) == "utf-8";
     if (std::string_view(name) == "gb18030") {
-      EXPECT_EQ(encode("明\xF3\xA0\x81\x81"), "\xC3\xF7\xD3\x36\x9C\x33");
+      EXPECT_EQ(chosen.encode("明\xF3\xA0\x81\x81"), "\xC3\xF7\xD3\x36\x9C\x33");
       continue;
     }
     const std::string tag = "\xF3\xA0\x81\x81";  // U+E0041
-    EXPECT_EQ(encode(tag), utf8 ? std::optional(tag) : std::nullopt) << name;
-    EXPECT_EQ(encode("明" + tag), utf8 ? std::optional("明" + tag) : std::nullopt) << name;
-    EXPECT_EQ(encode("\xEF\xBF\xBD"), std::nullopt) << name;  // U+FFFD
-    EXPECT_NE(encode("明月"), std::nullopt) << name;
+    EXPECT_EQ(chosen.encode(tag), utf8 ? std::optional(tag) : std::nullopt) << name;
+    EXPECT_EQ(chosen.encode("明" + tag), utf8 ? std::optional("明" + tag) : std::nullopt) << name;
+    EXPECT_EQ(chosen.encode("\xEF\xBF\xBD"), std::nullopt) << name;  // U+FFFD
+    EXPECT_NE(chosen.encode("明月"), std::nullopt) << name;
   }
 
   std::string out = "x";
-  toUtf8(gbk("【静夜思】\r\n") + "\x80", out);
+  gbk936.toUtf8(gbk("【静夜思】\r\n") + "\x80", out);
   EXPECT_EQ(out, "x【静夜思】\r\n€");
   out.clear();
-  toUtf8("a\xFF" + gbk("月"), out);  // overwritten since the check
+  gbk936.toUtf8("a\xFF" + gbk("月"), out);  // overwritten since the check
   EXPECT_EQ(out, "a\xEF\xBF\xBD月");
 
-  EXPECT_TRUE(isCodepage("GBK"));
-  EXPECT_TRUE(isCodepage("cp936"));
-  EXPECT_FALSE(isCodepage("GB18030"));
-  EXPECT_FALSE(isCodepage("UTF-8"));
+  EXPECT_TRUE(gbk936.isCharset("GBK"));
+  EXPECT_TRUE(gbk936.isCharset("cp936"));
+  EXPECT_FALSE(gbk936.isCharset("GB18030"));
+  EXPECT_FALSE(gbk936.isCharset("UTF-8"));
+  EXPECT_FALSE(gbk936.isCharset(""));
+  EXPECT_TRUE(named("utf8").isCharset("utf-8"));
+}
+
+// Code pages are named as the command line names them, without case; each is its own object,
+// so that two may be used side by side.
+TEST(CodepageTest, NamedWithoutCaseSideBySide) {
+  EXPECT_EQ(codepageNamed("ebcdic"), std::nullopt);
+  EXPECT_EQ(codepageNamed(""), std::nullopt);
+  EXPECT_EQ(named("CP936").name(), "GBK");
+  EXPECT_EQ(named("Big5").name(), "Big5");
+  EXPECT_EQ(defaultCodepage().name(), "GBK");
+  const Codepage gbk936 = named("gbk"), big5 = named("big5");
+  EXPECT_EQ(gbk936.encode("十"), gbk("十"));
+  EXPECT_EQ(big5.encode("十"), "\xA4\x51");
+  EXPECT_EQ(gbk936.encode("十"), gbk("十"));
 }
 
 }  // namespace

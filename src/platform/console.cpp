@@ -1,7 +1,5 @@
 #include "platform/console.h"
 
-#include "platform/codepage.h"
-
 namespace tessivar {
 namespace {
 
@@ -16,13 +14,13 @@ void flushIfLarge(Console& console) {
 // Where to end a piece of `text` that starts at `from` (a character start) and is at most about
 // kFlushAt long: after a line break if the piece holds one, else at a character start, and never
 // between the CR and the LF of one break.
-std::size_t cut(std::string_view text, std::size_t from) {
+std::size_t cut(const TextForm& form, std::string_view text, std::size_t from) {
   std::size_t to = from + kFlushAt;
   if (to >= text.size()) return text.size();
   if (const std::size_t lf = text.substr(from, to - from).rfind('\n'); lf != text.npos)
     return from + lf + 1;
   std::size_t known = from;
-  if (!startsCharacter(text, to, known)) to = known;
+  if (!form.startsCharacter(text, to, known)) to = known;
   // Text changed since it was checked may give no start after `from`: cut anywhere, so that the
   // piece is never empty.
   if (to <= from) to = from + kFlushAt;
@@ -39,8 +37,16 @@ void write(Console& console, std::string_view utf8) {
 
 void writeText(Console& console, std::string_view text) {
   for (std::size_t from = 0; from < text.size();) {
-    const std::size_t to = cut(text, from);
-    console.fromText(text.substr(from, to - from), console.pending);
+    const std::size_t to = cut(console.text, text, from);
+    const std::string_view piece = text.substr(from, to - from);
+    if (console.text.unchanged) {
+      foldBreaks(piece, console.pending, console.lineBreak);
+    } else {
+      std::string utf8, lines;
+      console.text.toUtf8(piece, utf8);
+      foldBreaks(utf8, lines, "\n");
+      console.fromUtf8(lines, console.pending);
+    }
     flushIfLarge(console);
     from = to;
   }

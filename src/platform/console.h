@@ -2,8 +2,9 @@
 //
 // The device behind it is a few hooks, filled by openConsole() for the real console and by tests
 // with functions of their own. The buffer holds the device's own bytes: text is converted for
-// the device as it is written, the dialogue's own texts from UTF-8, the anthology's from its code
-// page (or not at all, where the device speaks the code page).
+// the device as it is written, the dialogue's own texts from UTF-8, the anthology's as the
+// program has told (TextForm): through UTF-8, or not at all where the device takes its bytes.
+// The console itself knows no code page.
 #pragma once
 
 #include <functional>
@@ -19,12 +20,20 @@ namespace tessivar {
 // What came of reading a line.
 enum class Input { kLine, kEnd, kFailed, kUnshown };
 
+// How the anthology's text is shown, as the program tells it once the code page is known.
+struct TextForm {
+  // Appends text (whole characters) to `out` as UTF-8; bytes that are not text as U+FFFD.
+  std::function<void(std::string_view text, std::string& out)> toUtf8;
+  // Whether a character starts at text[at], with `known` as the code page's startsCharacter
+  // takes it (platform/codepage.h).
+  std::function<bool(std::string_view text, std::size_t at, std::size_t& known)> startsCharacter;
+  // The device takes the text's bytes as they are: its character set is the code page.
+  bool unchanged = false;
+};
+
 struct Console {
   // Appends UTF-8 text to `out` in the device's form.
   std::function<void(std::string_view utf8, std::string& out)> fromUtf8;
-  // Appends text in the anthology's code page (whole characters) to `out` in the device's form,
-  // every line break in it (CR LF, a lone CR, LF) as one line break.
-  std::function<void(std::string_view text, std::string& out)> fromText;
   // Hands bytes in the device's form to the device; false when they can't be written.
   std::function<bool(std::string_view bytes)> put;
   // Shows `prompt` (in the device's form), then reads one line into `line` as UTF-8 without its
@@ -32,6 +41,17 @@ struct Console {
   // kEnd at the end of input; kFailed when the input can't be read; kUnshown when the prompt
   // can't be shown.
   std::function<Input(std::string_view prompt, std::string& line, bool remember)> get;
+  // Writes one line (UTF-8, without its break) where errors go: complain() for the real console.
+  std::function<void(std::string_view utf8)> complain;
+
+  // The character set of the device's bytes, as the platform names it (iconv's name for the
+  // locale's, UTF-8 for an ASCII locale; CP and the number for Windows' ANSI code page), for the
+  // program to compare with the anthology's code page; empty where the device takes no code
+  // page's bytes as they are (the Windows console, written in UTF-16).
+  std::string charset;
+  // The device's line break, for text whose bytes it takes as they are.
+  std::string_view lineBreak = "\n";
+  TextForm text;  // set by the program before any of the anthology's text is written
 
   std::string pending;      // written but not yet handed to the device
   bool broken = false;      // a write to the device has failed; nothing more is written
@@ -65,8 +85,10 @@ void complain(std::string_view utf8);
 // Buffers UTF-8 text; hands the buffer to the device only when it grows large.
 void write(Console& console, std::string_view utf8);
 
-// Buffers text in the anthology's code page, as fromText converts it; large text goes to the
-// device in pieces, never converted whole.
+// Buffers text in the anthology's code page, as `console.text` tells: every line break in it (CR
+// LF, a lone CR, LF) as one of the device's, and the rest as it is where the device takes it
+// unchanged, else through UTF-8 in the device's form. Large text goes to the device in pieces of
+// whole characters, never converted whole.
 void writeText(Console& console, std::string_view text);
 
 // Buffers `text` as writeText() does, with the bytes of each of `marks` (offsets into `text`,

@@ -1,8 +1,7 @@
 // The POSIX console: standard input and output in the locale's character set, UTF-8 when the
-// locale is plain ASCII. The anthology's text goes out as it is where that character set is its
-// code page, and through UTF-8 otherwise. Text that the character set can't hold is shown as '?' on
-// the way out and read as U+FFFD on the way in, so that it can never match part of a character. At
-// a terminal, lines are read through libedit: line editing that knows double-width characters, and
+// locale is plain ASCII. Text that the character set can't hold is shown as '?' on the way out
+// and read as U+FFFD on the way in, so that it can never match part of a character. At a
+// terminal, lines are read through libedit: line editing that knows double-width characters, and
 // a history of the entries typed in this run.
 #include <editline/readline.h>
 #include <fcntl.h>
@@ -17,7 +16,6 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/iconv_posix.h"
 #include "text/utf8.h"
@@ -103,18 +101,6 @@ void fromUtf8(const Charset* charset, std::string_view utf8, std::string& out) {
     convert(charset->out, utf8, out, "?", utf8Length);
 }
 
-void fromText(const Charset* charset, std::string_view text, std::string& out) {
-  // The anthology's own code page (chosen after the console opened) goes out as it is.
-  if (charset != nullptr && isCodepage(charset->name)) return foldBreaks(text, out, "\n");
-  if (charset == nullptr && isCodepage("UTF-8")) return foldBreaks(text, out, "\n");
-  std::string utf8;
-  toUtf8(text, utf8);
-  if (charset == nullptr) return foldBreaks(utf8, out, "\n");
-  std::string folded;
-  foldBreaks(utf8, folded, "\n");
-  fromUtf8(charset, folded, out);
-}
-
 // A line typed in the console's character set, as UTF-8.
 std::string understood(const Charset* charset, std::string_view raw) {
   if (charset == nullptr) return sanitized(raw);
@@ -195,10 +181,10 @@ Console openConsole() {
   console.fromUtf8 = [charset](std::string_view text, std::string& out) {
     fromUtf8(charset.get(), text, out);
   };
-  console.fromText = [charset](std::string_view text, std::string& out) {
-    fromText(charset.get(), text, out);
-  };
+  // Without a conversion of its own, the device is written UTF-8.
+  console.charset = charset != nullptr ? charset->name : "UTF-8";
   console.put = [](std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); };
+  console.complain = [](std::string_view utf8) { complain(utf8); };
   console.get = [charset, terminal](std::string_view prompt, std::string& line, bool remember) {
     std::string raw;
     if (terminal) {

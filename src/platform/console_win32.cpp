@@ -1,9 +1,9 @@
 // The Windows console. At a console, text goes out through WriteConsoleW and comes in through
 // ReadConsoleW, so that Chinese shows whatever the console's code page, and the console's own
 // line editing and history serve the reader; the buffer holds UTF-8 until then. Redirected, it
-// is bytes in the ANSI code page, the anthology's text as it is, and output lines end with CR LF
-// as Windows text does. Input that the ANSI code page can't decode is read as U+FFFD, so that it
-// can never match part of a character.
+// is bytes in the ANSI code page (the anthology's text as it is, when the program finds it in that
+// code page), and output lines end with CR LF as Windows text does. Input that the ANSI code page
+// can't decode is read as U+FFFD, so that it can never match part of a character.
 #include <windows.h>
 // shellapi.h needs windows.h first.
 #include <shellapi.h>
@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/console_line.h"
 #include "platform/wide_win32.h"
@@ -186,12 +185,8 @@ Console openConsole() {
                      (SetConsoleMode(out, mode | kColourMode) && SetConsoleMode(out, mode)));
   console.colourless = consoleOut && !console.terminal;
   if (consoleOut) {
+    // The buffer holds UTF-8 for WriteConsoleW: the anthology's text always goes through it.
     console.fromUtf8 = [](std::string_view text, std::string& bytes) { bytes.append(text); };
-    console.fromText = [](std::string_view text, std::string& bytes) {
-      std::string utf8;
-      toUtf8(text, utf8);
-      foldBreaks(utf8, bytes, "\n");
-    };
   } else {
     console.fromUtf8 = [](std::string_view text, std::string& bytes) {
       std::string lines;
@@ -199,15 +194,11 @@ Console openConsole() {
       bytes.append(narrow(wide(lines), CP_ACP));
     };
     // The anthology's text goes out as it is when it is in the ANSI code page.
-    console.fromText = [](std::string_view text, std::string& bytes) {
-      if (isCodepage("CP" + std::to_string(GetACP()))) return foldBreaks(text, bytes, "\r\n");
-      std::string utf8, lines;
-      toUtf8(text, utf8);
-      foldBreaks(utf8, lines, "\r\n");
-      bytes.append(narrow(wide(lines), CP_ACP));
-    };
+    console.charset = "CP" + std::to_string(GetACP());
+    console.lineBreak = "\r\n";
   }
   console.put = [out, consoleOut](std::string_view bytes) { return show(out, consoleOut, bytes); };
+  console.complain = [](std::string_view utf8) { complain(utf8); };
   auto lines = std::make_shared<ConsoleLines>();
   console.get = [out, in, consoleOut, consoleIn, lines](std::string_view prompt, std::string& line,
                                                         bool) {

@@ -12,7 +12,7 @@ class Exact : public Matcher {
  public:
   Exact(const Texts& texts, const Rarity& rarity, std::optional<std::string> spelled)
       : texts_(texts), spelled_(std::move(spelled)) {
-    if (spelled_) needle_ = prepare(*spelled_, rarity);
+    if (spelled_) needle_ = prepare(*spelled_, rarity, texts.codepage);
   }
 
   std::optional<Hit> next() override {
@@ -49,7 +49,7 @@ class Exact : public Matcher {
 
 std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry) {
-  std::optional<std::string> spelled = encode(entry);
+  std::optional<std::string> spelled = texts.codepage.encode(entry);
   if (spelled && (spelled->empty() || spelled->find_first_of("\r\n") != std::string::npos))
     spelled.reset();
   return std::make_unique<Exact>(texts, rarity, std::move(spelled));

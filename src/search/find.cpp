@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/codepage.h"
-
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TESSIVAR_X86 1
@@ -42,7 +40,7 @@ std::size_t tail(std::string_view haystack, const Needle& needle, std::size_t fr
                  std::size_t& known) {
   for (std::size_t at = anywhere(haystack, needle, from); at != std::string_view::npos;
        at = anywhere(haystack, needle, at + 1))
-    if (startsCharacter(haystack, at, known)) return at;
+    if (needle.codepage->startsCharacter(haystack, at, known)) return at;
   return std::string_view::npos;
 }
 
@@ -62,7 +60,7 @@ std::size_t verify(std::string_view haystack, const Needle& needle, std::size_t 
   for (; mask != 0; mask &= mask - 1) {
     const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask)) - needle.rare1;
     if (haystack.compare(at, needle.text.size(), needle.text) == 0 &&
-        startsCharacter(haystack, at, known))
+        needle.codepage->startsCharacter(haystack, at, known))
       return at;
   }
   return std::string_view::npos;
@@ -129,7 +127,7 @@ Rarity rarityOf(std::string_view text) {
   return rarity;
 }
 
-Needle prepare(std::string_view text, const Rarity& rarity) {
+Needle prepare(std::string_view text, const Rarity& rarity, const Codepage& codepage) {
   // The rarest byte, then the rarest other byte within 63 of it; ties go to later bytes.
   const auto rank = [&](std::size_t k) {
     return rarity.counts[static_cast<unsigned char>(text[k])];
@@ -143,7 +141,7 @@ Needle prepare(std::string_view text, const Rarity& rarity) {
     if (k == first || apart >= 64) continue;
     if (second == first || rank(k) <= rank(second)) second = k;
   }
-  return {text, std::min(first, second), std::max(first, second)};
+  return {text, std::min(first, second), std::max(first, second), &codepage};
 }
 
 std::size_t find(std::string_view haystack, const Needle& needle, std::size_t from) {
@@ -205,7 +203,8 @@ Found walk(std::string_view haystack, const Needles& needles, std::size_t from,
   for (std::size_t at = from; at < haystack.size(); ++at) {
     if (!needles.leads[static_cast<unsigned char>(haystack[at])]) continue;
     const std::size_t which = occurs(haystack, needles, at);
-    if (which != kNone && startsCharacter(haystack, at, known)) return {at, which};
+    if (which != kNone && needles.codepage->startsCharacter(haystack, at, known))
+      return {at, which};
   }
   return {kNone, kNone};
 }
@@ -216,7 +215,8 @@ Found verifyAny(std::string_view haystack, const Needles& needles, std::size_t b
   for (; mask != 0; mask &= mask - 1) {
     const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(mask));
     const std::size_t which = occurs(haystack, needles, at);
-    if (which != kNone && startsCharacter(haystack, at, known)) return {at, which};
+    if (which != kNone && needles.codepage->startsCharacter(haystack, at, known))
+      return {at, which};
   }
   return {kNone, kNone};
 }
@@ -267,8 +267,10 @@ __attribute__((target("avx2"))) Found teddyScan(std::string_view haystack, const
 
 }  // namespace
 
-Needles prepareAll(std::vector<std::string_view> texts, const Rarity& rarity) {
+Needles prepareAll(std::vector<std::string_view> texts, const Rarity& rarity,
+                   const Codepage& codepage) {
   Needles needles;
+  needles.codepage = &codepage;
   needles.texts = std::move(texts);
   const std::size_t n = needles.texts.size();
   std::size_t shortest = SIZE_MAX;
@@ -290,7 +292,7 @@ Needles prepareAll(std::vector<std::string_view> texts, const Rarity& rarity) {
               return a.key != b.key ? a.key < b.key : a.which < b.which;
             });
   if (n == 1) {
-    needles.alone = prepare(needles.texts[0], rarity);
+    needles.alone = prepare(needles.texts[0], rarity, codepage);
     return needles;
   }
   // Needles with like first bytes go to the same group, so that each group's nibbles stay few.

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codepage.h"
+
 namespace tessivar {
 
 // How often each byte value occurs in a text, counted on a sample of it.
@@ -18,19 +20,21 @@ struct Rarity {
 // The byte counts of `text`, from up to 64 pieces of 4 KiB spread evenly over it.
 Rarity rarityOf(std::string_view text);
 
-// A needle prepared for searching: which two of its bytes the fast scan looks for.
+// A needle prepared for searching: which two of its bytes the fast scan looks for, and the code
+// page that tells where the searched text's characters start.
 struct Needle {
   std::string_view text;  // not empty
   std::size_t rare1;      // offsets into text of its two least common bytes, rare1 < rare2,
   std::size_t rare2;      // less than 64 apart (equal when text has one byte)
+  const Codepage* codepage;
 };
 
-// Prepares `text` (not empty) for find(), with the byte counts of the text to be searched;
-// `text` must outlive the result.
-Needle prepare(std::string_view text, const Rarity& rarity);
+// Prepares `text` (not empty, in `codepage`) for find(), with the byte counts of the text to be
+// searched; `text` and `codepage` must outlive the result.
+Needle prepare(std::string_view text, const Rarity& rarity, const Codepage& codepage);
 
 // The offset of the first occurrence of the needle in `haystack` at or after `from` (a character
-// start) that starts a character, or npos.
+// start) that starts a character in the needle's code page, or npos.
 std::size_t find(std::string_view haystack, const Needle& needle, std::size_t from);
 
 // The same as find(), by the scalar search alone, which find() takes on machines without AVX2
@@ -42,6 +46,7 @@ std::size_t findScalar(std::string_view haystack, const Needle& needle, std::siz
 // entry, the characters of a syllable. The members past `texts` are the search's own tables.
 struct Needles {
   std::vector<std::string_view> texts;  // the needles, none empty; `which` indexes them
+  const Codepage* codepage = nullptr;   // the text's, which tells where characters start
 
   // For one needle: find()'s.
   std::optional<Needle> alone;
@@ -67,7 +72,8 @@ struct Needles {
 
 // Prepares `needles` (none empty; any number, repeats allowed) for findAny(), with the byte
 // counts of the text to be searched; the needles' bytes must outlive the result.
-Needles prepareAll(std::vector<std::string_view> needles, const Rarity& rarity);
+Needles prepareAll(std::vector<std::string_view> needles, const Rarity& rarity,
+                   const Codepage& codepage);
 
 // Where findAny() found a needle: its offset (npos when none) and its index in the list given
 // to prepareAll() (the lowest, when several start there).

@@ -15,12 +15,6 @@ namespace {
 
 using testing::gbk;
 
-// Chooses a code page for one test, and GBK again after it.
-struct Chosen {
-  explicit Chosen(const char* name) { EXPECT_TRUE(choose(name)) << name; }
-  ~Chosen() { choose("gbk"); }
-};
-
 // Every occurrence that starts a character, found one after another as the query loop does,
 // agrees with a plain search that walks the text character by character, both by find() (the
 // vector scan, on a machine with AVX2) and by findScalar(). Each code page's text is made of
@@ -44,7 +38,7 @@ TEST(FindTest, AgreesWithACharacterWalk) {
       {"utf-8", {"月", "朋", "【", "第", "a", "\r\n", "😀", "é", "，"}},
   };
   for (const auto& codepage : codepages) {
-    Chosen chosen(codepage.name);
+    const Codepage chosen = *codepageNamed(codepage.name);
     const std::vector<std::string>& alphabet = codepage.alphabet;
     std::mt19937 random(7);
     std::string text;
@@ -72,7 +66,7 @@ TEST(FindTest, AgreesWithACharacterWalk) {
         for (std::size_t n = 1 + random() % 4; n > 0; --n)
           entry += alphabet[random() % alphabet.size()];
       }
-      const Needle needle = prepare(entry, rarity);
+      const Needle needle = prepare(entry, rarity, chosen);
       for (std::size_t k = 0, from = 0;;) {
         const std::size_t want = expected(entry, from);
         ASSERT_EQ(find(haystack, needle, from), want)
@@ -102,8 +96,9 @@ TEST(FindTest, Edges) {
       {std::string("a\0b", 3) + block, std::string("\0b", 2), 0, 1},
       {block + gbk("尽尽【"), gbk("【"), 0, 204},  // the mark across 尽尽 is passed over
   };
+  const Codepage gbk936 = *codepageNamed("gbk");
   for (const auto& c : cases)
-    EXPECT_EQ(find(c.haystack, prepare(c.needle, rarityOf(c.haystack)), c.from), c.expected)
+    EXPECT_EQ(find(c.haystack, prepare(c.needle, rarityOf(c.haystack), gbk936), c.from), c.expected)
         << c.needle;
 }
 
@@ -128,7 +123,7 @@ TEST(FindAnyTest, AgreesWithACharacterWalk) {
       {"utf-8", {"月", "朋", "【", "第", "a", "\r\n", "😀", "é", "，"}},
   };
   for (const auto& codepage : codepages) {
-    Chosen chosen(codepage.name);
+    const Codepage chosen = *codepageNamed(codepage.name);
     const std::vector<std::string>& alphabet = codepage.alphabet;
     std::mt19937 random(11);
     for (const std::size_t count : {1, 2, 8, 40, 300}) {
@@ -176,7 +171,8 @@ TEST(FindAnyTest, AgreesWithACharacterWalk) {
                 return Found{*at, which};
           return Found{std::string_view::npos, std::string_view::npos};
         };
-        const Needles needles = prepareAll({entries.begin(), entries.end()}, rarityOf(haystack));
+        const Needles needles =
+            prepareAll({entries.begin(), entries.end()}, rarityOf(haystack), chosen);
         for (std::size_t k = 0, from = 0;;) {
           const Found want = expected(from);
           for (const Found got :
@@ -199,6 +195,7 @@ TEST(FindAnyTest, AgreesWithACharacterWalk) {
 TEST(FindAnyTest, Edges) {
   const std::string block(200, 'x');
   constexpr std::size_t none = std::string_view::npos;
+  const Codepage gbk936 = *codepageNamed("gbk");
   const struct {
     std::string haystack;
     std::vector<std::string> needles;
@@ -225,7 +222,7 @@ TEST(FindAnyTest, Edges) {
     std::vector<std::string_view> many(views);
     many.insert(many.end(), others.begin(), others.end());
     for (const auto& list : {views, many}) {
-      const Needles needles = prepareAll(list, rarityOf(c.haystack));
+      const Needles needles = prepareAll(list, rarityOf(c.haystack), gbk936);
       for (const Found got :
            {findAny(c.haystack, needles, c.from), findAnyScalar(c.haystack, needles, c.from)}) {
         EXPECT_EQ(got.at, c.expected.at) << c.needles[0] << ", " << list.size() << " needles";

@@ -36,7 +36,7 @@ struct Folded {
 Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
   const std::string_view all = texts.all();
   std::string utf8;
-  toUtf8(all.substr(line.start, line.end - line.start), utf8);
+  texts.codepage.toUtf8(all.substr(line.start, line.end - line.start), utf8);
   Folded out;
   if (!spans) {
     out.text = folded(utf8);
@@ -49,7 +49,7 @@ Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
     const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
     k += n == 0 ? 1 : n;
     std::size_t end = std::min(start + 1, line.end);
-    while (end < line.end && !startsCharacter(all, end, known)) ++end;
+    while (end < line.end && !texts.codepage.startsCharacter(all, end, known)) ++end;
     if (const char32_t f = fold(c); f != kDropped) {
       out.text.push_back(f);
       out.from.push_back({start, end});
@@ -60,11 +60,11 @@ Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
 }
 
 // Every spelling in the code page of the characters that fold to `c`; empty when none has one.
-std::vector<std::string> spellingsOf(char32_t c) {
+std::vector<std::string> spellingsOf(const Codepage& codepage, char32_t c) {
   std::vector<std::string> out;
   if (c == kNoCharacter) return out;
   for (const char32_t each : unfolded(c))
-    if (std::optional<std::string> spelled = encode(utf8Of(each)))
+    if (std::optional<std::string> spelled = codepage.encode(utf8Of(each)))
       out.push_back(std::move(*spelled));
   return out;
 }
@@ -97,7 +97,7 @@ class Fuzzy : public Matcher {
       std::size_t key = 0;
       bool spelled = true;
       for (std::size_t i = first; i < last && spelled; ++i) {
-        std::vector<std::string> spellings = spellingsOf(wanted_[i]);
+        std::vector<std::string> spellings = spellingsOf(texts.codepage, wanted_[i]);
         // A piece with a character that the code page can't spell is in no line as it stands.
         if (spellings.empty()) spelled = false;
         const std::uint64_t cost = commonness(spellings, rarity);
@@ -114,7 +114,7 @@ class Fuzzy : public Matcher {
     for (const Piece& piece : pieces_)
       for (const std::string& spelled : piece.characters.front())
         if (seen.insert(spelled).second) keys.push_back(spelled);
-    if (!keys.empty()) needles_ = prepareAll(std::move(keys), rarity);
+    if (!keys.empty()) needles_ = prepareAll(std::move(keys), rarity, texts.codepage);
   }
 
   std::optional<Hit> next() override {

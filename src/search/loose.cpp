@@ -29,7 +29,7 @@ struct Folded {
 Folded foldedLine(const Texts& texts, const Line& line) {
   const std::string_view all = texts.all();
   std::string utf8;
-  toUtf8(all.substr(line.start, line.end - line.start), utf8);
+  texts.codepage.toUtf8(all.substr(line.start, line.end - line.start), utf8);
   Folded out;
   std::size_t start = line.start, known = line.start;
   for (std::size_t k = 0; k < utf8.size();) {
@@ -38,7 +38,7 @@ Folded foldedLine(const Texts& texts, const Line& line) {
     const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
     k += n == 0 ? 1 : n;
     std::size_t end = std::min(start + 1, line.end);
-    while (end < line.end && !startsCharacter(all, end, known)) ++end;
+    while (end < line.end && !texts.codepage.startsCharacter(all, end, known)) ++end;
     if (const char32_t f = fold(c); f != kDropped) {
       out.text.push_back(f);
       out.from.push_back({start, end});
@@ -69,7 +69,7 @@ class Loose : public Matcher {
       if (!seen.insert(wanted_[k]).second) continue;
       Key each;
       for (const char32_t c : unfolded(wanted_[k])) {
-        std::optional<std::string> spelled = encode(utf8Of(c));
+        std::optional<std::string> spelled = texts.codepage.encode(utf8Of(c));
         if (!spelled) continue;
         std::uint32_t rarest = UINT32_MAX;
         for (const char b : *spelled)
@@ -84,7 +84,7 @@ class Loose : public Matcher {
     std::stable_sort(keys.begin(), keys.end(),
                      [](const Key& a, const Key& b) { return a.cost < b.cost; });
     spellings_ = std::move(keys.front().spellings);
-    needles_ = prepareAll({spellings_.begin(), spellings_.end()}, rarity);
+    needles_ = prepareAll({spellings_.begin(), spellings_.end()}, rarity, texts.codepage);
     for (std::size_t k = 1; k < keys.size(); ++k) others_.push_back(std::move(keys[k].spellings));
   }
 
@@ -103,7 +103,7 @@ class Loose : public Matcher {
       if (!holdsEach(all.substr(line.start, line.end - line.start))) continue;
       // The others are folded whole, and only a hit character by character.
       std::string text;
-      toUtf8(all.substr(line.start, line.end - line.start), text);
+      texts_.codepage.toUtf8(all.substr(line.start, line.end - line.start), text);
       if (folded(text).find(wanted_) == std::u32string::npos) continue;
       const Folded each = foldedLine(texts_, line);
       const std::size_t match = each.text.find(wanted_);

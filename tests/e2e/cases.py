@@ -2,7 +2,8 @@
 
 Every text here is UTF-8. The runner writes `anthology` to Tessivar.txt in GBK with CR LF line
 ends (as Windows writes it) unless the case gives `raw` bytes; `file` may instead be "missing"
-or "directory". `input` goes to standard input as it stands; `output` is compared byte for byte.
+or "directory". `input` goes to standard input as it stands; `output` is compared byte for byte,
+and so is `error` with standard error (empty unless given).
 """
 
 import signal
@@ -13,6 +14,20 @@ R = "*" * 32 + "\n"  # the hit rule, as a line
 Q = "还有更多内容，是否继续？\n直接【回车】继续，其他键退出 >>> "  # the continue question
 RULE = "=" * 48 + "\n"  # the preamble rule
 ERROR = "文件错误，没有找到Tessivar.txt,或者编码/内容有误！\n"
+
+
+def why(reason, name="Tessivar.txt"):
+    """The line on standard error that follows the file error."""
+    return f"tessivar：{name}：{reason}。\n"
+
+
+def invalid_from(ordinal, codepage="GBK"):
+    """The reason for a file whose bytes stop being text at byte `ordinal` (the first is 1)."""
+    return why(f"第 {ordinal} 字节起不是 {codepage} 文字")
+
+
+MISSING, NOT_REGULAR, UNREADABLE, SHRUNK = (why("没有这个文件"), why("不是普通文件"), why("读不了"),
+                                            why("文件变短了"))
 
 POEMS = """唐诗选
 输入诗名或诗句即可检索。
@@ -71,15 +86,17 @@ CASES = [
          output="序\n无题" + RULE + P + E + "\n无题\n" + R + P + "\n"),
     dict(name="first line is a heading", anthology="第一卷\n【题】\n", input="",
          output=RULE + P + "\n"),
-    dict(name="missing file", file="missing", input="明月\n", output=ERROR, status=2),
-    dict(name="a directory named Tessivar.txt", file="directory", input="", output=ERROR, status=2),
+    dict(name="missing file", file="missing", input="明月\n", output=ERROR, error=MISSING,
+         status=2),
+    dict(name="a directory named Tessivar.txt", file="directory", input="", output=ERROR,
+         error=NOT_REGULAR, status=2),
     dict(name="empty file", raw=b"", input="明月\n", output=RULE),
     dict(name="invalid byte at the very end", raw=POEMS.encode("gbk") + b"\xff", input="",
-         output=ERROR, status=2),
+         output=ERROR, error=invalid_from(len(POEMS.encode("gbk")) + 1), status=2),
     dict(name="a character cut off by the end", raw=POEMS.encode("gbk") + b"\xb5", input="",
-         output=ERROR, status=2),
+         output=ERROR, error=invalid_from(len(POEMS.encode("gbk")) + 1), status=2),
     dict(name="invalid at the first byte", raw=b"\xff" + POEMS.encode("gbk"), input="",
-         output=ERROR, status=2),
+         output=ERROR, error=invalid_from(1), status=2),
 ]
 
 # Hostile files and input. Where nothing else fixes the outcome: input that ends inside a line
@@ -105,11 +122,14 @@ CASES += [
          memory=3),
     dict(name="a file that is only 第", raw="第".encode("gbk"), input="第\n",
          output=RULE + P + E + "第\n第\n" + R + P + "\n"),
+    # A1 7F, after the first line's break, is no character: the byte after the break is named.
     dict(name="invalid in the middle", raw=POEMS.encode("gbk").replace(b"\n", b"\n\xa1\x7f", 3),
-         input="", output=ERROR, status=2),
-    dict(name="a dangling symbolic link", file="dangling", input="", output=ERROR, status=2),
+         input="", output=ERROR, error=invalid_from(POEMS.encode("gbk").index(b"\n") + 2),
+         status=2),
+    dict(name="a dangling symbolic link", file="dangling", input="", output=ERROR, error=MISSING,
+         status=2),
     dict(name="a file without read permission", file="unreadable", raw=POEMS.encode("gbk"),
-         input="", output=ERROR, status=2, posix_only=True),
+         input="", output=ERROR, error=UNREADABLE, status=2, posix_only=True),
     dict(name="a one-megabyte entry", anthology=POEMS, input="月" * 350_000 + "\n",
          output=PREAMBLE + RULE + P + E + P + "\n"),
     dict(name="standard output closed early", anthology=POEMS, input="一\n\n" * 20000,
@@ -145,7 +165,7 @@ CASES += [
          output=PREAMBLE + RULE + P + "\n", error="tessivar：读取输入出错。\n", status=2,
          posix_only=True),
     dict(name="a FIFO named Tessivar.txt is refused at once", file="fifo", input="",
-         output=ERROR, status=2, posix_only=True),
+         output=ERROR, error=NOT_REGULAR, status=2, posix_only=True),
     # SIGBUS from another process is no fault in the file: it ends the program as it would
     # any other.
     dict(name="SIGBUS sent while waiting for input", anthology=POEMS, send=signal.SIGBUS,
@@ -153,28 +173,29 @@ CASES += [
 ]
 
 # The file changed under the program, between two queries. A file that shrinks ends the program
-# with the file error message and exit status 2, whatever was read of it; bytes overwritten in
+# with the file error message, its reason on standard error and exit status 2, whatever was read
+# of it; bytes overwritten in
 # place are shown as they now are, safely. (The Windows build holds a copy of the file.)
 FIRST = PREAMBLE + RULE + P + E + JINGYESI + R + JINGYESI + R + P
 CASES += [
     dict(name="the file truncated between two queries", anthology=POEMS,
-         input=["明月\n", "明月\n"], between=("truncate", 0), output=FIRST + E + ERROR, status=2,
-         posix_only=True),
+         input=["明月\n", "明月\n"], between=("truncate", 0), output=FIRST + E + ERROR,
+         error=SHRUNK, status=2, posix_only=True),
     # The second entry's one hit lies before the cut: the file's size is compared before any
     # block is written, so nothing of a file that has shrunk is shown.
     dict(name="the file cut short between two queries", anthology=POEMS + "〇\n" * 20000,
          input=["明月\n", "黄河\n"], between=("truncate", 9000),
-         output=FIRST + E + ERROR, status=2, posix_only=True),
+         output=FIRST + E + ERROR, error=SHRUNK, status=2, posix_only=True),
     # Saved shorter while the program waits at the continue question: nothing more of it is shown.
     dict(name="the file truncated at the continue question", anthology=POEMS,
          input=["一\n", "\n"], until="question", between=("truncate", 0),
-         output=PREAMBLE + RULE + P + E + H1 + H1 + R + DENG + R + Q + ERROR, status=2,
-         posix_only=True),
+         output=PREAMBLE + RULE + P + E + H1 + H1 + R + DENG + R + Q + ERROR, error=SHRUNK,
+         status=2, posix_only=True),
     # Cut inside its only page: the rest of the page would read as NUL bytes, not as a fault.
     dict(name="the file cut inside its last page", anthology=POEMS,
          input=["明月\n", "白帝\n"],
          between=("truncate", len(POEMS[:POEMS.index("朝辞")].replace("\n", "\r\n").encode("gbk"))),
-         output=FIRST + E + ERROR, status=2, posix_only=True),
+         output=FIRST + E + ERROR, error=SHRUNK, status=2, posix_only=True),
     dict(name="invalid bytes written over the file between two queries", anthology=POEMS,
          input=["明月\n", "明月\n"],
          between=("overwrite", len(POEMS[:POEMS.index("床前")].replace("\n", "\r\n").encode("gbk")),
@@ -202,7 +223,8 @@ CASES += [
          args=["诗集/唐诗.txt"], input="黄河\n",
          output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
     dict(name="the error names the path as given", args=["不在/这里.txt"], file="missing",
-         input="", output="文件错误，没有找到不在/这里.txt,或者编码/内容有误！\n", status=2),
+         input="", output="文件错误，没有找到不在/这里.txt,或者编码/内容有误！\n",
+         error=why("没有这个文件", "不在/这里.txt"), status=2),
     # 2 is 32, one of 𠀀's bytes: only the line with an ASCII 2 holds it.
     dict(name="-e gb18030 with a four-byte character", raw=GB18030_POEMS.encode("gb18030"),
          args=["-e", "GB18030"], input="咏\n2\n",
@@ -358,7 +380,8 @@ CASES += [dict(name="fuzzy: --color always marks the nearest stretch: " + entry,
                                 ("床前明月光疑是地上霜", "床前看月光，疑是地上霜")]]
 # -Z takes no value: what follows it is the anthology.
 CASES += [dict(name="fuzzy: -Z 2 reads the file 2", args=["-Z", "2"], file="missing", input="",
-               output="文件错误，没有找到2,或者编码/内容有误！\n", status=2)]
+               output="文件错误，没有找到2,或者编码/内容有误！\n",
+               error=why("没有这个文件", "2"), status=2)]
 
 # The Windows build reads the anthology in the system's ANSI code page, whichever it is: under
 # Traditional Chinese (code page 950) it is Big5, and headings still begin with 第 and titles

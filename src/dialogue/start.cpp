@@ -1,0 +1,63 @@
+#include "dialogue/start.h"
+
+namespace tessivar {
+namespace {
+
+constexpr std::string_view kPreambleRule = "================================================\n";
+
+std::string reason(const Failure& failure, const Codepage& codepage) {
+  switch (failure.why) {
+    case ReadError::kMissing:
+      return "没有这个文件";
+    case ReadError::kNotRegular:
+      return "不是普通文件";
+    case ReadError::kUnreadable:
+      return "读不了";
+    case ReadError::kInvalid:
+      return "第 " + std::to_string(failure.at + 1) + " 字节起不是 " + codepage.name() + " 文字";
+    case ReadError::kShrunk:
+      return "文件变短了";
+  }
+  return "";
+}
+
+}  // namespace
+
+void tell(Console& console, const Codepage& codepage) {
+  console.text.toUtf8 = [codepage](std::string_view text, std::string& out) {
+    codepage.toUtf8(text, out);
+  };
+  console.text.startsCharacter = [codepage](std::string_view text, std::size_t at,
+                                            std::size_t& known) {
+    return codepage.startsCharacter(text, at, known);
+  };
+  console.text.unchanged = codepage.isCharset(console.charset);
+}
+
+bool start(const std::string& fn, const Read& read, const Codepage& codepage, Console& console) {
+  if (!read.texts) {
+    failed(fn, read.failure, codepage, console);
+    return false;
+  }
+  const Texts& texts = *read.texts;
+  const std::size_t preamble = texts.headings.empty() ? texts.all().size() : texts.headings.front();
+  writeText(console, texts.all().substr(0, preamble));
+  write(console, kPreambleRule);
+  // A console that has failed shows nothing more, the file error no more than the rest.
+  if (!flush(console)) return false;
+  if (!shrunk(texts.file)) return true;
+  failed(fn, Failure{ReadError::kShrunk}, codepage, console);
+  return false;
+}
+
+void failed(const std::string& fn, const Failure& failure, const Codepage& codepage,
+            Console& console) {
+  const std::string name = argumentText(fn);
+  write(console, "文件错误，没有找到");
+  write(console, name);
+  write(console, ",或者编码/内容有误！\n");
+  flush(console);
+  console.complain("tessivar：" + name + "：" + reason(failure, codepage) + "。");
+}
+
+}  // namespace tessivar

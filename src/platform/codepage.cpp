@@ -1,0 +1,149 @@
+// The code page's byte logic, the same on every platform: the checking pass, character starts
+// and second spellings, over the table that the platform's file builds (codepage_table.h).
+//
+// The checking pass reads each character once and writes nothing but the offsets it notes; on
+// a 54 MB anthology it takes a fraction of what iconv needs to decode the file (codepage_bench).
+#include "platform/codepage.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/codepage_table.h"
+#include "text/utf8.h"
+
+namespace tessivar {
+namespace {
+
+static_assert(std::endian::native == std::endian::little, "the pair tables are little-endian");
+
+bool single(const CodepageTable& t, unsigned char b) { return (t.single[b / 64] >> (b % 64)) & 1; }
+
+std::uint16_t twoAt(const unsigned char* p) {
+  std::uint16_t two;
+  std::memcpy(&two, p, 2);
+  return two;
+}
+
+// Whether p[0, 4) is one of GB18030's four-byte characters.
+bool quad(const std::uint64_t* quads, const unsigned char* p) {
+  if (p[1] < 0x30 || p[1] > 0x39 || p[2] < 0x81 || p[2] > 0xFE || p[3] < 0x30 || p[3] > 0x39)
+    return false;
+  const unsigned k =
+      (p[0] - 0x81u) * 12600 + (p[1] - 0x30u) * 1260 + (p[2] - 0x81u) * 10 + (p[3] - 0x30u);
+  return (quads[k / 64] >> (k % 64)) & 1;
+}
+
+}  // namespace
+
+const std::string& Codepage::name() const { return table_->name; }
+
+std::size_t Codepage::check(std::string_view text, std::string_view mark,
+                            std::vector<std::size_t>& marked,
+                            std::vector<std::size_t>& respelled) const {
+  const auto* const base = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = base + text.size();
+  // At 2 million lines, calling memcmp at each line's start took a quarter of the pass: the
+  // first byte is compared here, and rarely matches.
+  const auto note = [&](const unsigned char* at) {
+    if (!mark.empty() && static_cast<std::size_t>(end - at) >= mark.size() &&
+        *at == static_cast<unsigned char>(mark[0]) &&
+        std::memcmp(at + 1, mark.data() + 1, mark.size() - 1) == 0)
+      marked.push_back(static_cast<std::size_t>(at - base));
+  };
+  const CodepageTable& t = *table_;
+  // In locals, so that the loop keeps them in registers: the vectors' writes might otherwise
+  // be taken to change the table.
+  const bool utf8 = t.utf8;
+  const unsigned char* const pair = t.pair;
+  const std::uint64_t* const quads = t.quad;
+  const unsigned char* p = base;
+  const unsigned char* const last = text.empty() ? end : end - 1;  // a pair starts before it
+  note(p);
+  for (;;) {
+    // Chinese text is long runs of two-byte characters: a loop of their own, one load of the
+    // pair and one of its byte in the table each (a bit set took 40% longer, codepage_bench).
+    if (!utf8)
+      while (p < last && pair[twoAt(p)] == 1) p += 2;
+    if (p == end) return std::string_view::npos;
+    const unsigned char b = *p;
+    std::size_t n = 1;
+    if (utf8) {
+      n = utf8Length({reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)});
+      if (n == 0) return static_cast<std::size_t>(p - base);
+    } else if (p < last && pair[twoAt(p)] == 2) {
+      respelled.push_back(static_cast<std::size_t>(p - base));
+      n = 2;
+    } else if (quads != nullptr && end - p >= 4 && t.lead[b] && quad(quads, p)) {
+      n = 4;
+    } else if (!single(t, b)) {
+      return static_cast<std::size_t>(p - base);
+    }
+    p += n;
+    if (b == '\n' || b == '\r') {
+      if (b == '\r' && p < end && *p == '\n') ++p;
+      note(p);
+    }
+  }
+}
+
+void Codepage::respell(char* at) const {
+  auto* const p = reinterpret_cast<unsigned char*>(at);
+  const CodepageTable& t = *table_;
+  const std::uint32_t two = static_cast<std::uint32_t>(p[0]) << 8 | p[1];
+  const std::uint32_t* const found =
+      std::lower_bound(t.own, t.own + t.owns, two,
+                       [](std::uint32_t own, std::uint32_t two) { return own >> 16 < two; });
+  if (found == t.own + t.owns || *found >> 16 != two) return;
+  p[0] = static_cast<unsigned char>(*found >> 8);
+  p[1] = static_cast<unsigned char>(*found);
+}
+
+bool Codepage::startsCharacter(std::string_view text, std::size_t at, std::size_t& known) const {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const CodepageTable& t = *table_;
+  if (t.utf8) {
+    // Back over at most three continuation bytes, never below `known`.
+    std::size_t k = at;
+    while (k > known && at - k < 3 && (byte(k) & 0xC0) == 0x80) --k;
+    known = k;
+    return k == at && (byte(at) & 0xC0) != 0x80;
+  }
+  if (t.quad != nullptr) {
+    // GB18030's four-byte characters hold ASCII digits, so walk forward from the nearest start
+    // known for sure: `known`, or the line's start if that is later (CR and LF are never part of
+    // a longer character). `known` only rises, so a scan walks each byte at most once.
+    std::size_t k = at;
+    while (k > known && byte(k - 1) != '\n' && byte(k - 1) != '\r') --k;
+    while (k < at) {
+      std::size_t n = 1;
+      if (t.lead[byte(k)] && k + 1 < text.size())
+        n = byte(k + 1) >= 0x30 && byte(k + 1) <= 0x39 && k + 3 < text.size() ? 4 : 2;
+      if (k + n > at) break;
+      k += n;
+    }
+    known = k;
+    return k == at;
+  }
+  // Back from `at` over bytes that may begin a pair, to `known` or to a byte that ends a
+  // character: from there characters are pairs, so `at` starts one if an even count lies between.
+  std::size_t k = at;
+  while (k > known && t.lead[byte(k - 1)]) --k;
+  const bool starts = (at - k) % 2 == 0;
+  known = starts ? at : at - 1;
+  return starts;
+}
+
+bool Codepage::isCharset(std::string_view charset) const {
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  const auto same = [&](char a, char b) { return lower(a) == lower(b); };
+  return std::any_of(
+      table_->charsets.begin(), table_->charsets.end(), [&](const std::string& name) {
+        return !charset.empty() &&
+               std::equal(charset.begin(), charset.end(), name.begin(), name.end(), same);
+      });
+}
+
+}  // namespace tessivar
