@@ -86,8 +86,9 @@ void chooseNeedles(std::string_view all) {
   const auto absent = [&](const std::string& needle) {
     return memmem(all.data(), all.size(), needle.data(), needle.size()) == nullptr;
   };
-  for (std::size_t a = 0; a < 100 && pairsAbsent.size() < 300; ++a)
-    for (std::size_t b = 0; b < 100 && pairsAbsent.size() < 300; ++b) {
+  const std::size_t most = std::min<std::size_t>(100, common.size());
+  for (std::size_t a = 0; a < most && pairsAbsent.size() < 300; ++a)
+    for (std::size_t b = 0; b < most && pairsAbsent.size() < 300; ++b) {
       const std::string needle = std::string(common[a].second) + std::string(common[b].second);
       // Each first character once per round, so that the needles' first bytes vary.
       if (a != b && absent(needle)) {

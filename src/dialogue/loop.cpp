@@ -5,7 +5,6 @@
 #include <string>
 
 #include "anthology/read.h"
-#include "fold/fold.h"
 #include "search/excerpt.h"
 #include "search/find.h"
 #include "search/source.h"
@@ -78,12 +77,10 @@ Next blocks(const Texts& texts, Source& hits, Console& console) {
   }
 }
 
-// The matcher for `entry` (UTF-8, not empty), or none when the entry is as good as empty (in
-// loose and fuzzy search, an entry of punctuation and spaces only).
+// The matcher of the mode asked for, for `entry` (UTF-8, not empty).
 std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
                                     const std::string& entry, const Search& search) {
   if (!search.loose && !search.fuzzy) return exactMatcher(texts, rarity, entry);
-  if (folded(entry).empty()) return nullptr;
   if (search.fuzzy) return fuzzyMatcher(texts, rarity, entry, search.differences);
   return looseMatcher(texts, rarity, entry);
 }
@@ -99,7 +96,6 @@ bool loop(const Texts& texts, Console& console, const Search& search) {
     writeLine(console, kEntryRule);
     if (entry->empty()) continue;
     std::unique_ptr<Matcher> matcher = matcherFor(texts, rarity, *entry, search);
-    if (!matcher) continue;
     Source hits(std::move(matcher), search.fuzzy ? Order::kBest : Order::kFile);
     if (blocks(texts, hits, console) == Next::kEnd) return !shrunk(texts.file);
   }

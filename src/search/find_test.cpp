@@ -218,7 +218,11 @@ TEST(FindAnyTest, Edges) {
     std::vector<std::string_view> views(c.needles.begin(), c.needles.end());
     // The same needles among 39 found nowhere, so that the many-needle scan meets them too.
     std::vector<std::string> others;
-    for (int k = 0; k < 39; ++k) others.push_back("z" + std::to_string(k));
+    for (int k = 0; k < 39; ++k) {
+      std::string name(1, 'z');  // not "z" + ...: GCC 12 at -O3 warns of a false -Wrestrict
+      name += std::to_string(k);
+      others.push_back(name);
+    }
     std::vector<std::string_view> many(views);
     many.insert(many.end(), others.begin(), others.end());
     for (const auto& list : {views, many}) {

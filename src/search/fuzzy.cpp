@@ -16,6 +16,7 @@
 #include "fold/fold.h"
 #include "platform/codepage.h"
 #include "search/distance.h"
+#include "search/folded_line.h"
 #include "search/matcher.h"
 
 namespace tessivar {
@@ -23,41 +24,6 @@ namespace {
 
 // What stands in the entry for U+FFFD: a value that no character folds to, so it matches none.
 constexpr char32_t kNoCharacter = kDropped + 1;
-
-// A line's folded text and, when asked for, the stored bytes that each folded character came
-// from. The stored characters are found with the code page's character starts and paired in
-// turn with the characters of the line's UTF-8 form, which has one for each (a byte that is no
-// longer text, the file overwritten since it was checked, is one U+FFFD).
-struct Folded {
-  std::u32string text;
-  std::vector<Span> from;
-};
-
-Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
-  const std::string_view all = texts.all();
-  std::string utf8;
-  texts.codepage.toUtf8(all.substr(line.start, line.end - line.start), utf8);
-  Folded out;
-  if (!spans) {
-    out.text = folded(utf8);
-    return out;
-  }
-  std::size_t start = line.start, known = line.start;
-  for (std::size_t k = 0; k < utf8.size();) {
-    const std::string_view rest = std::string_view(utf8).substr(k);
-    const std::size_t n = utf8Length(rest);
-    const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
-    k += n == 0 ? 1 : n;
-    std::size_t end = std::min(start + 1, line.end);
-    while (end < line.end && !texts.codepage.startsCharacter(all, end, known)) ++end;
-    if (const char32_t f = fold(c); f != kDropped) {
-      out.text.push_back(f);
-      out.from.push_back({start, end});
-    }
-    start = end;
-  }
-  return out;
-}
 
 // Every spelling in the code page of the characters that fold to `c`; empty when none has one.
 std::vector<std::string> spellingsOf(const Codepage& codepage, char32_t c) {
@@ -85,6 +51,7 @@ class Fuzzy : public Matcher {
  public:
   Fuzzy(const Texts& texts, const Rarity& rarity, std::u32string wanted, unsigned most)
       : texts_(texts), wanted_(std::move(wanted)), most_(most) {
+    if (wanted_.empty()) return;  // an entry that folds to nothing is in no line
     const std::size_t n = wanted_.size(), count = most_ + 1;
     std::vector<std::string_view> keys;
     std::unordered_set<std::string_view> seen;

@@ -11,42 +11,11 @@
 
 #include "fold/fold.h"
 #include "platform/codepage.h"
+#include "search/folded_line.h"
 #include "search/matcher.h"
 
 namespace tessivar {
 namespace {
-
-// A line's folded text, and for each folded character the stored bytes it came from.
-struct Folded {
-  std::u32string text;
-  std::vector<Span> from;
-};
-
-// Folds `line` character by character. The stored characters are found with the code page's
-// character starts and paired in turn with the characters of the line's UTF-8 form, which has
-// one for each (a byte that is no longer text, the file overwritten since it was checked, is one
-// U+FFFD).
-Folded foldedLine(const Texts& texts, const Line& line) {
-  const std::string_view all = texts.all();
-  std::string utf8;
-  texts.codepage.toUtf8(all.substr(line.start, line.end - line.start), utf8);
-  Folded out;
-  std::size_t start = line.start, known = line.start;
-  for (std::size_t k = 0; k < utf8.size();) {
-    const std::string_view rest = std::string_view(utf8).substr(k);
-    const std::size_t n = utf8Length(rest);
-    const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
-    k += n == 0 ? 1 : n;
-    std::size_t end = std::min(start + 1, line.end);
-    while (end < line.end && !texts.codepage.startsCharacter(all, end, known)) ++end;
-    if (const char32_t f = fold(c); f != kDropped) {
-      out.text.push_back(f);
-      out.from.push_back({start, end});
-    }
-    start = end;
-  }
-  return out;
-}
 
 // The stored bytes of the folded match [at, at + n) in `line`.
 Span spanOf(const Folded& line, std::size_t at, std::size_t n) {
@@ -59,6 +28,9 @@ class Loose : public Matcher {
       : texts_(texts), wanted_(std::move(wanted)) {
     // A U+FFFD stands for bytes that were not text: such an entry is in no line.
     if (wanted_.find(U'\uFFFD') != std::u32string::npos) return;
+    // Nor is an entry that folds to nothing, or one that holds a line break: a match never
+    // spans two lines.
+    if (wanted_.empty() || wanted_.find_first_of(U"\r\n") != std::u32string::npos) return;
     struct Key {
       std::vector<std::string> spellings;
       std::uint64_t cost = 0;
@@ -102,10 +74,8 @@ class Loose : public Matcher {
       // converting and folding every candidate took four times a whole ripgrep run.
       if (!holdsEach(all.substr(line.start, line.end - line.start))) continue;
       // The others are folded whole, and only a hit character by character.
-      std::string text;
-      texts_.codepage.toUtf8(all.substr(line.start, line.end - line.start), text);
-      if (folded(text).find(wanted_) == std::u32string::npos) continue;
-      const Folded each = foldedLine(texts_, line);
+      if (foldedLine(texts_, line, false).text.find(wanted_) == std::u32string::npos) continue;
+      const Folded each = foldedLine(texts_, line, true);
       const std::size_t match = each.text.find(wanted_);
       return Hit{line,
                  0,
@@ -130,7 +100,7 @@ class Loose : public Matcher {
   std::vector<Span> marks(const Line& line) const override {
     std::vector<Span> spans;
     if (!needles_) return spans;
-    const Folded folded = foldedLine(texts_, line);
+    const Folded folded = foldedLine(texts_, line, true);
     for (std::size_t at = folded.text.find(wanted_); at != std::u32string::npos;
          at = folded.text.find(wanted_, at + wanted_.size()))
       spans.push_back(spanOf(folded, at, wanted_.size()));

@@ -35,14 +35,16 @@ class Matcher {
   virtual std::vector<Span> marks(const Line& line) const = 0;
 };
 
+// Every matcher reads `texts`, which must outlive it, and `rarity` only while it is made.
+
 // Lines that hold `entry` (UTF-8, not empty) exactly as typed. An entry that the code page can't
-// spell, or that holds a line break, is in no line. `texts` and `rarity` must outlive the result.
+// spell, or that holds a line break, is in no line.
 std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry);
 
-// Lines whose folded text (fold.h) holds the folded entry; an entry that holds U+FFFD (bytes that
-// were not text) is in no line. A hit's span runs from the first to the last stored character of
-// the match, punctuation inside it included. `entry` must fold to something.
+// Lines whose folded text (fold.h) holds the folded entry; an entry that folds to nothing, that
+// holds a line break, or that holds U+FFFD (bytes that were not text) is in no line. A hit's span
+// runs from the first to the last stored character of the match, punctuation inside it included.
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry);
 
@@ -56,7 +58,8 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 // A hit's cost is the least such number in its line, and its span runs from the first to the
 // last stored character of the nearest stretch (the first of the nearest, and the longest of
 // those; see nearest()), punctuation inside it included; marks() gives that same span. A U+FFFD
-// in the entry (bytes that were not text) matches no character. `entry` must fold to something.
+// in the entry (bytes that were not text) matches no character; an entry that folds to nothing
+// is in no line.
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,39 +45,40 @@ std::vector<Seen> marksOf(const Texts& texts, const Matcher& matcher) {
 // Each mode's hits in file order, one for each line however often it matches there, with the
 // stored text of the match; and the marks of every line, each match once, left to right.
 TEST(MatcherTest, HitsAndMarks) {
-  const Texts texts = testing::textsOf("【月】\n明月，明月\n尽尽\n明，月光\n明 月\n");
+  const Texts texts = testing::textsOf("【月】\n明月，明月\n尽尽\n明，月光\n明 月\n靜夜，静夜\n");
   const Rarity rarity = rarityOf(texts.all());
+  const auto exact = [&](const char* entry) { return exactMatcher(texts, rarity, entry); };
+  const auto loose = [&](const char* entry) { return looseMatcher(texts, rarity, entry); };
+  using Make = std::function<std::unique_ptr<Matcher>(const char*)>;
   const struct {
     const char* name;
-    std::unique_ptr<Matcher> matcher;
+    Make make;
+    const char* entry;
     std::vector<Seen> hits;
     std::vector<Seen> marks;
   } cases[] = {
-      {"exact", exactMatcher(texts, rarity, "明月"), {{1, "明月"}}, {{1, "明月"}, {1, "明月"}}},
+      {"exact", exact, "明月", {{1, "明月"}}, {{1, "明月"}, {1, "明月"}}},
       // 尽尽 holds the bytes of 【 across its two characters.
-      {"exact, a character's bytes across two",
-       exactMatcher(texts, rarity, "【"),
-       {{0, "【"}},
-       {{0, "【"}}},
-      {"exact, not in the code page", exactMatcher(texts, rarity, "😀"), {}, {}},
+      {"exact, a character's bytes across two", exact, "【", {{0, "【"}}, {{0, "【"}}},
+      {"exact, not in the code page", exact, "😀", {}, {}},
       {"loose: punctuation and spaces inside the match are marked",
-       looseMatcher(texts, rarity, "明月"),
+       loose,
+       "明月",
        {{1, "明月"}, {3, "明，月"}, {4, "明 月"}},
        {{1, "明月"}, {1, "明月"}, {3, "明，月"}, {4, "明 月"}}},
-      {"loose, traditional", looseMatcher(texts, rarity, "月光。"), {{3, "月光"}}, {{3, "月光"}}},
+      // Two spellings of the key character, found in one pass.
+      {"loose, traditional and simplified",
+       loose,
+       "静夜",
+       {{5, "靜夜"}},
+       {{5, "靜夜"}, {5, "静夜"}}},
+      {"loose, only punctuation", loose, "。，", {}, {}},
+      {"loose, a line break", loose, "月\r光", {}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(marksOf(texts, *c.matcher), c.marks) << c.name;
-  }
-  const std::string entries[] = {"明月", "【", "😀", "明月", "月光。"};
-  for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const bool loose = k >= 3;
-    for (const Order order : {Order::kFile, Order::kBest}) {
-      Source source(
-          loose ? looseMatcher(texts, rarity, entries[k]) : exactMatcher(texts, rarity, entries[k]),
-          order);
-      EXPECT_EQ(hitsOf(texts, std::move(source)), cases[k].hits) << cases[k].name;
-    }
+    EXPECT_EQ(marksOf(texts, *c.make(c.entry)), c.marks) << c.name;
+    for (const Order order : {Order::kFile, Order::kBest})
+      EXPECT_EQ(hitsOf(texts, Source(c.make(c.entry), order)), c.hits) << c.name;
   }
 }
 
