@@ -208,5 +208,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(numbers(*texts, *loose, [&](std::string_view span) {
                FUZZ_CHECK(tessivar::folded(utf8(codepage.iconv, span)) == folded);
              }) == expected);
+  // What is marked in a shown line: each occurrence of the folded entry in its folded text, left
+  // to right and not overlapping, each mark the stored text of one.
+  std::size_t i = 0;
+  for (std::size_t at = 0; at < all.size(); ++i) {
+    const Line line = lineFrom(*texts, at);
+    at = line.next;
+    FUZZ_CHECK(i < lines.size());
+    const std::u32string text = tessivar::folded(body(lines[i]));
+    std::size_t occurrences = 0;
+    for (std::size_t k = text.find(folded); k != std::u32string::npos;
+         k = text.find(folded, k + folded.size()))
+      ++occurrences;
+    const std::vector<Span> marks = loose->marks(line);
+    FUZZ_CHECK(marks.size() == occurrences);
+    for (const Span& mark : marks)
+      FUZZ_CHECK(tessivar::folded(utf8(codepage.iconv,
+                                       all.substr(mark.start, mark.end - mark.start))) == folded);
+  }
   return 0;
 }

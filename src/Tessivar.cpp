@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     write(console, "\n");
     if (console.unreadable) {
       flush(console);
-      complain("tessivar：读取输入出错。");
+      console.complain("tessivar：读取输入出错。");
       return 2;
     }
   }
