@@ -77,14 +77,6 @@ Next blocks(const Texts& texts, Source& hits, Console& console) {
   }
 }
 
-// The matcher of the mode asked for, for `entry` (UTF-8, not empty).
-std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
-                                    const std::string& entry, const Search& search) {
-  if (!search.loose && !search.fuzzy) return exactMatcher(texts, rarity, entry);
-  if (search.fuzzy) return fuzzyMatcher(texts, rarity, entry, search.differences);
-  return looseMatcher(texts, rarity, entry);
-}
-
 }  // namespace
 
 bool loop(const Texts& texts, Console& console, const Search& search) {
@@ -95,8 +87,7 @@ bool loop(const Texts& texts, Console& console, const Search& search) {
     if (!entry) return true;
     writeLine(console, kEntryRule);
     if (entry->empty()) continue;
-    std::unique_ptr<Matcher> matcher = matcherFor(texts, rarity, *entry, search);
-    Source hits(std::move(matcher), search.fuzzy ? Order::kBest : Order::kFile);
+    Source hits = sourceFor(texts, rarity, *entry, search);
     if (blocks(texts, hits, console) == Next::kEnd) return !shrunk(texts.file);
   }
 }

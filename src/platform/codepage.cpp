@@ -134,6 +134,8 @@ bool Codepage::startsCharacter(std::string_view text, std::size_t at, std::size_
   return starts;
 }
 
+bool Codepage::spellsOnce() const { return table_->quad == nullptr; }
+
 bool Codepage::isCharset(std::string_view charset) const {
   const auto lower = [](char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;

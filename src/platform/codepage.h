@@ -71,6 +71,12 @@ class Codepage {
   // device in that character set as it is. False for an empty name.
   bool isCharset(std::string_view charset) const;
 
+  // Whether every character of checked text (second spellings rewritten) is stored in the
+  // spelling that encode() gives it, so that a search for that spelling misses none. Not so in
+  // GB18030, where glibc reads a few four-byte forms (95 32 90 31 and five more) as characters
+  // that it spells in two bytes (FE 51).
+  bool spellsOnce() const;
+
  private:
   std::shared_ptr<const CodepageTable> table_;
 };

@@ -51,7 +51,9 @@ class Fuzzy : public Matcher {
  public:
   Fuzzy(const Texts& texts, const Rarity& rarity, std::u32string wanted, unsigned most)
       : texts_(texts), wanted_(std::move(wanted)), most_(most) {
-    if (wanted_.empty()) return;  // an entry that folds to nothing is in no line
+    // An entry that folds to nothing is in no line, nor is one that holds a line break: a match
+    // never spans two lines.
+    if (wanted_.empty() || wanted_.find_first_of(U"\r\n") != std::u32string::npos) return;
     const std::size_t n = wanted_.size(), count = most_ + 1;
     std::vector<std::string_view> keys;
     std::unordered_set<std::string_view> seen;
@@ -94,7 +96,9 @@ class Fuzzy : public Matcher {
       const std::string_view text = all.substr(line.start, line.end - line.start);
       // Each folded character is at least one stored byte: a line too short for the nearest
       // possible match, or without any piece whole, is no hit and costs no conversion.
-      if (text.size() + most_ < wanted_.size() || !holdsAPiece(text)) continue;
+      if (text.size() + most_ < wanted_.size() ||
+          (texts_.codepage.spellsOnce() && !holdsAPiece(text)))
+        continue;
       const std::optional<Nearest> near =
           nearest(wanted_, foldedLine(texts_, line, false).text, most_);
       if (!near) continue;
@@ -143,6 +147,7 @@ class Fuzzy : public Matcher {
 }  // namespace
 
 unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked) {
+  if (length == 0) return 0;
   const std::size_t most = (length + 1) / 2 - 1;
   return static_cast<unsigned>(std::min<std::size_t>(asked ? *asked : length / 5, most));
 }

@@ -57,6 +57,15 @@ class Loose : public Matcher {
                      [](const Key& a, const Key& b) { return a.cost < b.cost; });
     spellings_ = std::move(keys.front().spellings);
     needles_ = prepareAll({spellings_.begin(), spellings_.end()}, rarity, texts.codepage);
+    // A spelling of one byte (a Latin letter's) makes the one-pass scan stop at every byte that
+    // begins any spelling (the A3 of full-width punctuation among them): 2.5 times as slow as a
+    // scan for each spelling on its own, each next occurrence kept while the search moves on.
+    if (std::any_of(spellings_.begin(), spellings_.end(),
+                    [](const std::string& s) { return s.size() == 1; })) {
+      for (const std::string& spelling : spellings_)
+        each_.push_back(prepare(spelling, rarity, texts.codepage));
+      nextOf_.assign(each_.size(), 0);
+    }
     for (std::size_t k = 1; k < keys.size(); ++k) others_.push_back(std::move(keys[k].spellings));
   }
 
@@ -65,14 +74,15 @@ class Loose : public Matcher {
     while (from_ < all.size()) {
       // Every spelling at once, in one pass over the text.
       if (!needles_) break;
-      const std::size_t at = findAny(all, *needles_, from_).at;
+      const std::size_t at = nextAt(all);
       if (at == std::string_view::npos) break;
       const Line line = lineAt(texts_, at);
       from_ = line.next;
       // Most candidates are no hit. A line that lacks every spelling of one of the entry's other
       // characters is none, and costs no conversion: for an entry of the commonest characters,
       // converting and folding every candidate took four times a whole ripgrep run.
-      if (!holdsEach(all.substr(line.start, line.end - line.start))) continue;
+      if (texts_.codepage.spellsOnce() && !holdsEach(all.substr(line.start, line.end - line.start)))
+        continue;
       // The others are folded whole, and only a hit character by character.
       if (foldedLine(texts_, line, false).text.find(wanted_) == std::u32string::npos) continue;
       const Folded each = foldedLine(texts_, line, true);
@@ -111,7 +121,23 @@ class Loose : public Matcher {
   const Texts& texts_;
   std::u32string wanted_;
   std::vector<std::string> spellings_;  // of the key character, in the code page
-  std::optional<Needles> needles_;      // the spellings; none: the entry is in no line
+  // The first occurrence of a spelling at or after from_.
+  std::size_t nextAt(std::string_view all) {
+    if (each_.empty()) return findAny(all, *needles_, from_).at;
+    std::size_t at = std::string_view::npos;
+    for (std::size_t k = 0; k < each_.size(); ++k) {
+      if (!started_ || (nextOf_[k] != std::string_view::npos && nextOf_[k] < from_))
+        nextOf_[k] = find(all, each_[k], from_);
+      at = std::min(at, nextOf_[k]);
+    }
+    started_ = true;
+    return at;
+  }
+
+  std::optional<Needles> needles_;   // the spellings; none: the entry is in no line
+  std::vector<Needle> each_;         // the spellings one by one, when one is a single byte
+  std::vector<std::size_t> nextOf_;  // each one's next occurrence; npos once there is none
+  bool started_ = false;             // whether nextOf_ has been looked for
   // The spellings of each of the entry's other characters, the rarest first.
   std::vector<std::vector<std::string>> others_;
   std::size_t from_ = 0;  // where the next hit is looked for: a line start

@@ -30,8 +30,9 @@ class Matcher {
   // The next hit line after the last one yielded (the first, at the start), or nullopt when
   // there is none: the text is read about once over all the calls.
   virtual std::optional<Hit> next() = 0;
-  // Every stretch of `line` (any line of the text) that matches the entry, left to right and
-  // not overlapping, as offsets into texts.all(): what is marked when the line is shown.
+  // What is marked in `line` (any line of the text) when it is shown, as offsets into
+  // texts.all(), left to right and not overlapping: in exact and loose search every stretch that
+  // matches the entry, in fuzzy search the nearest one (see fuzzyMatcher()).
   virtual std::vector<Span> marks(const Line& line) const = 0;
 };
 

@@ -178,3 +178,27 @@ TEST(MatcherTest, BestFirstKeepsFileOrderAmongEquals) {
 
 }  // namespace
 }  // namespace tessivar
+
+namespace tessivar {
+namespace {
+
+// An entry with a line break is in no line, in every mode: a match never spans two lines.
+TEST(MatcherTest, LineBreakInTheEntry) {
+  const Texts texts = testing::textsOf("床前看月光，疑是地上霜。\n床前\n月光\n");
+  const Rarity rarity = rarityOf(texts.all());
+  for (const char* entry : {"床前明月光\r疑是地上霜", "床前\n月光", "床前\r"}) {
+    Search loose, fuzzy, lenient;
+    loose.loose = true;
+    fuzzy.fuzzy = lenient.fuzzy = true;
+    lenient.differences = 9;
+    for (const Search& search : {Search{}, loose, fuzzy, lenient})
+      EXPECT_EQ(sourceFor(texts, rarity, entry, search).next(), std::nullopt)
+          << entry
+          << (search.fuzzy   ? " fuzzy"
+              : search.loose ? " loose"
+                             : " exact");
+  }
+}
+
+}  // namespace
+}  // namespace tessivar

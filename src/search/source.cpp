@@ -18,4 +18,12 @@ std::optional<Hit> Source::next() {
   return std::move(ranked_[taken_++]);
 }
 
+Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,
+                 const Search& search) {
+  if (search.fuzzy)
+    return Source(fuzzyMatcher(texts, rarity, entry, search.differences), Order::kBest);
+  if (search.loose) return Source(looseMatcher(texts, rarity, entry), Order::kFile);
+  return Source(exactMatcher(texts, rarity, entry), Order::kFile);
+}
+
 }  // namespace tessivar

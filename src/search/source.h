@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "search/matcher.h"
@@ -13,6 +14,16 @@ namespace tessivar {
 enum class Order {
   kFile,  // as the matcher finds them, each as soon as it is found
   kBest,  // fewest differences first, file order among equals (every hit found first)
+};
+
+// How entries are looked for: as typed, by default.
+struct Search {
+  // A line is a hit when its folded text (fold.h) holds the folded entry.
+  bool loose = false;
+  // A line is a hit when a stretch of its folded text is within a few differences of the folded
+  // entry (fuzzyMatcher(), with `differences` as asked); the hits come fewest differences first.
+  bool fuzzy = false;
+  std::optional<unsigned> differences;
 };
 
 // The hits of one query, in the order asked for.
@@ -29,5 +40,10 @@ class Source {
   std::vector<Hit> ranked_;  // kBest: every hit, sorted
   std::size_t taken_ = 0;
 };
+
+// The hits of `entry` (UTF-8, not empty) in the mode that `search` asks for, in its order.
+// `texts` must outlive the result.
+Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,
+                 const Search& search);
 
 }  // namespace tessivar

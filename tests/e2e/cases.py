@@ -164,6 +164,13 @@ CASES += [
     dict(name="standard input closed", anthology=POEMS, stdin="closed", input="",
          output=PREAMBLE + RULE + P + "\n", error="tessivar：读取输入出错。\n", status=2,
          posix_only=True),
+    # GB18030 (glibc's) reads 95 32 90 31 as 𠂇, which it spells FE 51: loose search, keyed on
+    # the rarer C, still finds the line that holds the four-byte form.
+    dict(name="-l -e gb18030: a character in its other, four-byte form",
+         raw="序\n第一卷\n【甲】某\n".encode("gb18030") + b"A\xfe\x51B\xfe\x51\n"
+         + "【乙】某\n".encode("gb18030") + b"C\x95\x32\x90\x31D\n",
+         args=["-l", "-e", "gb18030"], input="C𠂇\n", consoles=("utf-8",), posix_only=True,
+         output="序\n" + RULE + P + E + "第一卷\n\n【乙】某\n\nC𠂇D\n\n" + R + P + "\n"),
     dict(name="a FIFO named Tessivar.txt is refused at once", file="fifo", input="",
          output=ERROR, error=NOT_REGULAR, status=2, posix_only=True),
     # SIGBUS from another process is no fault in the file: it ends the program as it would
