@@ -87,7 +87,7 @@ def make_fold(table_path):
 
 def budget(n, asked):
     """The differences allowed for an entry of n folded characters."""
-    return min(n // 5 if asked is None else asked, (n + 1) // 2 - 1)
+    return min(min(n // 5, 9) if asked is None else asked, (n + 1) // 2 - 1)
 
 
 def nearest(pattern, text):

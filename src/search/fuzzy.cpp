@@ -149,7 +149,9 @@ class Fuzzy : public Matcher {
 unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked) {
   if (length == 0) return 0;
   const std::size_t most = (length + 1) / 2 - 1;
-  return static_cast<unsigned>(std::min<std::size_t>(asked ? *asked : length / 5, most));
+  constexpr std::size_t kMost = 9;  // as many as --fuzzy=N allows
+  return static_cast<unsigned>(
+      std::min<std::size_t>(asked ? *asked : std::min(length / 5, kMost), most));
 }
 
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,

@@ -50,8 +50,9 @@ std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry);
 
 // How many differences fuzzy search allows for an entry that folds to `length` (> 0) characters:
-// `asked` when given, else one for every five characters; never so many that fewer than half of
-// the entry's characters are left to match (at most ceil(length / 2) - 1).
+// `asked` when given, else one for every five characters but no more than nine (an entry of
+// thousands of characters would otherwise cost minutes a line); never so many that fewer than half
+// of the entry's characters are left to match (at most ceil(length / 2) - 1).
 unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 
 // Lines with a stretch of folded text (fold.h) within fuzzyBudget(n, asked) differences of the

@@ -95,6 +95,9 @@ TEST(MatcherTest, FuzzyBudget) {
       {10, std::nullopt, 2},
       {14, std::nullopt, 2},
       {15, std::nullopt, 3},
+      {49, std::nullopt, 9},
+      {350000, std::nullopt, 9},  // a pasted page: no more than --fuzzy allows
+      {0, std::nullopt, 0},
       {10, 0, 0},
       {10, 3, 3},
       {10, 9, 4},

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "fold/fold.h"
+
 namespace tessivar {
 
 Source::Source(std::unique_ptr<Matcher> matcher, Order order)
@@ -20,8 +22,13 @@ std::optional<Hit> Source::next() {
 
 Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,
                  const Search& search) {
-  if (search.fuzzy)
-    return Source(fuzzyMatcher(texts, rarity, entry, search.differences), Order::kBest);
+  if (search.fuzzy) {
+    // With no difference allowed every hit is as near as any: they come as they are found,
+    // without holding them all first.
+    const bool ranked = fuzzyBudget(folded(entry).size(), search.differences) > 0;
+    return Source(fuzzyMatcher(texts, rarity, entry, search.differences),
+                  ranked ? Order::kBest : Order::kFile);
+  }
   if (search.loose) return Source(looseMatcher(texts, rarity, entry), Order::kFile);
   return Source(exactMatcher(texts, rarity, entry), Order::kFile);
 }
