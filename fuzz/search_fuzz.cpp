@@ -182,7 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       data[0] >> 4 < 10 ? std::optional<unsigned>(data[0] >> 4) : std::nullopt;
   const unsigned most = fuzzyBudget(folded.size(), asked);
   std::vector<std::pair<std::size_t, unsigned>> near, found;
-  for (std::size_t i = 0; i < lines.size(); ++i)
+  // An entry that holds a line break is in no line: a match never spans two.
+  const bool breaks = folded.find_first_of(U"\r\n") != std::u32string::npos;
+  for (std::size_t i = 0; i < lines.size() && !breaks; ++i)
     if (const std::size_t cost = nearestOf(folded, tessivar::folded(body(lines[i]))); cost <= most)
       near.push_back({i, static_cast<unsigned>(cost)});
   const std::unique_ptr<Matcher> fuzzy = fuzzyMatcher(*texts, rarity, wanted, asked);
