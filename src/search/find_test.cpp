@@ -15,19 +15,16 @@ namespace {
 
 using testing::gbk;
 
-// Every occurrence that starts a character, found one after another as the query loop does,
-// agrees with a plain search that walks the text character by character, both by find() (the
-// vector scan, on a machine with AVX2) and by findScalar(). Each code page's text is made of
-// characters whose bytes spell others across their boundaries, so that false matches abound: in
-// GBK 尽 BE A1 then 尽 holds 【 A1 BE, 〉 A1 B5 then 第 B5 DA; in GB18030 ASCII digits sit inside
-// four-byte characters; in Big5 中 A4 A4 then Q holds 十 A4 51, and ASCII letters are trail bytes;
-// in UTF-8 characters share their later bytes. Needles are of one byte, of a few characters, and
-// longer than a SIMD block, so that their two rare bytes may lie up to 63 apart.
-TEST(FindTest, AgreesWithACharacterWalk) {
-  const struct {
-    const char* name;
-    std::vector<std::string> alphabet;
-  } codepages[] = {
+// Each code page's characters whose bytes spell others across their boundaries, so that false
+// matches abound: in GBK 尽 BE A1 then 尽 holds 【 A1 BE, 〉 A1 B5 then 第 B5 DA; in GB18030 ASCII
+// digits sit inside four-byte characters; in Big5 中 A4 A4 then Q holds 十 A4 51, and ASCII
+// letters are trail bytes; in UTF-8 characters share their later bytes.
+struct Alphabet {
+  const char* name;
+  std::vector<std::string> alphabet;
+};
+const std::vector<Alphabet>& alphabets() {
+  static const std::vector<Alphabet> codepages = {
       {"gbk", {gbk("尽"), gbk("【"), gbk("〉"), gbk("第"), gbk("，"), "a", " ", "\r\n", gbk("月")}},
       {"gb18030",
        {"\x81\x30\x81\x30", "0", "\x81\x30\x81\x31", "1", "\x95\x32\x82\x36", "\x81\x40", "@",
@@ -37,7 +34,16 @@ TEST(FindTest, AgreesWithACharacterWalk) {
         " "}},
       {"utf-8", {"月", "朋", "【", "第", "a", "\r\n", "😀", "é", "，"}},
   };
-  for (const auto& codepage : codepages) {
+  return codepages;
+}
+
+// Every occurrence that starts a character, found one after another as the query loop does,
+// agrees with a plain search that walks the text character by character, both by find() (the
+// vector scan, on a machine with AVX2) and by findScalar(), on text made of alphabets(). Needles
+// are of one byte, of a few characters, and longer than a SIMD block, so that their two rare
+// bytes may lie up to 63 apart.
+TEST(FindTest, AgreesWithACharacterWalk) {
+  for (const Alphabet& codepage : alphabets()) {
     const Codepage chosen = *codepageNamed(codepage.name);
     const std::vector<std::string>& alphabet = codepage.alphabet;
     std::mt19937 random(7);
@@ -109,20 +115,7 @@ TEST(FindTest, Edges) {
 // searched from each found start on, by the vector scan and the scalar search alike. Some texts
 // end with a needle, so that the last bytes are searched too.
 TEST(FindAnyTest, AgreesWithACharacterWalk) {
-  const struct {
-    const char* name;
-    std::vector<std::string> alphabet;
-  } codepages[] = {
-      {"gbk", {gbk("尽"), gbk("【"), gbk("〉"), gbk("第"), gbk("，"), "a", " ", "\r\n", gbk("月")}},
-      {"gb18030",
-       {"\x81\x30\x81\x30", "0", "\x81\x30\x81\x31", "1", "\x95\x32\x82\x36", "\x81\x40", "@",
-        "\r\n", "\xB5\xDA", "\xA1\xBE"}},
-      {"big5",
-       {"\xA4\xA4", "Q", "\xA4\x51", "\xA4\x40", "@", "\xA1\x41", "\xA1\x69", "\xB2\xC4", "\r\n",
-        " "}},
-      {"utf-8", {"月", "朋", "【", "第", "a", "\r\n", "😀", "é", "，"}},
-  };
-  for (const auto& codepage : codepages) {
+  for (const Alphabet& codepage : alphabets()) {
     const Codepage chosen = *codepageNamed(codepage.name);
     const std::vector<std::string>& alphabet = codepage.alphabet;
     std::mt19937 random(11);
