@@ -2,18 +2,59 @@
 // command line names another.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "anthology/read.h"
 #include "cli/options.h"
 #include "dialogue/loop.h"
+#include "dialogue/oneshot.h"
 #include "dialogue/start.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 
+namespace tessivar {
+namespace {
+
+// The command line over the reader's defaults, unless it asks for none (or for help).
+Parsed options(const std::vector<std::string>& args) {
+  Parsed parsed = parse(args);
+  if (!parsed.options || !parsed.options->config) return parsed;
+  const Parsed mine = defaults();
+  if (!mine.options) return mine;
+  if (!mine.warning.empty()) complain(mine.warning);
+  return parse(args, *mine.options);
+}
+
+// Looks up the command line's entries in the anthology without a dialogue: status 0 when
+// something is found, 1 when nothing is, 2 on any failure (the output's included, as a script
+// must not take a half-written answer for a whole one).
+int lookUp(const Options& options, const Read& anthology, const Codepage& codepage,
+           Console& console) {
+  if (!anthology.texts) {
+    console.complain(complaint(options.fn, anthology.failure, codepage));
+    return 2;
+  }
+  std::vector<std::string> entries;
+  for (const std::string& query : options.queries) entries.push_back(argumentText(query));
+  const Search search{
+      .loose = options.loose, .fuzzy = options.fuzzy, .differences = options.differences};
+  const Looked found =
+      oneShot(*anthology.texts, console, entries, search, options.poems, options.count);
+  if (!flush(console)) return 2;
+  if (found == Looked::kShrunk) {
+    console.complain(complaint(options.fn, Failure{ReadError::kShrunk}, codepage));
+    return 2;
+  }
+  return found == Looked::kSome ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace tessivar
+
 int main(int argc, char** argv) {
   using namespace tessivar;
   Console console = openConsole();
-  const Parsed parsed = parse(arguments(argc, argv));
+  const Parsed parsed = options(arguments(argc, argv));
   if (!parsed.options) {
     if (!parsed.error.empty()) {
       complain(parsed.error);
@@ -38,12 +79,14 @@ int main(int argc, char** argv) {
   enableColor(console);
 
   const Read anthology = read(options.fn, *codepage);
+  if (!options.queries.empty()) return lookUp(options, anthology, *codepage, console);
   // A file that can't be read is a failure, as grep counts one; an empty one is not.
   if (!start(options.fn, anthology, *codepage, console)) return console.broken ? 1 : 2;
   const Texts& texts = *anthology.texts;
   if (!texts.empty()) {
-    if (!loop(texts, console,
-              {.loose = options.loose, .fuzzy = options.fuzzy, .differences = options.differences})) {
+    const Search search{
+        .loose = options.loose, .fuzzy = options.fuzzy, .differences = options.differences};
+    if (!loop(texts, console, search, options.poems)) {
       // The file shrank under the program: what it holds can no longer be shown.
       failed(options.fn, Failure{ReadError::kShrunk}, *codepage, console);
       return 2;

@@ -5,6 +5,7 @@
 
 #include "anthology/read.h"
 #include "platform/console.h"
+#include "platform/file.h"
 
 #ifndef TESSIVAR_VERSION
 #define TESSIVAR_VERSION "0"
@@ -15,31 +16,62 @@ namespace {
 
 constexpr std::string_view kHelp =
     "用法：tessivar [选项] [诗集文件]\n"
+    "      tessivar -q 查询 [-q 查询]... [-c] [选项] [诗集文件]\n"
     "\n"
-    "在诗集里查诗：输入诗名或者诗句中的几个字，显示含有它们的每一行，连同所在的诗和卷名，\n"
-    "每次两处。不给诗集文件时，读当前目录下的 Tessivar.txt。\n"
+    "在诗集里查诗：输入诗名或者诗句中的几个字，显示含有它们的每一行，\n"
+    "连同所在的诗和卷名，每次两处。不给诗集文件时，读当前目录下的\n"
+    "Tessivar.txt。\n"
     "\n"
     "选项：\n"
-    "  -e, --encoding 编码  诗集文件的编码：gbk（cp936）、gb18030、big5、cp950、utf-8（utf8），\n"
-    "                       不分大小写；Windows 上也可写代码页编号。默认：Linux 上为 gbk，\n"
-    "                       Windows 上为系统的 ANSI 代码页。\n"
-    "  --color 何时         标出找到的文字：auto（默认，只在终端上标出；设了 NO_COLOR 则不标）、\n"
-    "                       always（总是）、never（从不）。\n"
-    "  -l, --loose          宽松查找：繁体字按简体字查，不管标点和空格，不分全角半角和大小写。\n"
-    "                       显示的仍是诗集里原样的诗句。\n"
-    "  -Z, --fuzzy[=N]      模糊查找（也是宽松查找）：一行中有一段与输入相差不超过 N 处\n"
-    "                       （错字、漏字、多字各算一处）即算找到，相差少的先显示。\n"
-    "                       默认每五个字容许一处，至多九处；N 为 0 到 9，但总要有过半的字相同。\n"
-    "                       例如 床前明月光疑是地上霜 能找到 床前看月光，疑是地上霜。\n"
+    "  -e, --encoding 编码  诗集文件的编码：gbk（cp936）、gb18030、big5、\n"
+    "                       cp950、utf-8（utf8），不分大小写；Windows 上也\n"
+    "                       可写代码页编号。默认：Linux 上为 gbk，Windows\n"
+    "                       上为系统的 ANSI 代码页。\n"
+    "  --color 何时         标出找到的文字：auto（默认，只在终端上标出；设了\n"
+    "                       NO_COLOR 则不标）、always（总是）、never（从不）。\n"
+    "  -l, --loose          宽松查找：繁体字按简体字查，不管标点和空格，不分\n"
+    "                       全角半角和大小写。显示的仍是诗集里原样的诗句。\n"
+    "  -Z, --fuzzy[=N]      模糊查找（也是宽松查找）：一行中有一段与输入相差\n"
+    "                       不超过 N 处（错字、漏字、多字各算一处）即算找到，\n"
+    "                       相差少的先显示。默认每五个字容许一处，至多九处；\n"
+    "                       N 为 0 到 9，但总要有过半的字相同。例如\n"
+    "                       床前明月光疑是地上霜 能找到 床前看月光，疑是地上霜。\n"
+    "  -p, --poems          整首显示：含有所查文字的诗每首只显示一次，从诗名\n"
+    "                       到诗末（不论多长），找到的文字都标出；最后一行说\n"
+    "                       共找到几处、在几首诗中，找不到时也说一声。例如\n"
+    "                       查 同是天涯沦落人 显示整首【琵琶引】；查 明月 时\n"
+    "                       一首诗里有几处也只显示一次。\n"
+    "  -q, --query 查询     不进入对话，只查这一项（可给多次），把找到的全部\n"
+    "                       写出后退出：tessivar -q 明月 -p\n"
+    "  -c, --count          与 -q 同用：每项查询只写一行，是找到的行数（与\n"
+    "                       -p 同用时为诗数）：tessivar -q 明月 -c\n"
+    "  --no-config          不读配置文件。\n"
     "  -h, --help           显示本说明后退出。\n"
     "  -V, --version        显示版本后退出。\n"
     "  --                   其后的参数都是文件名，即使以 - 开头。\n"
     "\n"
-    "退出状态：输入结束时为 0；输出写不出去时为 1；命令行有误、读不了诗集（显示错误信息）、\n"
-    "诗集文件在运行中变短或者读取输入出错时为 2。\n";
+    "配置文件：每行写一个选项，例如 -l、-p 或 --color=always，以 # 开头的\n"
+    "行是注释；命令行上的选项优先。读的是 TESSIVAR_CONFIG 所指的文件，没有\n"
+    "设时读 $XDG_CONFIG_HOME/tessivar/config（默认 ~/.config/tessivar/config），\n"
+    "Windows 上读 %APPDATA%\\tessivar\\config。\n"
+    "\n"
+    "退出状态：对话中，输入结束时为 0，输出写不出去时为 1；用 -q 时，有所找到\n"
+    "为 0，什么也没找到为 1，输出写不出去时为 2。命令行或配置文件有误、读不了\n"
+    "诗集（显示错误信息）、诗集文件在运行中变短或者读取输入出错时为 2。\n";
 
 // The options the program knows, and what value each takes.
-enum class Id { kEncoding, kColor, kLoose, kFuzzy, kHelp, kVersion };
+enum class Id {
+  kEncoding,
+  kColor,
+  kLoose,
+  kFuzzy,
+  kPoems,
+  kQuery,
+  kCount,
+  kNoConfig,
+  kHelp,
+  kVersion
+};
 enum class Takes {
   kNothing,   // a flag
   kOne,       // exactly one: attached, after =, or the next argument
@@ -50,16 +82,26 @@ struct Known {
   char brief;  // the one-letter form, or 0
   std::string_view name;
   Takes value;
+  bool kept;  // may stand in the configuration file: a default of the reader's own
 };
 constexpr Known kKnown[] = {
-    {Id::kEncoding, 'e', "encoding", Takes::kOne}, {Id::kColor, 0, "color", Takes::kOne},
-    {Id::kLoose, 'l', "loose", Takes::kNothing},   {Id::kFuzzy, 'Z', "fuzzy", Takes::kAttached},
-    {Id::kHelp, 'h', "help", Takes::kNothing},     {Id::kVersion, 'V', "version", Takes::kNothing},
+    {Id::kEncoding, 'e', "encoding", Takes::kOne, true},
+    {Id::kColor, 0, "color", Takes::kOne, true},
+    {Id::kLoose, 'l', "loose", Takes::kNothing, true},
+    {Id::kFuzzy, 'Z', "fuzzy", Takes::kAttached, true},
+    {Id::kPoems, 'p', "poems", Takes::kNothing, true},
+    {Id::kQuery, 'q', "query", Takes::kOne, false},
+    {Id::kCount, 'c', "count", Takes::kNothing, false},
+    {Id::kNoConfig, 0, "no-config", Takes::kNothing, false},
+    {Id::kHelp, 'h', "help", Takes::kNothing, false},
+    {Id::kVersion, 'V', "version", Takes::kNothing, false},
 };
+
+constexpr std::string_view kUsage = "。用 tessivar --help 查看用法。";
 
 Parsed failure(const std::string& what) {
   Parsed parsed;
-  parsed.error = "tessivar：" + what + "。用 tessivar --help 查看用法。";
+  parsed.error = "tessivar：" + what + std::string(kUsage);
   parsed.status = 2;
   return parsed;
 }
@@ -67,6 +109,169 @@ Parsed failure(const std::string& what) {
 // The option as the reader wrote it, for messages: -e or --encoding.
 std::string named(const Known& option, bool brief) {
   return brief ? std::string("-") + option.brief : "--" + std::string(option.name);
+}
+
+// Where the arguments come from.
+enum class From { kCommandLine, kConfig };
+
+// Reads `args` into `options`, which holds the defaults (the configuration file's, or none);
+// each value option may be given once here, and replaces the default. Returns an error message,
+// without the usage hint, or "".
+class Reader {
+ public:
+  Reader(Options& options, From from) : options_(options), from_(from) {}
+
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> files;
+
+  std::string read(const std::vector<std::string>& args) {
+    for (std::size_t k = 0; k < args.size(); ++k) {
+      const std::string& arg = args[k];
+      if (optionsEnd_ || arg.size() < 2 || arg[0] != '-') {
+        if (from_ == From::kConfig) return "这里只能写选项，不能是 " + argumentText(arg);
+        files.push_back(arg);
+        continue;
+      }
+      if (arg == "--") {
+        if (from_ == From::kConfig) return "这里只能写选项，不能是 --";
+        optionsEnd_ = true;
+        continue;
+      }
+      const std::string error = arg[1] == '-' ? readLong(args, k) : readBrief(args, k);
+      if (!error.empty()) return error;
+    }
+    return "";
+  }
+
+ private:
+  // --name, --name=value, or --name value.
+  std::string readLong(const std::vector<std::string>& args, std::size_t& k) {
+    const std::string& arg = args[k];
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(2, equals - 2);
+    const auto option = std::find_if(std::begin(kKnown), std::end(kKnown),
+                                     [&](const Known& o) { return o.name == name; });
+    if (option == std::end(kKnown)) return "不认识的选项：" + argumentText(arg.substr(0, equals));
+    const std::string as = named(*option, false);
+    std::string value;
+    if (option->value == Takes::kNothing) {
+      if (equals != std::string::npos) return "选项 " + as + " 不带值";
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (option->value == Takes::kOne) {
+      if (k + 1 == args.size()) return "选项 " + as + " 缺少值";
+      value = args[++k];
+    }
+    return apply(*option, as, value, equals != std::string::npos);
+  }
+
+  // -x, a cluster of flags such as -lV or -lZ, or -e with its value attached or following.
+  std::string readBrief(const std::vector<std::string>& args, std::size_t& k) {
+    const std::string& arg = args[k];
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+      const auto option = std::find_if(std::begin(kKnown), std::end(kKnown),
+                                       [&](const Known& o) { return o.brief == arg[at]; });
+      if (option == std::end(kKnown) || option->brief == 0) {
+        // A byte of a character in the locale's set is shown with the rest of that argument.
+        const bool ascii = static_cast<unsigned char>(arg[at]) < 0x80;
+        return "不认识的选项：" + argumentText(ascii ? std::string("-") + arg[at] : arg);
+      }
+      const std::string as = named(*option, true);
+      std::string value;
+      if (option->value == Takes::kOne) {
+        if (at + 1 < arg.size())
+          value = arg.substr(at + 1);
+        else if (k + 1 < args.size())
+          value = args[++k];
+        else
+          return "选项 " + as + " 缺少值";
+        at = arg.size();
+      }
+      if (std::string error = apply(*option, as, value, false); !error.empty()) return error;
+    }
+    return "";
+  }
+
+  // Applies `option`, written as `as`, with `value` if it takes one (`given`: whether one came
+  // with an option whose value may be left out).
+  std::string apply(const Known& option, const std::string& as, const std::string& value,
+                    bool given) {
+    if (from_ == From::kConfig && !option.kept) return "选项 " + as + " 不能写在配置文件里";
+    const auto once = [&](Id id) {
+      if (std::find(given_.begin(), given_.end(), id) != given_.end()) return false;
+      given_.push_back(id);
+      return true;
+    };
+    switch (option.id) {
+      case Id::kEncoding:
+        if (!once(option.id)) return "选项 " + as + " 只能给一次";
+        if (value.empty()) return "选项 " + as + " 的编码不能为空";
+        options_.encoding = value;
+        return "";
+      case Id::kColor:
+        if (!once(option.id)) return "选项 " + as + " 只能给一次";
+        if (value == "auto") {
+          options_.color = Color::kAuto;
+        } else if (value == "always") {
+          options_.color = Color::kAlways;
+        } else if (value == "never") {
+          options_.color = Color::kNever;
+        } else {
+          return "--color 只能是 auto、always 或 never，不能是 " + argumentText(value);
+        }
+        return "";
+      case Id::kLoose:
+        options_.loose = true;
+        return "";
+      case Id::kFuzzy:
+        options_.fuzzy = true;
+        if (!given) return "";
+        if (!once(option.id)) return "选项 " + as + " 的值只能给一次";
+        if (value.empty()) return "选项 " + as + " 的值不能为空";
+        if (value.size() != 1 || value[0] < '0' || value[0] > '9')
+          return as + " 的值只能是 0 到 9 的一个数字，不能是 " + argumentText(value);
+        options_.differences = static_cast<unsigned>(value[0] - '0');
+        return "";
+      case Id::kPoems:
+        options_.poems = true;
+        return "";
+      case Id::kQuery:
+        if (value.empty()) return "选项 " + as + " 的查询不能为空";
+        options_.queries.push_back(value);
+        return "";
+      case Id::kCount:
+        options_.count = true;
+        return "";
+      case Id::kNoConfig:
+        options_.config = false;
+        return "";
+      case Id::kHelp:
+        help = true;
+        return "";
+      case Id::kVersion:
+        version = true;
+        return "";
+    }
+    return "";
+  }
+
+  Options& options_;
+  From from_;
+  std::vector<Id> given_;  // the value options given so far
+  bool optionsEnd_ = false;
+};
+
+// The line's words: at most an option and its value, split at the first run of blanks.
+std::vector<std::string> words(std::string_view line) {
+  constexpr std::string_view kBlanks = " \t\r";
+  std::vector<std::string> found;
+  for (std::size_t at = line.find_first_not_of(kBlanks); at != line.npos;) {
+    const std::size_t end = std::min(line.find_first_of(kBlanks, at), line.size());
+    found.emplace_back(line.substr(at, end - at));
+    at = line.find_first_not_of(kBlanks, end);
+  }
+  return found;
 }
 
 }  // namespace
@@ -78,131 +283,71 @@ std::string unknownEncoding(const std::string& name) {
 // A parser of our own rather than CLI11's: CLI11 refused "--", took "--encoding=" as asking for
 // the next argument, and told of a repeated option or a flag given a value in English, as a
 // missing value; its set-up also cost 0.9 MB of resident memory.
-Parsed parse(const std::vector<std::string>& args) {
-  Options options;
-  options.fn = std::string(TxtName) + ".txt";
-  bool help = false, version = false, color = false, encoding = false;
-  std::vector<std::string> files;
-
-  // Applies `option`, written as `as`, with `value` if it takes one (`given`: whether one came
-  // with an option whose value may be left out); an error message or "".
-  const auto apply = [&](const Known& option, const std::string& as, const std::string& value,
-                         bool given) -> std::string {
-    switch (option.id) {
-      case Id::kEncoding:
-        if (encoding) return "选项 " + as + " 只能给一次";
-        if (value.empty()) return "选项 " + as + " 的编码不能为空";
-        encoding = true;
-        options.encoding = value;
-        return "";
-      case Id::kColor:
-        if (color) return "选项 " + as + " 只能给一次";
-        color = true;
-        if (value == "auto") {
-          options.color = Color::kAuto;
-        } else if (value == "always") {
-          options.color = Color::kAlways;
-        } else if (value == "never") {
-          options.color = Color::kNever;
-        } else {
-          return "--color 只能是 auto、always 或 never，不能是 " + argumentText(value);
-        }
-        return "";
-      case Id::kLoose:
-        options.loose = true;
-        return "";
-      case Id::kFuzzy:
-        options.fuzzy = true;
-        if (!given) return "";
-        if (options.differences) return "选项 " + as + " 的值只能给一次";
-        if (value.empty()) return "选项 " + as + " 的值不能为空";
-        if (value.size() != 1 || value[0] < '0' || value[0] > '9')
-          return as + " 的值只能是 0 到 9 的一个数字，不能是 " + argumentText(value);
-        options.differences = static_cast<unsigned>(value[0] - '0');
-        return "";
-      case Id::kHelp:
-        help = true;
-        return "";
-      case Id::kVersion:
-        version = true;
-        return "";
-    }
-    return "";
-  };
-
-  bool optionsEnd = false;
-  for (std::size_t k = 0; k < args.size(); ++k) {
-    const std::string& arg = args[k];
-    if (optionsEnd || arg.size() < 2 || arg[0] != '-') {
-      files.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnd = true;
-      continue;
-    }
-    if (arg[1] == '-') {
-      // --name, --name=value, or --name value.
-      const std::size_t equals = arg.find('=');
-      const std::string_view name = std::string_view(arg).substr(2, equals - 2);
-      const auto option = std::find_if(std::begin(kKnown), std::end(kKnown),
-                                       [&](const Known& o) { return o.name == name; });
-      if (option == std::end(kKnown))
-        return failure("不认识的选项：" + argumentText(arg.substr(0, equals)));
-      const std::string as = named(*option, false);
-      std::string value;
-      if (option->value == Takes::kNothing) {
-        if (equals != std::string::npos) return failure("选项 " + as + " 不带值");
-      } else if (equals != std::string::npos) {
-        value = arg.substr(equals + 1);
-      } else if (option->value == Takes::kOne) {
-        if (k + 1 == args.size()) return failure("选项 " + as + " 缺少值");
-        value = args[++k];
-      }
-      const bool given = equals != std::string::npos;
-      if (const std::string error = apply(*option, as, value, given); !error.empty())
-        return failure(error);
-      continue;
-    }
-    // -x, a cluster of flags such as -lV or -lZ, or -e with its value attached or following.
-    for (std::size_t at = 1; at < arg.size(); ++at) {
-      const auto option = std::find_if(std::begin(kKnown), std::end(kKnown),
-                                       [&](const Known& o) { return o.brief == arg[at]; });
-      if (option == std::end(kKnown) || option->brief == 0) {
-        // A byte of a character in the locale's set is shown with the rest of that argument.
-        const bool ascii = static_cast<unsigned char>(arg[at]) < 0x80;
-        return failure("不认识的选项：" + argumentText(ascii ? std::string("-") + arg[at] : arg));
-      }
-      const std::string as = named(*option, true);
-      std::string value;
-      if (option->value == Takes::kOne) {
-        if (at + 1 < arg.size())
-          value = arg.substr(at + 1);
-        else if (k + 1 < args.size())
-          value = args[++k];
-        else
-          return failure("选项 " + as + " 缺少值");
-        at = arg.size();
-      }
-      if (const std::string error = apply(*option, as, value, false); !error.empty())
-        return failure(error);
-    }
-  }
+Parsed parse(const std::vector<std::string>& args, const Options& defaults) {
+  Options options = defaults;
+  Reader reader(options, From::kCommandLine);
+  if (const std::string error = reader.read(args); !error.empty()) return failure(error);
 
   Parsed parsed;
-  if (help) {
+  if (reader.help) {
     parsed.out = kHelp;
     return parsed;
   }
-  if (version) {
+  if (reader.version) {
     parsed.out = std::string("tessivar ") + TESSIVAR_VERSION + "\n";
     return parsed;
   }
-  if (files.size() > 1)
-    return failure("只能给一个诗集文件，却给了 " + std::to_string(files.size()) + " 个");
-  if (!files.empty()) options.fn = files.front();
+  if (reader.files.size() > 1)
+    return failure("只能给一个诗集文件，却给了 " + std::to_string(reader.files.size()) + " 个");
+  if (options.count && options.queries.empty()) return failure("选项 -c 只能与 -q 一起用");
+  options.fn = reader.files.empty() ? std::string(TxtName) + ".txt" : reader.files.front();
   parsed.options = options;
   return parsed;
+}
+
+Parsed parseConfig(std::string_view text, const std::string& name) {
+  // A byte-order mark, as Windows' Notepad may write, is no part of the first line.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  Options options;
+  Reader reader(options, From::kConfig);
+  std::size_t number = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::vector<std::string> line = words(text.substr(at, end - at));
+    at = end + 1;
+    ++number;
+    if (line.empty() || line.front()[0] == '#') continue;
+    std::string error = line.size() > 2 ? "一行只能写一个选项" : reader.read(line);
+    if (!error.empty())
+      return failure("配置文件 " + name + " 第 " + std::to_string(number) + " 行：" + error);
+  }
+  Parsed parsed;
+  parsed.options = options;
+  return parsed;
+}
+
+Parsed defaults() {
+  Parsed none;
+  none.options = Options{};
+  const std::optional<ConfigPlace> place = configPlace();
+  if (!place) return none;
+  const Loaded loaded = load(place->path);
+  const std::string name = argumentText(place->path);
+  if (loaded.file) return parseConfig(loaded.file->bytes(), name);
+  switch (loaded.error) {
+    case LoadError::kMissing:
+      // Having no defaults of one's own is the usual case; a file named outright must be there.
+      if (!place->named) return none;
+      return failure("配置文件 " + name + "：没有这个文件");
+    case LoadError::kNotRegular:
+      return failure("配置文件 " + name + "：不是普通文件");
+    case LoadError::kUnreadable:
+      break;
+  }
+  if (place->named) return failure("配置文件 " + name + "：读不了");
+  // As under sudo with another's home: the defaults are not this user's to read.
+  none.warning = "tessivar：读不了配置文件 " + name + "，没有用它。";
+  return none;
 }
 
 }  // namespace tessivar

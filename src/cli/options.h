@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessivar {
@@ -16,24 +17,45 @@ struct Options {
   bool loose = false;  // fold traditional to simplified, drop punctuation, ignore width and case
   bool fuzzy = false;  // loosely, within a few differences, best hits first
   std::optional<unsigned> differences;  // fuzzy: how many are allowed, when given (0 to 9)
+  bool poems = false;                   // each poem that holds a hit once, whole, and a count
+  std::vector<std::string> queries;     // one-shot: these entries, as given, instead of a dialogue
+  bool count = false;                   // one-shot: only the number of hits (poems) of each
+  bool config = true;                   // the configuration file is read (--no-config: not)
 };
 
 // What the command line asks for: the dialogue with `options`, or else `out` on standard output
 // (help, version) and exit status 0, or `error` on standard error (one line) and status 2.
 struct Parsed {
   std::optional<Options> options;
+  std::string warning;  // with `options`: a line for standard error, though they serve
   std::string out;
   std::string error;
   int status = 0;
 };
 
-// Reads the arguments, as arguments() gives them, without the program's name. Options come in
+// Reads the arguments, as arguments() gives them, without the program's name, over `defaults`
+// (the configuration file's): a value option given here replaces its default, a flag adds to
+// them. Options come in
 // the usual forms (-e gbk, -egbk, -lV, --encoding gbk, --encoding=gbk); --fuzzy takes its value
 // only as --fuzzy=N, and -Z none; everything after "--",
 // and every argument that does not begin with "-" (or is "-" alone), is a file. A value option
 // given twice, a flag given a value, an empty encoding, a missing value or a number of differences
-// that is not one digit is an error that names the option.
-Parsed parse(const std::vector<std::string>& args);
+// that is not one digit, an empty query, or --count without --query is an error that names the
+// option.
+Parsed parse(const std::vector<std::string>& args, const Options& defaults = {});
+
+// Reads the reader's defaults from the text of a configuration file, named `name` in messages:
+// one option per line, alone or with its value after a blank (-e gbk, --color=always); blank
+// lines and lines that begin with # are skipped. Only the options that choose how to search and
+// show (-e, --color, -l, -Z, -p) may stand there, each value option once. Any other line is an
+// error that names the file and the line. `fn` is left empty.
+Parsed parseConfig(std::string_view text, const std::string& name);
+
+// The reader's defaults: parseConfig() of the file at configPlace() (platform/file.h), or none
+// when there is no such file, unless TESSIVAR_CONFIG names it: then, as when it is no regular
+// file, an error that names it. A file that can't be read is an error when named so, else a
+// warning, and no defaults.
+Parsed defaults();
 
 // The error for an encoding that the platform does not read.
 std::string unknownEncoding(const std::string& name);

@@ -57,7 +57,11 @@ void failed(const std::string& fn, const Failure& failure, const Codepage& codep
   write(console, name);
   write(console, ",或者编码/内容有误！\n");
   flush(console);
-  console.complain("tessivar：" + name + "：" + reason(failure, codepage) + "。");
+  console.complain(complaint(fn, failure, codepage));
+}
+
+std::string complaint(const std::string& fn, const Failure& failure, const Codepage& codepage) {
+  return "tessivar：" + argumentText(fn) + "：" + reason(failure, codepage) + "。";
 }
 
 }  // namespace tessivar

@@ -31,4 +31,7 @@ bool start(const std::string& fn, const Read& read, const Codepage& codepage, Co
 void failed(const std::string& fn, const Failure& failure, const Codepage& codepage,
             Console& console);
 
+// That reason line, as failed() gives it to console.complain.
+std::string complaint(const std::string& fn, const Failure& failure, const Codepage& codepage);
+
 }  // namespace tessivar

@@ -32,6 +32,17 @@ struct Loaded {
 };
 Loaded load(const std::string& path);
 
+// Where the reader's own defaults are looked for: the file that the environment variable
+// TESSIVAR_CONFIG names, when it is set and not empty (`named`), else the platform's place for
+// them: $XDG_CONFIG_HOME/tessivar/config, or ~/.config/tessivar/config where XDG_CONFIG_HOME is
+// not set to an absolute path (Linux); %APPDATA%\tessivar\config (Windows). The path is in the
+// form load() takes. nullopt when there is no such place (no home folder is known).
+struct ConfigPlace {
+  std::string path;
+  bool named = false;
+};
+std::optional<ConfigPlace> configPlace();
+
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);
 

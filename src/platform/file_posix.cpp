@@ -179,4 +179,18 @@ bool shrunk(const File& file) {
          static_cast<std::uintptr_t>(info.st_size) < end - range->start.load();
 }
 
+std::optional<ConfigPlace> configPlace() {
+  const auto set = [](const char* name) -> std::string {
+    const char* value = std::getenv(name);
+    return value == nullptr ? "" : value;
+  };
+  if (std::string named = set("TESSIVAR_CONFIG"); !named.empty()) return ConfigPlace{named, true};
+  // A relative XDG_CONFIG_HOME is to be ignored, as the XDG base directories say.
+  if (const std::string xdg = set("XDG_CONFIG_HOME"); !xdg.empty() && xdg[0] == '/')
+    return ConfigPlace{xdg + "/tessivar/config", false};
+  if (const std::string home = set("HOME"); !home.empty())
+    return ConfigPlace{home + "/.config/tessivar/config", false};
+  return std::nullopt;
+}
+
 }  // namespace tessivar

@@ -78,4 +78,16 @@ void sealed(File&) {}
 
 bool shrunk(const File&) { return false; }
 
+std::optional<ConfigPlace> configPlace() {
+  // Read in UTF-16, so that any path survives, and passed on as UTF-8, as load() takes it.
+  const auto set = [](const wchar_t* name) -> std::string {
+    const wchar_t* value = _wgetenv(name);
+    return value == nullptr ? "" : narrow(value, CP_UTF8);
+  };
+  if (std::string named = set(L"TESSIVAR_CONFIG"); !named.empty()) return ConfigPlace{named, true};
+  if (const std::string appData = set(L"APPDATA"); !appData.empty())
+    return ConfigPlace{appData + "\\tessivar\\config", false};
+  return std::nullopt;
+}
+
 }  // namespace tessivar

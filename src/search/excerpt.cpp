@@ -1,5 +1,7 @@
 #include "search/excerpt.h"
 
+#include <algorithm>
+
 namespace tessivar {
 
 Excerpt excerpt(const Texts& texts, const Line& i) {
@@ -16,6 +18,23 @@ Excerpt excerpt(const Texts& texts, const Line& i) {
   }
   Line last = i;
   for (std::size_t below = 0; below < kContext && last.next < texts.all().size(); ++below) {
+    const Line next = lineFrom(texts, last.next);
+    if (isTitle(texts, next)) break;
+    last = next;
+  }
+  return {first, last};
+}
+
+Excerpt poem(const Texts& texts, const Line& i) {
+  const std::vector<std::size_t>& headings = texts.headings;
+  const auto after = std::upper_bound(headings.begin(), headings.end(), i.start);
+  const std::size_t section = after == headings.begin() ? 0 : *(after - 1);
+  Line first = i;
+  while (first.start > section && !isTitle(texts, first)) first = lineBefore(texts, first);
+  // Below: up to the next heading, which is no part of the poem, or the end.
+  const std::size_t end = after == headings.end() ? texts.all().size() : *after;
+  Line last = i;
+  while (last.next < end) {
     const Line next = lineFrom(texts, last.next);
     if (isTitle(texts, next)) break;
     last = next;

@@ -1,4 +1,4 @@
-// The poem excerpt: which lines are shown around a hit line.
+// Which lines are shown around a hit line: an excerpt of its poem, or the whole poem.
 #pragma once
 
 #include <cstddef>
@@ -20,5 +20,12 @@ struct Excerpt {
 // title line, but at most kContext lines below i and never past the end.
 // first.start <= i.start <= last.start.
 Excerpt excerpt(const Texts& texts, const Line& i);
+
+// The whole poem that holds the line i: from the nearest title line at or above i in its section
+// (however far above) down to the line before the next title line or section heading (however far
+// below), or the end. A line with no title line above it in its section belongs to a poem that
+// starts at the section's heading (at the first line, before the first heading).
+// first.start <= i.start <= last.start; two lines' poems are the same or do not overlap.
+Excerpt poem(const Texts& texts, const Line& i);
 
 }  // namespace tessivar

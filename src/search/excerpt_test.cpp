@@ -69,5 +69,27 @@ TEST(ExcerptTest, Bounds) {
   }
 }
 
+TEST(ExcerptTest, WholePoems) {
+  const Case cases[] = {
+      {"title far above, body far below", "HT" + bodies(40) + "T", 35, 1, 41},
+      {"hit in the title line", "HTBBT", 1, 1, 3},
+      {"a heading ends the poem", "TBBHB", 1, 0, 2},
+      {"hit before any title of its section starts at the heading", "TBHBBTB", 4, 2, 4},
+      {"hit in a heading that holds no title mark", "TBHBTB", 2, 2, 3},
+      {"a title above the section's heading is not the poem's", "TBHB", 3, 2, 3},
+      {"hit before the first heading and title starts at the first line", "BBHT", 1, 0, 1},
+      {"poem at the end of the file", "HTBB", 3, 1, 3},
+      {"heading that holds a title mark starts a poem", "TBXB", 3, 2, 3},
+      {"a mark across two characters bounds nothing", "TFBF", 3, 0, 3},
+      {"single line", "B", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const Texts texts = kinds(c.letters);
+    const Excerpt got = poem(texts, testing::nth(texts, c.hit));
+    EXPECT_EQ(testing::numberOf(texts, got.first), c.first) << c.name;
+    EXPECT_EQ(testing::numberOf(texts, got.last), c.last) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tessivar

@@ -2,7 +2,7 @@
 
 Every text here is UTF-8. The runner writes `anthology` to Tessivar.txt in GBK with CR LF line
 ends (as Windows writes it) unless the case gives `raw` bytes; `file` may instead be "missing"
-or "directory". `input` goes to standard input as it stands; `output` is compared byte for byte,
+or "directory"; `files` are further files, by path in the case's folder. `input` goes to standard input as it stands; `output` is compared byte for byte,
 and so is `error` with standard error (empty unless given).
 """
 
@@ -449,4 +449,140 @@ UTF8_CASES = [
     dict(name="UTF-8 system: -e gbk, a tag character finds nothing", anthology=POEMS,
          encoding="gbk", args=["-e", "gbk"], input="\U000E0041\n",
          output=PREAMBLE + RULE + P + E + P + "\n"),
+]
+
+# Whole poems (-p): each poem that holds a hit once, from its title however far above to the line
+# before the next title or heading, then the tally. 明月 is in a line before the first title of
+# the first section, 40 lines under the title of 长歌, twice in 短歌, and in the last poem.
+WHOLE = ("诗选\n第一卷\n卷首语：明月\n【长歌】无名\n" + "".join(f"长句{n}。\n" for n in range(40))
+         + "明月照长歌。\n【短歌】无名\n明月一。\n明月二。\n第二卷\n【末篇】无名\n末句明月。\n")
+WHOLE_FRONT = "第一卷\n\n卷首语：明月\n\n"  # the poem starts at its heading, shown once
+WHOLE_LONG = ("第一卷\n\n【长歌】无名\n\n" + "".join(f"长句{n}。\n\n" for n in range(40))
+              + "明月照长歌。\n\n")
+WHOLE_SHORT = "第一卷\n\n【短歌】无名\n\n明月一。\n\n明月二。\n\n"
+WHOLE_LAST = "第二卷\n\n【末篇】无名\n\n末句明月。\n\n"
+WHOLE_TALLY = "共找到 5 处，在 4 首诗中。\n"
+HINT_BOTH = "可以试试 -l（宽松查找：繁简、标点、全角半角都不管）或 -Z（模糊查找）。\n"
+HINT_FUZZY = "可以试试 -Z（模糊查找：容许错字、漏字、多字）。\n"
+
+
+def not_found(entry, hint=""):
+    return f"没有找到“{entry}”。\n" + hint
+
+
+WHOLE_ALL = WHOLE_FRONT + R + WHOLE_LONG + R + WHOLE_SHORT + R + WHOLE_LAST + R
+CASES += [
+    dict(name="-p: every poem once, whole, two at a time, then the tally", anthology=WHOLE,
+         args=["-p"], input="明月\n\n",
+         output="诗选\n" + RULE + P + E + WHOLE_FRONT + R + WHOLE_LONG + R + Q + R + WHOLE_SHORT
+         + R + WHOLE_LAST + R + WHOLE_TALLY + P + "\n"),
+    dict(name="-p: declined at the question, no tally", anthology=WHOLE, args=["--poems"],
+         input="明月\nq\n",
+         output="诗选\n" + RULE + P + E + WHOLE_FRONT + R + WHOLE_LONG + R + Q + P + "\n"),
+    dict(name="-p: a hit in the preamble is a poem from the first line", anthology=WHOLE,
+         args=["-p"], input="诗选\n",
+         output="诗选\n" + RULE + P + E + "\n诗选\n\n" + R + "共找到 1 处，在 1 首诗中。\n" + P + "\n"),
+    dict(name="-p: the title far above, a hit in it too", anthology=WHOLE, args=["-p"],
+         input="长\n",
+         output="诗选\n" + RULE + P + E + WHOLE_LONG + R + "共找到 42 处，在 1 首诗中。\n" + P + "\n"),
+    dict(name="-p: nothing found, with a hint", anthology=WHOLE, args=["-p"], input="秋风\n",
+         output="诗选\n" + RULE + P + E + not_found("秋风", HINT_BOTH) + P + "\n"),
+    dict(name="-p -l: nothing found, the hint names -Z", anthology=WHOLE, args=["-pl"],
+         input="秋风\n", output="诗选\n" + RULE + P + E + not_found("秋风", HINT_FUZZY) + P + "\n"),
+    dict(name="-p -Z: nothing found, no hint", anthology=WHOLE, args=["-p", "-Z"],
+         input="秋风起\n", output="诗选\n" + RULE + P + E + not_found("秋风起") + P + "\n"),
+    dict(name="-p -Z: poems ranked by their best hit", anthology=WHOLE, args=["-p", "--fuzzy=1"],
+         input="明月二\n",
+         output="诗选\n" + RULE + P + E + WHOLE_SHORT + R + WHOLE_FRONT + R + Q + "\n"),
+    dict(name="-p --color always marks every hit in the poem", anthology=WHOLE,
+         args=["-p", "--color=always"], input="明月二\n",
+         output="诗选\n" + RULE + P + E + WHOLE_SHORT.replace("明月二", ON + "明月二" + OFF) + R
+         + "共找到 1 处，在 1 首诗中。\n" + P + "\n"),
+    dict(name="without -p, nothing found still writes only the rule", anthology=WHOLE,
+         input="秋风\n", output="诗选\n" + RULE + P + E + P + "\n"),
+]
+
+# One-shot queries (-q): no preamble, no prompt, no question; status 0 when something is found,
+# 1 when nothing is, 2 on an error. Input is not read.
+CASES += [
+    dict(name="-q: every block, no question", anthology=POEMS, args=["-q", "一"], input="x\n",
+         output=E + H1 + H1 + R + DENG + R + ZAOFA + R),
+    dict(name="-q -p: whole poems and the tally", anthology=WHOLE, args=["-pq", "明月"],
+         output=E + WHOLE_ALL + WHOLE_TALLY),
+    dict(name="-q twice: one after the other", anthology=POEMS,
+         args=["-q", "黄河", "--query=白帝城"], output=E + DENG + R + E + ZAOFA + R),
+    dict(name="-q: nothing found is status 1", anthology=POEMS, args=["-q", "秋风"],
+         output=E, status=1),
+    dict(name="-q -p: nothing found says so, status 1", anthology=POEMS, args=["-p", "-q", "秋风"],
+         output=E + not_found("秋风", HINT_BOTH), status=1),
+    dict(name="-q -c: the number of hit lines of each query", anthology=WHOLE,
+         args=["-q", "明月", "-q", "秋风", "-c"], output="5\n0\n"),
+    dict(name="-q -c -p: the number of poems", anthology=WHOLE, args=["-cpq", "明月"],
+         output="4\n"),
+    dict(name="-q -c: nothing found is status 1", anthology=WHOLE, args=["-q", "秋风", "-c"],
+         output="0\n", status=1),
+    dict(name="-q -l: loose", anthology=LOOSE, args=["-l", "-q", "光疑"], output=E + JING + R),
+    dict(name="-q -Z -c: near hits are counted", anthology=FUZZY,
+         args=["-Z", "-q", "床前看月光", "-c"], output="2\n"),
+    dict(name="-q --color always", anthology=POEMS, args=["-q", "黄河", "--color=always"],
+         output=E + DENG.replace("黄河", ON + "黄河" + OFF) + R),
+    dict(name="-q: an empty anthology finds nothing", raw=b"", args=["-q", "月"], output=E,
+         status=1),
+    dict(name="-q: a missing file is status 2, told on standard error only", file="missing",
+         args=["-q", "明月"], error=MISSING, status=2),
+    dict(name="-q: an invalid file is status 2", raw=b"\x81\x20", args=["-q", "明月"],
+         error=invalid_from(1), status=2),
+    dict(name="error: -q with an empty entry", args=["-q", ""], anthology=POEMS,
+         error=usage("选项 -q 的查询不能为空"), status=2),
+    dict(name="error: -c without -q", args=["-c"], anthology=POEMS,
+         error=usage("选项 -c 只能与 -q 一起用"), status=2),
+]
+
+# The reader's own defaults, from a configuration file: the one TESSIVAR_CONFIG names, else
+# $XDG_CONFIG_HOME/tessivar/config, else ~/.config/tessivar/config.
+MINE = "# 我的默认选项\n\n  -p\n--color=never\n"
+MINE_OUTPUT = "诗选\n" + RULE + P + E + WHOLE_SHORT + R + "共找到 1 处，在 1 首诗中。\n" + P + "\n"
+# Without -p, the excerpt runs on across the heading, up to the next title.
+NOT_MINE_OUTPUT = "诗选\n" + RULE + P + E + WHOLE_SHORT + "第二卷\n\n" + R + P + "\n"
+
+
+def config_error(name, line, what):
+    return usage(f"配置文件 {name} 第 {line} 行：{what}")
+
+
+CASES += [
+    dict(name="config: the file TESSIVAR_CONFIG names", anthology=WHOLE, files={"mine.conf": MINE},
+         env={"TESSIVAR_CONFIG": "mine.conf"}, input="明月二\n", output=MINE_OUTPUT),
+    dict(name="config: $XDG_CONFIG_HOME/tessivar/config", anthology=WHOLE,
+         files={"xdg/tessivar/config": MINE}, env={"XDG_CONFIG_HOME": "{folder}/xdg"},
+         input="明月二\n", output=MINE_OUTPUT, posix_only=True),
+    dict(name="config: ~/.config/tessivar/config, a relative XDG_CONFIG_HOME ignored",
+         anthology=WHOLE, files={"home/.config/tessivar/config": MINE, "xdg/tessivar/config": "-x"},
+         env={"HOME": "{folder}/home", "XDG_CONFIG_HOME": "xdg"}, input="明月二\n",
+         output=MINE_OUTPUT, posix_only=True),
+    dict(name="config: the command line wins", anthology=WHOLE,
+         files={"mine.conf": "--color=always\n-e big5\n"},
+         env={"TESSIVAR_CONFIG": "mine.conf"}, args=["--color", "never", "-e", "gbk"],
+         input="明月二\n", output=NOT_MINE_OUTPUT),
+    dict(name="config: --no-config skips it", anthology=WHOLE, files={"mine.conf": "-x\n"},
+         env={"TESSIVAR_CONFIG": "mine.conf"}, args=["--no-config"], input="明月二\n",
+         output=NOT_MINE_OUTPUT),
+    dict(name="config: a bad line names the file and the line", anthology=WHOLE,
+         files={"mine.conf": "-p\n# -x\n-x\n"}, env={"TESSIVAR_CONFIG": "mine.conf"},
+         error=config_error("mine.conf", 3, "不认识的选项：-x"), status=2),
+    dict(name="config: -q may not stand there", anthology=WHOLE,
+         files={"mine.conf": "-q 明月\n"}, env={"TESSIVAR_CONFIG": "mine.conf"},
+         error=config_error("mine.conf", 1, "选项 -q 不能写在配置文件里"), status=2),
+    dict(name="config: a file name may not stand there", anthology=WHOLE,
+         files={"mine.conf": "-l other.txt\n"}, env={"TESSIVAR_CONFIG": "mine.conf"},
+         error=config_error("mine.conf", 1, "这里只能写选项，不能是 other.txt"), status=2),
+    dict(name="config: two encodings", anthology=WHOLE,
+         files={"mine.conf": "-e gbk\n--encoding=big5\n"}, env={"TESSIVAR_CONFIG": "mine.conf"},
+         error=config_error("mine.conf", 2, "选项 --encoding 只能给一次"), status=2),
+    dict(name="config: a file named but missing", anthology=WHOLE,
+         env={"TESSIVAR_CONFIG": "none.conf"},
+         error=usage("配置文件 none.conf：没有这个文件"), status=2),
+    dict(name="config: --help needs no configuration", anthology=WHOLE,
+         env={"TESSIVAR_CONFIG": "none.conf"}, args=["--help"],
+         output_start="用法：tessivar", output_end="为 2。\n"),
 ]

@@ -49,6 +49,11 @@ def prepare(case, folder, codepage):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     codepage = case.get("encoding", codepage)
     kind = case.get("file")
+    for name, text in case.get("files", {}).items():
+        other = os.path.join(folder, os.fsencode(name))
+        os.makedirs(os.path.dirname(other), exist_ok=True)
+        with open(other, "wb") as f:
+            f.write(value(text))
     if kind == "missing":
         return 0
     if kind == "directory":
@@ -71,7 +76,7 @@ def prepare(case, folder, codepage):
     return len(data)
 
 
-def run(command, folder, case, env, measure, given, arguments):
+def run(command, folder, case, env, measure, given, arguments, windows):
     """Runs the program; returns (exit status, output, error output, peak kilobytes)."""
     demote = None
     peak_file = os.path.join(folder, "peak")
@@ -104,7 +109,14 @@ def run(command, folder, case, env, measure, given, arguments):
             os.close(0)
 
     command = command + arguments
-    env = dict(env, **case.get("env", {}))
+    # The reader's own configuration file stays out of every case but those that write one
+    # (`files`) and name where it is (`env`, with {folder} for the case's folder).
+    env = {key: item for key, item in env.items() if key != "TESSIVAR_CONFIG"}
+    env["XDG_CONFIG_HOME"] = os.path.join(os.fsdecode(folder), "no-configuration")
+    place = os.fsdecode(folder)
+    if windows:
+        place = "Z:" + place.replace("/", "\\")
+    env.update((key, item.replace("{folder}", place)) for key, item in case.get("env", {}).items())
     child = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, preexec_fn=start)
     if "between" in case:
@@ -200,7 +212,7 @@ def main():
             case = dict(case, prompt=encoded(P, args.console, output=True, crlf=windows),
                         question=encoded(Q, args.console, output=True, crlf=windows))
         else:
-            given = encoded(case["input"], args.console)
+            given = encoded(case.get("input", ""), args.console)
         with tempfile.TemporaryDirectory() as folder:
             # Arguments and file names are in the locale's character set (wine's too).
             names = args.console
@@ -211,7 +223,7 @@ def main():
             measure = "memory" in case and not args.no_memory_check and not windows
             try:
                 status, output, error, peak_kb = run(command, folder, case, env, measure, given,
-                                                     arguments)
+                                                     arguments, windows)
             except subprocess.TimeoutExpired:
                 print(f"FAIL {name}: no end within {TIMEOUT} s")
                 failures += 1

@@ -1,0 +1,27 @@
+// One-shot queries: the hits of entries given on the command line, written in full, for scripts
+// and editors.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "anthology/texts.h"
+#include "platform/console.h"
+#include "search/source.h"
+
+namespace tessivar {
+
+enum class Looked {
+  kSome,    // at least one entry has a hit
+  kNone,    // no entry has
+  kShrunk,  // the anthology's file shrank under the program: what was found is not all shown
+};
+
+// For each of `entries` (UTF-8, not empty), in turn, writes what the dialogue writes once the
+// entry is typed: the entry rule, then every block (writeBlocks(), without a question), and with
+// `poems` the tally (writeTally()). With `count`, writes only the number of hit lines (with
+// `poems`, of poems) of each entry, one line each.
+Looked oneShot(const Texts& texts, Console& console, const std::vector<std::string>& entries,
+               const Search& search, bool poems, bool count);
+
+}  // namespace tessivar
