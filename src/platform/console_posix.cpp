@@ -112,6 +112,9 @@ std::string understood(const Charset* charset, std::string_view raw) {
 // Reads a line in the line editor, after `prompt` (one screen line, in the console's character
 // set). False at the end of input.
 bool editLine(const std::string& prompt, std::string& raw, bool remember) {
+  // Tab completes nothing: the line editor's own completion offers the working directory's file
+  // names, which are never what the reader looks for.
+  rl_completion_entry_function = [](const char*, int) -> char* { return nullptr; };
   char* typed = ::readline(prompt.c_str());
   if (typed == nullptr) return false;
   raw = typed;

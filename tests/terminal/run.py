@@ -5,7 +5,7 @@ usage: run.py BINARY
 
 An entry typed with a mistake and mended with the arrows and Backspace over a CJK character;
 the cursor's column after double-width text, at both prompts; an earlier entry recalled with Up;
-the continue question answered; Ctrl-D ending the program cleanly.
+the continue question answered; Tab completing no file name; Ctrl-D ending the program cleanly.
 """
 import os
 import subprocess
@@ -136,6 +136,11 @@ def run():
     wait_for("the last entry recalled", lambda: last_line() == ">>> 一")
     keys("Up")
     wait_for("the entry before it recalled", lambda: last_line() == ">>> 明月光")
+    # Tab completes no file name (Tessivar.txt is in the working directory).
+    keys("C-u", "Tess", "Tab", "Tab")
+    time.sleep(0.3)
+    assert last_line() == ">>> Tess", f"Tab changed the entry: {last_line()!r}"
+    assert "Tessivar.txt" not in screen(), "Tab listed the working directory"
     keys("C-u", "C-d")
     wait_for("a clean exit", lambda: "EXIT=0" in screen())
     # libedit shows the Ctrl-D as ^D; the program then ends the line and exits with status 0.
