@@ -1,0 +1,87 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessivar {
+namespace {
+
+// Columns that a terminal gives `utf8`: two for East Asian wide and full-width characters.
+std::size_t columns(std::string_view utf8) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (utf8[at + k] & 0x3F);
+    n += (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) ||
+                 (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+                 (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+                 (c >= 0xFFE0 && c <= 0xFFE6) || c >= 0x20000
+             ? 2
+             : 1;
+    at += length;
+  }
+  return n;
+}
+
+TEST(OptionsTest, HelpFitsEightyColumns) {
+  const std::string help = parse({"--help"}).out;
+  ASSERT_FALSE(help.empty());
+  for (std::size_t at = 0, end; at < help.size(); at = end + 1) {
+    end = help.find('\n', at);
+    const std::string_view line = std::string_view(help).substr(at, end - at);
+    EXPECT_LT(columns(line), 80u) << line;
+  }
+}
+
+TEST(OptionsTest, CommandLineOverDefaults) {
+  Options mine;
+  mine.encoding = "big5";
+  mine.poems = true;
+  mine.differences = 2;
+  const Parsed parsed = parse({"-e", "gbk", "--fuzzy=3", "-q", "月", "-q", "风"}, mine);
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->encoding, "gbk");
+  EXPECT_EQ(parsed.options->differences, 3u);
+  EXPECT_TRUE(parsed.options->poems);
+  EXPECT_EQ(parsed.options->queries, (std::vector<std::string>{"月", "风"}));
+  EXPECT_EQ(parsed.options->fn, "Tessivar.txt");
+}
+
+struct Config {
+  const char* name;
+  std::string text;
+  std::string error;  // empty: read, and then `check`
+};
+
+TEST(OptionsTest, ConfigurationFile) {
+  const std::string usage = "。用 tessivar --help 查看用法。";
+  const Config cases[] = {
+      {"comments, blank lines, CR LF, a byte-order mark",
+       "\xEF\xBB\xBF# mine\r\n\r\n  -l\t\r\n-e  big5\r\n--color=always\r\n-p", ""},
+      {"an option cluster", "-lp\n-e big5\n--color always\n", ""},
+      {"three words", "-e big5 gbk\n", "tessivar：配置文件 c 第 1 行：一行只能写一个选项" + usage},
+      {"a value missing", "-l\n-e\n", "tessivar：配置文件 c 第 2 行：选项 -e 缺少值" + usage},
+      {"an option of the command line only", "--count\n",
+       "tessivar：配置文件 c 第 1 行：选项 --count 不能写在配置文件里" + usage},
+      {"help", "-h\n", "tessivar：配置文件 c 第 1 行：选项 -h 不能写在配置文件里" + usage},
+      {"a value given twice", "--fuzzy=2\n\n-Z\n--fuzzy=3\n",
+       "tessivar：配置文件 c 第 4 行：选项 --fuzzy 的值只能给一次" + usage},
+      {"after --", "--\n", "tessivar：配置文件 c 第 1 行：这里只能写选项，不能是 --" + usage},
+  };
+  for (const Config& c : cases) {
+    const Parsed parsed = parseConfig(c.text, "c");
+    EXPECT_EQ(parsed.error, c.error) << c.name;
+    if (!c.error.empty()) continue;
+    ASSERT_TRUE(parsed.options) << c.name;
+    EXPECT_TRUE(parsed.options->loose) << c.name;
+    EXPECT_TRUE(parsed.options->poems) << c.name;
+    EXPECT_EQ(parsed.options->encoding, "big5") << c.name;
+    EXPECT_EQ(parsed.options->color, Color::kAlways) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tessivar
