@@ -2,7 +2,7 @@
 """Compares tessivar with a plain model of its dialogue on an anthology of your choice.
 
 usage: crosscheck.py BINARY ANTHOLOGY [--queries N] [--seed S] [--loose FOLD_TABLE]
-                     [--fuzzy [N]]
+                     [--fuzzy [N]] [--poems] [--query]
 
 Picks random entries (fragments of random lines, whole lines, single characters, text found
 nowhere, the empty entry) and random answers to the continue question, runs the program once on
@@ -18,6 +18,12 @@ With --fuzzy as well, the program runs with -Z (and --fuzzy=N when N is given), 
 hit when a stretch of its folded text is within the budget of the folded entry by edit distance,
 by a plain dynamic programme over each line; the hits come fewest differences first, file order
 among equals. Some entries then have a character replaced, left out or added.
+
+With --poems the program runs with -p: each poem that holds a hit is shown once, whole (from its
+title, or its section's heading, down to the next title or heading), and a tally follows.
+
+With --query the entries are given on the command line as -q, all at once, instead of typed: no
+preamble, no prompts, no question; the exit status must say whether anything was found.
 """
 import argparse
 import os
@@ -54,6 +60,18 @@ def excerpt(lines, i):
                 break
     last = i
     while last + 1 < len(lines) and last + 1 <= i + 29 and "【" not in lines[last + 1]:
+        last += 1
+    return first, last
+
+
+def poem(lines, i):
+    section = next((k for k in range(i, -1, -1) if lines[k].startswith("第")), 0)
+    first = i
+    while first > section and "【" not in lines[first]:
+        first -= 1
+    last = i
+    while last + 1 < len(lines) and "【" not in lines[last + 1] \
+            and not lines[last + 1].startswith("第"):
         last += 1
     return first, last
 
@@ -123,7 +141,37 @@ def found(lines, entry, fold, fuzzy):
     return [i for _, i in sorted(costs)]
 
 
-def model(lines, entries, answers, fold=None, fuzzy=None):
+def blocks(lines, entry, fold, fuzzy, poems):
+    """The hit blocks of one entry, in the order shown, and the numbers of hits and poems."""
+    if not entry or (fold and not fold(entry)):
+        return [], 0, 0
+    shown, seen, hits = [], set(), 0
+    for i in found(lines, entry, fold, fuzzy):
+        hits += 1
+        if poems:
+            first, last = poem(lines, i)
+            if first in seen:
+                continue
+            seen.add(first)
+        else:
+            first, last = excerpt(lines, i)
+        heading = next((k for k in range(i, -1, -1) if lines[k].startswith("第")), None)
+        block = "\n" if heading is None else ("" if poems and heading == first
+                                              else lines[heading] + "\n")
+        block += "".join(lines[j] + "\n" for j in range(first, last + 1))
+        shown.append(block + "*" * 32 + "\n")
+    return shown, hits, len(seen)
+
+
+def tally(entry, hits, poems, fold, fuzzy):
+    if hits:
+        return f"共找到 {hits} 处，在 {poems} 首诗中。\n"
+    hint = ("" if fuzzy is not None else "可以试试 -Z（模糊查找：容许错字、漏字、多字）。\n" if fold
+            else "可以试试 -l（宽松查找：繁简、标点、全角半角都不管）或 -Z（模糊查找）。\n")
+    return f"没有找到“{entry}”。\n" + hint
+
+
+def model(lines, entries, answers, fold=None, fuzzy=None, poems=False):
     out = []
     k = 0
     while True:
@@ -135,23 +183,34 @@ def model(lines, entries, answers, fold=None, fuzzy=None):
     for entry in entries:
         out.append(PROMPT)
         out.append("*" * 48 + "\n")
-        if not entry or (fold and not fold(entry)):
+        if not entry:
             continue
-        count, part = 0, ""
-        for i in found(lines, entry, fold, fuzzy):
-            part = next((lines[k] for k in range(i, -1, -1) if lines[k].startswith("第")), "")
-            if count and count % 2 == 0:
+        shown, hits, count = blocks(lines, entry, fold, fuzzy, poems)
+        for n, block in enumerate(shown):
+            if n and n % 2 == 0:
                 out.append(MORE)
                 if next(answers):
                     break
                 out.append("*" * 32 + "\n")
-            out.append(part + "\n")
-            first, last = excerpt(lines, i)
-            out.extend(lines[j] + "\n" for j in range(first, last + 1))
-            out.append("*" * 32 + "\n")
-            count += 1
+            out.append(block)
+        else:
+            if poems:
+                out.append(tally(entry, hits, count, fold, fuzzy))
     out.append(PROMPT + "\n")
     return "".join(out)
+
+
+def one_shot(lines, entries, fold=None, fuzzy=None, poems=False):
+    """What -q writes for the entries, and its exit status."""
+    out, status = [], 1
+    for entry in entries:
+        shown, hits, count = blocks(lines, entry, fold, fuzzy, poems)
+        out.append("*" * 48 + "\n")
+        out.extend(shown)
+        if poems:
+            out.append(tally(entry, hits, count, fold, fuzzy))
+        status = 0 if hits else status
+    return "".join(out), status
 
 
 def main():
@@ -163,6 +222,8 @@ def main():
     parser.add_argument("--loose", metavar="FOLD_TABLE")
     parser.add_argument("--fuzzy", nargs="?", const="default", type=lambda v: v if v == "default"
                         else int(v))
+    parser.add_argument("--poems", action="store_true")
+    parser.add_argument("--query", action="store_true")
     args = parser.parse_args()
     if args.fuzzy is not None and not args.loose:
         parser.error("--fuzzy needs --loose FOLD_TABLE")
@@ -202,27 +263,37 @@ def main():
             entries[-1] = "".join(typed)
     # Answers: mostly Enter, now and then something else.
     answers = ["" if rng.random() < 0.8 else rng.choice(["n", " ", "否"]) for _ in range(100000)]
-    expected = model(lines, entries, answers, fold, args.fuzzy)
-    # Feed entries and answers in the order the dialogue asks for them.
-    feed, it = [], iter(answers)
-    for entry in entries:
-        feed.append(entry)
-        if not entry or (fold and not fold(entry)):
-            continue
-        for count, _ in enumerate(found(lines, entry, fold, args.fuzzy)):
-            if count and count % 2 == 0:
-                answer = next(it)
-                feed.append(answer)
-                if answer:
-                    break
+    options = ["-l"] if fold else []
+    if args.fuzzy is not None:
+        options += ["-Z"] + ([] if args.fuzzy == "default" else [f"--fuzzy={args.fuzzy}"])
+    if args.poems:
+        options.append("-p")
+    if args.query:
+        # The command line takes no empty entry.
+        entries = [entry for entry in entries if entry]
+        expected, status = one_shot(lines, entries, fold, args.fuzzy, args.poems)
+        options += [item for entry in entries for item in ("-q", entry)]
+        feed = []
+    else:
+        expected, status = model(lines, entries, answers, fold, args.fuzzy, args.poems), 0
+        # Feed entries and answers in the order the dialogue asks for them.
+        feed, it = [], iter(answers)
+        for entry in entries:
+            feed.append(entry)
+            for n in range(1, len(blocks(lines, entry, fold, args.fuzzy, args.poems)[0])):
+                if n % 2 == 0:
+                    answer = next(it)
+                    feed.append(answer)
+                    if answer:
+                        break
     with tempfile.TemporaryDirectory() as folder:
         shutil.copy(args.anthology, os.path.join(folder, "Tessivar.txt"))
-        options = ["-l"] if fold else []
-        if args.fuzzy is not None:
-            options += ["-Z"] + ([] if args.fuzzy == "default" else [f"--fuzzy={args.fuzzy}"])
-        done = subprocess.run([os.path.abspath(args.binary)] + options, cwd=folder,
+        done = subprocess.run([os.path.abspath(args.binary), "--no-config"] + options, cwd=folder,
                               input=("\n".join(feed) + "\n").encode("utf-8"), capture_output=True,
                               env=dict(os.environ, LC_ALL="C.UTF-8"))
+    if done.returncode != status:
+        print(f"exit status {done.returncode}, the model says {status}")
+        return 1
     got = done.stdout.decode("utf-8", "replace")
     if got == expected:
         print(f"same output for {len(entries)} entries ({len(expected)} characters)")
