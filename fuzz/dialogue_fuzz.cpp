@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(texts.has_value());
-  FUZZ_CHECK(loop(*texts, console, {.loose = loosely}));
+  FUZZ_CHECK(loop(*texts, console, {.search = {.loose = loosely}}));
   flush(console);
   const std::string expected = model(withoutMark(*text), answers, loosely, codepage.iconv);
   if (script.shown != expected) {

@@ -16,13 +16,21 @@ namespace tessivar {
 namespace {
 
 // The command line over the reader's defaults, unless it asks for none (or for help).
-Parsed options(const std::vector<std::string>& args) {
+Parsed commandLine(const std::vector<std::string>& args) {
   Parsed parsed = parse(args);
   if (!parsed.options || !parsed.options->config) return parsed;
   const Parsed mine = defaults();
   if (!mine.options) return mine;
   if (!mine.warning.empty()) complain(mine.warning);
   return parse(args, *mine.options);
+}
+
+// How the options ask for hits to be looked for and shown.
+Showing showingOf(const Options& options) {
+  return {.search = {.loose = options.loose,
+                     .fuzzy = options.fuzzy,
+                     .differences = options.differences},
+          .poems = options.poems};
 }
 
 // Looks up the command line's entries in the anthology without a dialogue: status 0 when
@@ -36,10 +44,8 @@ int lookUp(const Options& options, const Read& anthology, const Codepage& codepa
   }
   std::vector<std::string> entries;
   for (const std::string& query : options.queries) entries.push_back(argumentText(query));
-  const Search search{
-      .loose = options.loose, .fuzzy = options.fuzzy, .differences = options.differences};
   const Looked found =
-      oneShot(*anthology.texts, console, entries, search, options.poems, options.count);
+      oneShot(*anthology.texts, console, entries, showingOf(options), options.count);
   if (!flush(console)) return 2;
   if (found == Looked::kShrunk) {
     console.complain(complaint(options.fn, Failure{ReadError::kShrunk}, codepage));
@@ -54,7 +60,7 @@ int lookUp(const Options& options, const Read& anthology, const Codepage& codepa
 int main(int argc, char** argv) {
   using namespace tessivar;
   Console console = openConsole();
-  const Parsed parsed = options(arguments(argc, argv));
+  const Parsed parsed = commandLine(arguments(argc, argv));
   if (!parsed.options) {
     if (!parsed.error.empty()) {
       complain(parsed.error);
@@ -84,9 +90,7 @@ int main(int argc, char** argv) {
   if (!start(options.fn, anthology, *codepage, console)) return console.broken ? 1 : 2;
   const Texts& texts = *anthology.texts;
   if (!texts.empty()) {
-    const Search search{
-        .loose = options.loose, .fuzzy = options.fuzzy, .differences = options.differences};
-    if (!loop(texts, console, search, options.poems)) {
+    if (!loop(texts, console, showingOf(options))) {
       // The file shrank under the program: what it holds can no longer be shown.
       failed(options.fn, Failure{ReadError::kShrunk}, *codepage, console);
       return 2;

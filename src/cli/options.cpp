@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "anthology/read.h"
+#include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/file.h"
 
@@ -82,7 +83,7 @@ struct Known {
   char brief;  // the one-letter form, or 0
   std::string_view name;
   Takes value;
-  bool kept;  // may stand in the configuration file: a default of the reader's own
+  bool inConfig;  // may stand in the configuration file: a default of the reader's own
 };
 constexpr Known kKnown[] = {
     {Id::kEncoding, 'e', "encoding", Takes::kOne, true},
@@ -123,6 +124,7 @@ class Reader {
 
   bool help = false;
   bool version = false;
+  std::string countAs;  // how --count was written, if it was
   std::vector<std::string> files;
 
   std::string read(const std::vector<std::string>& args) {
@@ -197,7 +199,7 @@ class Reader {
   // with an option whose value may be left out).
   std::string apply(const Known& option, const std::string& as, const std::string& value,
                     bool given) {
-    if (from_ == From::kConfig && !option.kept) return "选项 " + as + " 不能写在配置文件里";
+    if (from_ == From::kConfig && !option.inConfig) return "选项 " + as + " 不能写在配置文件里";
     const auto once = [&](Id id) {
       if (std::find(given_.begin(), given_.end(), id) != given_.end()) return false;
       given_.push_back(id);
@@ -207,10 +209,15 @@ class Reader {
       case Id::kEncoding:
         if (!once(option.id)) return "选项 " + as + " 只能给一次";
         if (value.empty()) return "选项 " + as + " 的编码不能为空";
+        // The command line's is checked once the options are read, as an unknown encoding; the
+        // file's, here, so that the message names its line.
+        if (from_ == From::kConfig && !codepageNamed(value))
+          return "不认识的编码：" + argumentText(value);
         options_.encoding = value;
         return "";
       case Id::kColor:
         if (!once(option.id)) return "选项 " + as + " 只能给一次";
+        if (value.empty()) return "选项 " + as + " 的值不能为空";
         if (value == "auto") {
           options_.color = Color::kAuto;
         } else if (value == "always") {
@@ -242,6 +249,7 @@ class Reader {
         return "";
       case Id::kCount:
         options_.count = true;
+        countAs = as;
         return "";
       case Id::kNoConfig:
         options_.config = false;
@@ -262,12 +270,14 @@ class Reader {
   bool optionsEnd_ = false;
 };
 
-// The line's words: at most an option and its value, split at the first run of blanks.
+// The words of a line of the configuration file, split at runs of blanks, up to a word that
+// begins with # (a comment, on a line of its own or after an option).
 std::vector<std::string> words(std::string_view line) {
   constexpr std::string_view kBlanks = " \t\r";
   std::vector<std::string> found;
   for (std::size_t at = line.find_first_not_of(kBlanks); at != line.npos;) {
     const std::size_t end = std::min(line.find_first_of(kBlanks, at), line.size());
+    if (line[at] == '#') break;
     found.emplace_back(line.substr(at, end - at));
     at = line.find_first_not_of(kBlanks, end);
   }
@@ -299,7 +309,8 @@ Parsed parse(const std::vector<std::string>& args, const Options& defaults) {
   }
   if (reader.files.size() > 1)
     return failure("只能给一个诗集文件，却给了 " + std::to_string(reader.files.size()) + " 个");
-  if (options.count && options.queries.empty()) return failure("选项 -c 只能与 -q 一起用");
+  if (options.count && options.queries.empty())
+    return failure("选项 " + reader.countAs + " 只能与 -q 一起用");
   options.fn = reader.files.empty() ? std::string(TxtName) + ".txt" : reader.files.front();
   parsed.options = options;
   return parsed;
@@ -316,7 +327,7 @@ Parsed parseConfig(std::string_view text, const std::string& name) {
     const std::vector<std::string> line = words(text.substr(at, end - at));
     at = end + 1;
     ++number;
-    if (line.empty() || line.front()[0] == '#') continue;
+    if (line.empty()) continue;
     std::string error = line.size() > 2 ? "一行只能写一个选项" : reader.read(line);
     if (!error.empty())
       return failure("配置文件 " + name + " 第 " + std::to_string(number) + " 行：" + error);

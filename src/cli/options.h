@@ -35,20 +35,18 @@ struct Parsed {
 
 // Reads the arguments, as arguments() gives them, without the program's name, over `defaults`
 // (the configuration file's): a value option given here replaces its default, a flag adds to
-// them. Options come in
-// the usual forms (-e gbk, -egbk, -lV, --encoding gbk, --encoding=gbk); --fuzzy takes its value
-// only as --fuzzy=N, and -Z none; everything after "--",
-// and every argument that does not begin with "-" (or is "-" alone), is a file. A value option
-// given twice, a flag given a value, an empty encoding, a missing value or a number of differences
-// that is not one digit, an empty query, or --count without --query is an error that names the
-// option.
+// them. Options come in the usual forms (-e gbk, -egbk, -lV, --encoding gbk, --encoding=gbk);
+// --fuzzy takes its value only as --fuzzy=N, and -Z none; everything after "--", and every
+// argument that does not begin with "-" (or is "-" alone), is a file. A value option given twice,
+// a flag given a value, an empty value, a missing value, a number of differences that is not one
+// digit, an empty query, or --count without --query is an error that names the option.
 Parsed parse(const std::vector<std::string>& args, const Options& defaults = {});
 
 // Reads the reader's defaults from the text of a configuration file, named `name` in messages:
 // one option per line, alone or with its value after a blank (-e gbk, --color=always); blank
-// lines and lines that begin with # are skipped. Only the options that choose how to search and
-// show (-e, --color, -l, -Z, -p) may stand there, each value option once. Any other line is an
-// error that names the file and the line. `fn` is left empty.
+// lines are skipped, and so is the rest of a line from a word that begins with #. Only the options
+// that choose how to search and show (-e, --color, -l, -Z, -p) may stand there, each value option
+// once. Any other line is an error that names the file and the line. `fn` is left empty.
 Parsed parseConfig(std::string_view text, const std::string& name);
 
 // The reader's defaults: parseConfig() of the file at configPlace() (platform/file.h), or none

@@ -12,8 +12,14 @@
 
 namespace tessivar {
 
-// The rule written once an entry is typed, before its blocks.
+// The rule written once an entry is typed, before its blocks, as a line.
 inline constexpr std::string_view kEntryRule = "************************************************\n";
+
+// How the hits of an entry are looked for and shown.
+struct Showing {
+  Search search;
+  bool poems = false;  // each poem that holds a hit once, whole, then the tally
+};
 
 // What the reader says when asked whether to go on.
 enum class Answer { kGoOn, kStop, kEnd };

@@ -14,7 +14,8 @@ constexpr std::string_view kMore = "还有更多内容，是否继续？\n直接
 
 }  // namespace
 
-bool loop(const Texts& texts, Console& console, const Search& search, bool poems) {
+bool loop(const Texts& texts, Console& console, const Showing& showing) {
+  const Search& search = showing.search;
   const std::string prompt = "\n【" + std::string(TxtName) + "】请输入诗名或者部分诗句：\n\n>>> ";
   const Rarity rarity = rarityOf(texts.all());
   const auto more = [&console] {
@@ -26,17 +27,17 @@ bool loop(const Texts& texts, Console& console, const Search& search, bool poems
     const std::optional<std::string> entry = ask(console, prompt, /*remember=*/true);
     if (!entry) return true;
     write(console, kEntryRule);
-    if (entry->empty()) continue;
+    if (asksNothing(*entry, search)) continue;
     Source hits = sourceFor(texts, rarity, *entry, search);
-    const Shown shown = writeBlocks(texts, hits, console, poems, more);
+    const Shown shown = writeBlocks(texts, hits, console, showing.poems, more);
     switch (shown.outcome) {
       case Outcome::kAll:
-        if (poems) writeTally(console, shown.tally, *entry, search);
+        if (showing.poems) writeTally(console, shown.tally, *entry, search);
         break;
       case Outcome::kStopped:
         break;
       case Outcome::kEnded:
-        return true;
+        return !shrunk(texts.file);
       case Outcome::kShrunk:
         return false;
     }

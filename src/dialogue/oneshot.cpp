@@ -6,16 +6,17 @@
 namespace tessivar {
 
 Looked oneShot(const Texts& texts, Console& console, const std::vector<std::string>& entries,
-               const Search& search, bool poems, bool count) {
+               const Showing& showing, bool counted) {
   const Rarity rarity = rarityOf(texts.all());
+  const bool poems = showing.poems;
   bool found = false;
   for (const std::string& entry : entries) {
     Tally tally;
-    if (!count) write(console, kEntryRule);
-    if (!texts.empty()) {
-      Source hits = sourceFor(texts, rarity, entry, search);
-      if (count) {
-        tally = tessivar::count(texts, hits, poems);
+    if (!counted) write(console, kEntryRule);
+    if (!texts.empty() && !asksNothing(entry, showing.search)) {
+      Source hits = sourceFor(texts, rarity, entry, showing.search);
+      if (counted) {
+        tally = count(texts, hits, poems);
       } else {
         const Shown shown = writeBlocks(texts, hits, console, poems, nullptr);
         if (shown.outcome == Outcome::kShrunk) return Looked::kShrunk;
@@ -25,10 +26,10 @@ Looked oneShot(const Texts& texts, Console& console, const std::vector<std::stri
     // Counting reads the whole text, which may have shrunk meanwhile.
     if (shrunk(texts.file)) return Looked::kShrunk;
     found = found || tally.hits != 0;
-    if (count)
+    if (counted)
       write(console, std::to_string(poems ? tally.poems : tally.hits) + "\n");
-    else if (poems)
-      writeTally(console, tally, entry, search);
+    else if (poems && !asksNothing(entry, showing.search))
+      writeTally(console, tally, entry, showing.search);
   }
   return found ? Looked::kSome : Looked::kNone;
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "anthology/texts.h"
+#include "dialogue/blocks.h"
 #include "platform/console.h"
-#include "search/source.h"
 
 namespace tessivar {
 
@@ -19,9 +19,10 @@ enum class Looked {
 
 // For each of `entries` (UTF-8, not empty), in turn, writes what the dialogue writes once the
 // entry is typed: the entry rule, then every block (writeBlocks(), without a question), and with
-// `poems` the tally (writeTally()). With `count`, writes only the number of hit lines (with
-// `poems`, of poems) of each entry, one line each.
+// `poems` the tally (writeTally()); for an entry that asksNothing(), the rule alone. With
+// `counted`, writes only the number of hit lines (with `poems`, of poems) of each entry, one
+// line each.
 Looked oneShot(const Texts& texts, Console& console, const std::vector<std::string>& entries,
-               const Search& search, bool poems, bool count);
+               const Showing& showing, bool counted);
 
 }  // namespace tessivar

@@ -112,9 +112,6 @@ std::string understood(const Charset* charset, std::string_view raw) {
 // Reads a line in the line editor, after `prompt` (one screen line, in the console's character
 // set). False at the end of input.
 bool editLine(const std::string& prompt, std::string& raw, bool remember) {
-  // Tab completes nothing: the line editor's own completion offers the working directory's file
-  // names, which are never what the reader looks for.
-  rl_completion_entry_function = [](const char*, int) -> char* { return nullptr; };
   char* typed = ::readline(prompt.c_str());
   if (typed == nullptr) return false;
   raw = typed;
@@ -173,9 +170,14 @@ Console openConsole() {
     if (out != reinterpret_cast<iconv_t>(-1) && in != reinterpret_cast<iconv_t>(-1))
       charset = std::make_shared<Charset>(Charset{codeset, out, in});
   }
-  // A reader at a terminal gets line editing and a history of earlier entries.
+  // A reader at a terminal gets line editing and a history of earlier entries. Tab completes
+  // nothing: the line editor's own completion offers the working directory's file names, which
+  // are never what the reader looks for.
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-  if (terminal) ::using_history();
+  if (terminal) {
+    ::using_history();
+    rl_completion_entry_function = [](const char*, int) -> char* { return nullptr; };
+  }
 
   Console console;
   const char* term = std::getenv("TERM");

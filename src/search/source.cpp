@@ -20,6 +20,11 @@ std::optional<Hit> Source::next() {
   return std::move(ranked_[taken_++]);
 }
 
+bool asksNothing(const std::string& entry, const Search& search) {
+  if (entry.empty()) return true;
+  return (search.loose || search.fuzzy) && folded(entry).empty();
+}
+
 Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,
                  const Search& search) {
   if (search.fuzzy) {

@@ -41,6 +41,10 @@ class Source {
   std::size_t taken_ = 0;
 };
 
+// Whether `entry` (UTF-8) asks for nothing, and is taken as an empty line: it is empty or, in
+// loose and fuzzy search, folds to nothing (punctuation and white space only).
+bool asksNothing(const std::string& entry, const Search& search);
+
 // The hits of `entry` (UTF-8, not empty) in the mode that `search` asks for, in its order.
 // `texts` must outlive the result.
 Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,

@@ -2,8 +2,9 @@
 
 Every text here is UTF-8. The runner writes `anthology` to Tessivar.txt in GBK with CR LF line
 ends (as Windows writes it) unless the case gives `raw` bytes; `file` may instead be "missing"
-or "directory"; `files` are further files, by path in the case's folder. `input` goes to standard input as it stands; `output` is compared byte for byte,
-and so is `error` with standard error (empty unless given).
+or "directory"; `files` are further files, by path in the case's folder. `input` goes to
+standard input as it stands; `output` is compared byte for byte, and so is `error` with standard
+error (empty unless given).
 """
 
 import signal
@@ -489,6 +490,8 @@ CASES += [
          output="诗选\n" + RULE + P + E + not_found("秋风", HINT_BOTH) + P + "\n"),
     dict(name="-p -l: nothing found, the hint names -Z", anthology=WHOLE, args=["-pl"],
          input="秋风\n", output="诗选\n" + RULE + P + E + not_found("秋风", HINT_FUZZY) + P + "\n"),
+    dict(name="-p -l: an entry of punctuation only is taken as an empty line", anthology=WHOLE,
+         args=["-pl"], input="，。\n", output="诗选\n" + RULE + P + E + P + "\n"),
     dict(name="-p -Z: nothing found, no hint", anthology=WHOLE, args=["-p", "-Z"],
          input="秋风起\n", output="诗选\n" + RULE + P + E + not_found("秋风起") + P + "\n"),
     dict(name="-p -Z: poems ranked by their best hit", anthology=WHOLE, args=["-p", "--fuzzy=1"],
@@ -536,6 +539,10 @@ CASES += [
          error=usage("选项 -q 的查询不能为空"), status=2),
     dict(name="error: -c without -q", args=["-c"], anthology=POEMS,
          error=usage("选项 -c 只能与 -q 一起用"), status=2),
+    dict(name="error: --count without -q", args=["--count"], anthology=POEMS,
+         error=usage("选项 --count 只能与 -q 一起用"), status=2),
+    dict(name="-q -l -p: an entry of punctuation only asks for nothing", anthology=POEMS,
+         args=["-lpq", "，。"], output=E, status=1),
 ]
 
 # The reader's own defaults, from a configuration file: the one TESSIVAR_CONFIG names, else
@@ -579,6 +586,9 @@ CASES += [
     dict(name="config: two encodings", anthology=WHOLE,
          files={"mine.conf": "-e gbk\n--encoding=big5\n"}, env={"TESSIVAR_CONFIG": "mine.conf"},
          error=config_error("mine.conf", 2, "选项 --encoding 只能给一次"), status=2),
+    dict(name="config: an unknown encoding names the line", anthology=WHOLE,
+         files={"mine.conf": "-p\n-e latin9 # 西欧\n"}, env={"TESSIVAR_CONFIG": "mine.conf"},
+         error=config_error("mine.conf", 2, "不认识的编码：latin9"), status=2),
     dict(name="config: a file named but missing", anthology=WHOLE,
          env={"TESSIVAR_CONFIG": "none.conf"},
          error=usage("配置文件 none.conf：没有这个文件"), status=2),
