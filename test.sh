@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/scripts/deps.sh"
 need g++ cmake make pkg-config libc6-dev libedit-dev libopencc-dev libopencc-data unicode-data libgtest-dev python3 time tmux \
-  locales clang-14 libclang-rt-14-dev dpkg-dev man-db groff-base
+  locales clang-14 libclang-rt-14-dev dpkg-dev man-db groff-base lintian
 
 jobs=$(nproc)
 configure() {  # folder, cmake flags...
