@@ -8,7 +8,7 @@ if(WIN32)
   # The zip: the program, a README for Windows (in Chinese and English), the sample anthology,
   # the licence and the notices of what the program carries, and the PowerShell completion.
   install(TARGETS tessivar RUNTIME DESTINATION .)
-  install(FILES packaging/windows/README.txt examples/Tessivar.txt packaging/NOTICES.txt
+  install(FILES packaging/windows/README.txt examples/Tessivar.txt packaging/windows/NOTICES.txt
     completions/tessivar.ps1 DESTINATION .)
   install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
   set(CPACK_GENERATOR ZIP)
