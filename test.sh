@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds tessivar and runs every test: the unit tests and the end-to-end cases, once in a plain
 # build and once under AddressSanitizer and UndefinedBehaviorSanitizer; then each fuzz target
-# for a bounded time (TESSIVAR_FUZZ_SECONDS, 60 by default); then the Debian package, unpacked
-# into a scratch folder; then the Windows build under wine.
+# for a bounded time (TESSIVAR_FUZZ_SECONDS, 60 by default); then the Debian package, checked
+# by lintian and unpacked into a scratch folder; then the Windows build under wine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/scripts/deps.sh"
 need g++ cmake make pkg-config libc6-dev libedit-dev libopencc-dev libopencc-data unicode-data libgtest-dev python3 time tmux \
-  locales clang-14 libclang-rt-14-dev dpkg-dev man-db groff-base
+  locales clang-14 libclang-rt-14-dev dpkg-dev man-db groff-base lintian
 
 jobs=$(nproc)
 configure() {  # folder, cmake flags...

@@ -40,6 +40,7 @@ generate src/fold/punctuation.inc python3 "$here/src/fold/punctuation_gen.py"
 generate src/fold/case_folding.inc python3 "$here/src/fold/case_folding_gen.py"
 generate src/platform/codepage_tables.inc "$codepage_table_gen" \
   Gbk=GBK Gb18030=GB18030+quads Big5=BIG5 Cp950=CP950
+generate src/platform/gb18030_text.inc "$codepage_table_gen" --text Gb18030=GB18030
 if [ "$stale" -ne 0 ]; then
   echo "Regenerate them with: cmake --build BUILD --target update_tables" >&2
   exit 1

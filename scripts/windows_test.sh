@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds tessivar.exe with mingw-w64 and runs the end-to-end cases against it under wine:
 # all of them in a Simplified-Chinese system (code page 936, GBK), the Big5 ones in a
-# Traditional-Chinese system (code page 950), and the UTF-8 ones in a system whose ANSI code page
-# is UTF-8 (65001; wine takes it for a Hindi locale, which has no code page of its own); then
-# drives the Windows console under wine in tmux, and checks the zip.
+# Traditional-Chinese system (code page 950), and the UTF-8 ones and the GB18030 ones in a system
+# whose ANSI code page is UTF-8 (65001; wine takes it for a Hindi locale, which has no code page
+# of its own); then drives the Windows console under wine in tmux, and checks the zip.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/deps.sh"
@@ -60,6 +60,7 @@ run() {  # locale, code page, cases
 run zh_CN.GBK gbk gbk
 run zh_TW.BIG5 big5 big5
 run hi_IN.UTF-8 utf-8 utf-8
+run hi_IN.UTF-8 utf-8 gb18030
 
 # A path with characters outside the ANSI code page (Korean, under code page 936) opens: the
 # program takes its arguments from the UTF-16 command line. Under a UTF-8 Unix locale wine
@@ -106,13 +107,23 @@ esac
 # The Windows console itself, in a terminal.
 python3 "$here/tests/terminal/windows.py" "$build/tessivar.exe" "$locales"
 
-# The zip holds the program, the README and the sample anthology.
+# The zip holds the program, stripped, the README for Windows, the sample anthology, the licence
+# and notices, and the PowerShell completion.
 rm -f "$build"/*.zip
 (cd "$build" && cpack >/dev/null)
 python3 - "$build"/tessivar-*-windows.zip <<'PY'
-import sys, zipfile
-names = {name.split("/")[-1] for name in zipfile.ZipFile(sys.argv[1]).namelist()}
-missing = {"tessivar.exe", "README.md", "Tessivar.txt"} - names
-sys.exit(f"the zip lacks {sorted(missing)}" if missing else 0)
+import struct, sys, zipfile
+archive = zipfile.ZipFile(sys.argv[1])
+files = {name.split("/")[-1]: name for name in archive.namelist()}
+missing = {"tessivar.exe", "README.txt", "Tessivar.txt", "LICENSE.txt", "NOTICES.txt",
+           "tessivar.ps1"} - set(files)
+if missing:
+    sys.exit(f"the zip lacks {sorted(missing)}")
+# A stripped program has no COFF symbol table: the file header's pointer to it is 0.
+exe = archive.read(files["tessivar.exe"])
+header = struct.unpack_from("<I", exe, 0x3C)[0] + 4
+if struct.unpack_from("<I", exe, header + 8)[0] != 0:
+    sys.exit("tessivar.exe in the zip is not stripped")
 PY
-echo "the zip holds tessivar.exe, README.md and Tessivar.txt"
+echo "the zip holds tessivar.exe (stripped), README.txt, Tessivar.txt, LICENSE.txt, NOTICES.txt" \
+  "and tessivar.ps1"

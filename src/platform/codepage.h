@@ -28,7 +28,7 @@ class Codepage {
   explicit Codepage(std::shared_ptr<const CodepageTable> table) : table_(std::move(table)) {}
 
   // The code page's name as messages give it: GBK, GB18030, Big5, CP950, UTF-8; on Windows CP
-  // and the number of code pages other than 936 (GBK) and 65001 (UTF-8).
+  // and the number of code pages other than 936 (GBK), 54936 (GB18030) and 65001 (UTF-8).
   const std::string& name() const;
 
   // Checks that text is valid in the code page throughout, with no character cut off by its
@@ -81,9 +81,9 @@ class Codepage {
   std::shared_ptr<const CodepageTable> table_;
 };
 
-// The code page of that name, compared without case: gbk or cp936, gb18030 (not on Windows),
-// big5, cp950, utf-8 or utf8; on Windows also a code page's number. nullopt for a name not known,
-// and on Windows for a code page whose characters are longer than two bytes or that moves ASCII.
+// The code page of that name, compared without case: gbk or cp936, gb18030, big5, cp950, utf-8 or
+// utf8; on Windows also a code page's number. nullopt for a name not known, and on Windows for a
+// code page other than GB18030 whose characters are longer than two bytes, or that moves ASCII.
 std::optional<Codepage> codepageNamed(std::string_view name);
 
 // The platform's code page: GBK on Linux, the system's ANSI code page on Windows.

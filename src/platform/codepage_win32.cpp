@@ -1,26 +1,58 @@
 // The system's ANSI code page, and any other of one- and two-byte characters, through GetCPInfo,
-// MultiByteToWideChar and WideCharToMultiByte.
+// MultiByteToWideChar and WideCharToMultiByte; and GB18030 (54936).
 //
 // For a double-byte code page (936 GBK, 950 Big5, 932 Shift-JIS, 949) the checking pass reads a
 // table of every byte pair, built when the code page is chosen from MultiByteToWideChar: valid or
 // not, and whether WideCharToMultiByte gives the same character another spelling, so that a
 // character spelled two ways (Big5's 十 as A451 and A2CC) is noted and rewritten to one. The UTF-8
-// code page (65001) needs no table.
+// code page (65001) needs no table. GB18030 (54936) is read entirely by the tables that the Linux
+// build uses, generated from iconv and kept in the repository (codepage_tables.inc and, for its
+// conversions, gb18030.h): a table of its 1.6 million four-byte forms would be costly to build
+// from MultiByteToWideChar at each start, and wine has no converter for it at all. So the same
+// bytes are refused at the same offset, characters start at the same places and the same text is
+// found on both platforms.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
 #include "platform/codepage_table.h"
+#include "platform/gb18030.h"
 #include "platform/wide_win32.h"
 
 namespace tessivar {
 namespace {
 
+#include "codepage_tables.inc"
+
+constexpr UINT kGb18030 = 54936;
+
+// Made once, on first use, and shared by every copy of the code page.
+std::shared_ptr<const CodepageTable> gb18030Table() {
+  static const auto table = [] {
+    auto cp = std::make_shared<CodepageTable>();
+    cp->id = kGb18030;
+    cp->charsets = {"CP54936"};
+    cp->name = "GB18030";
+    std::copy(std::begin(kGb18030Single), std::end(kGb18030Single), cp->single.begin());
+    cp->pair = kGb18030Pair;
+    // The generated second spellings follow a leading 0, which keeps an empty list valid C++.
+    cp->own = kGb18030Own + 1;
+    cp->owns = std::size(kGb18030Own) - 1;
+    cp->quad = kGb18030Quad;
+    for (unsigned b = 0x81; b <= 0xFE; ++b) cp->lead[b] = true;
+    return cp;
+  }();
+  return table;
+}
+
 std::shared_ptr<const CodepageTable> make(UINT id) {
+  if (id == kGb18030) return gb18030Table();
   auto cp = std::make_shared<CodepageTable>();
   cp->id = id;
   cp->charsets = {"CP" + std::to_string(id)};
@@ -84,6 +116,8 @@ std::optional<Codepage> codepageNamed(std::string_view name) {
   UINT id = 0;
   if (lower == "gbk" || lower == "cp936") {
     id = 936;
+  } else if (lower == "gb18030") {
+    id = kGb18030;
   } else if (lower == "big5" || lower == "cp950") {
     id = 950;
   } else if (lower == "utf-8" || lower == "utf8") {
@@ -92,7 +126,8 @@ std::optional<Codepage> codepageNamed(std::string_view name) {
              lower.find_first_not_of("0123456789") == std::string::npos) {
     id = static_cast<UINT>(std::stoul(lower));
   }
-  // Only code pages of one- and two-byte characters, and UTF-8, are read (not GB18030, 54936).
+  // Only code pages of one- and two-byte characters, UTF-8 and GB18030 are read.
+  if (id == kGb18030) return Codepage(gb18030Table());
   CPINFO info;
   if (id == 0 ||
       (id != CP_UTF8 && (!IsValidCodePage(id) || !GetCPInfo(id, &info) || info.MaxCharSize > 2)) ||
@@ -106,6 +141,7 @@ Codepage defaultCodepage() { return Codepage(make(GetACP())); }
 std::optional<std::string> Codepage::encode(std::string_view utf8) const {
   const UINT id = table_->id;
   if (utf8.empty()) return std::string();
+  if (id == kGb18030) return gb18030::fromUtf8(utf8);
   const std::wstring text = strictlyWide(utf8, CP_UTF8);
   // U+FFFD stands for input bytes that were not text: spelled, it would find the code page's
   // own U+FFFD or whatever stands in for it.
@@ -125,6 +161,7 @@ std::optional<std::string> Codepage::encode(std::string_view utf8) const {
 }
 
 void Codepage::toUtf8(std::string_view text, std::string& out) const {
+  if (table_->id == kGb18030) return gb18030::toUtf8(text, out);
   out.append(narrow(wide(text, table_->id)));
 }
 

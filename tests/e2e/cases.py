@@ -165,13 +165,6 @@ CASES += [
     dict(name="standard input closed", anthology=POEMS, stdin="closed", input="",
          output=PREAMBLE + RULE + P + "\n", error="tessivar：读取输入出错。\n", status=2,
          posix_only=True),
-    # GB18030 (glibc's) reads 95 32 90 31 as 𠂇, which it spells FE 51: loose search, keyed on
-    # the rarer C, still finds the line that holds the four-byte form.
-    dict(name="-l -e gb18030: a character in its other, four-byte form",
-         raw="序\n第一卷\n【甲】某\n".encode("gb18030") + b"A\xfe\x51B\xfe\x51\n"
-         + "【乙】某\n".encode("gb18030") + b"C\x95\x32\x90\x31D\n",
-         args=["-l", "-e", "gb18030"], input="C𠂇\n", consoles=("utf-8",), posix_only=True,
-         output="序\n" + RULE + P + E + "第一卷\n\n【乙】某\n\nC𠂇D\n\n" + R + P + "\n"),
     dict(name="a FIFO named Tessivar.txt is refused at once", file="fifo", input="",
          output=ERROR, error=NOT_REGULAR, status=2, posix_only=True),
     # SIGBUS from another process is no fault in the file: it ends the program as it would
@@ -225,6 +218,46 @@ def usage(what):
 # 灵, and 饌 F5 57, whose second byte is W.
 GB18030_POEMS = "序\n第一卷\n【咏𠀀】无名\n𠀀字四字节，1 2。\n"
 BIG5_ONLY = "序\n第一卷\n【鍾】無名\n鍾鼓饌玉不足貴。\n"
+GB18030_HEAD = "序\n第一卷\n".encode("gb18030")
+
+# GB18030, read alike on both platforms (the Windows build by the tables generated from iconv).
+# On Windows they run on their own, in a UTF-8 system: a GBK console shows a character beyond
+# U+FFFF as two ?, one for each half of its UTF-16 form.
+GB18030_CASES = [
+    # 2 is 32, one of 𠀀's bytes: only the line with an ASCII 2 holds it.
+    dict(name="-e gb18030 with a four-byte character", raw=GB18030_POEMS.encode("gb18030"),
+         args=["-e", "GB18030"], input="咏\n2\n",
+         output="序\n" + RULE + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R
+         + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R + P + "\n"),
+    dict(name="-e gb18030: a four-byte character typed", raw=GB18030_POEMS.encode("gb18030"),
+         args=["-e", "gb18030"], input="𠀀\n", consoles=("utf-8",),
+         output="序\n" + RULE + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R
+         + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R + P + "\n"),
+    # ؋ (U+060B) is 81 31 81 31: its second and fourth bytes are the digit 1, and neither is a hit
+    # nor starts one (11 spans its middle).
+    dict(name="-e gb18030: the digits inside four-byte characters are no hit",
+         raw=GB18030_HEAD + "【甲】某\n؋؋\n【乙】某\n1\n".encode("gb18030"),
+         args=["-e", "gb18030"], input="1\n11\n",
+         output="序\n" + RULE + P + E + "第一卷\n\n【乙】某\n\n1\n\n" + R + P + E + P + "\n"),
+    # 95 32 82 is a four-byte character cut short by the line break: the file stops being text
+    # at its first byte.
+    dict(name="-e gb18030: a four-byte character cut short",
+         raw=GB18030_HEAD + b"\x95\x32\x82\n", args=["-e", "gb18030"], input="",
+         output=ERROR, error=invalid_from(len(GB18030_HEAD) + 1, "GB18030"), status=2),
+    # GB18030 (glibc's) reads 95 32 90 31 as 𠂇, which it spells FE 51: loose search, keyed on
+    # the rarer C, still finds the line that holds the four-byte form.
+    dict(name="-l -e gb18030: a character in its other, four-byte form",
+         raw=GB18030_HEAD + "【甲】某\n".encode("gb18030") + b"A\xfe\x51B\xfe\x51\n"
+         + "【乙】某\n".encode("gb18030") + b"C\x95\x32\x90\x31D\n",
+         args=["-l", "-e", "gb18030"], input="C𠂇\n", consoles=("utf-8",),
+         output="序\n" + RULE + P + E + "第一卷\n\n【乙】某\n\nC𠂇D\n\n" + R + P + "\n"),
+    # Windows names code pages by number too.
+    dict(name="-e 54936: GB18030 by its code page's number", raw=GB18030_POEMS.encode("gb18030"),
+         args=["-e", "54936"], input="咏\n", windows_only=True,
+         output="序\n" + RULE + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R
+         + P + "\n"),
+]
+CASES += GB18030_CASES
 
 CASES += [
     dict(name="a path in another folder", at="诗集/唐诗.txt", anthology=POEMS,
@@ -233,16 +266,6 @@ CASES += [
     dict(name="the error names the path as given", args=["不在/这里.txt"], file="missing",
          input="", output="文件错误，没有找到不在/这里.txt,或者编码/内容有误！\n",
          error=why("没有这个文件", "不在/这里.txt"), status=2),
-    # 2 is 32, one of 𠀀's bytes: only the line with an ASCII 2 holds it.
-    dict(name="-e gb18030 with a four-byte character", raw=GB18030_POEMS.encode("gb18030"),
-         args=["-e", "GB18030"], input="咏\n2\n",
-         output="序\n" + RULE + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R
-         + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R + P + "\n",
-         posix_only=True),
-    dict(name="-e gb18030: a four-byte character typed", raw=GB18030_POEMS.encode("gb18030"),
-         args=["-e", "gb18030"], input="𠀀\n", consoles=("utf-8",),
-         output="序\n" + RULE + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R
-         + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R + P + "\n", posix_only=True),
     dict(name="-e big5: characters whose bytes GBK reads otherwise", anthology=BIG5_ONLY, encoding="big5",
          args=["--encoding=big5"], input="鍾\n",
          output="序\n" + RULE + P + E + "第一卷\n\n【鍾】無名\n\n鍾鼓饌玉不足貴。\n\n" + R

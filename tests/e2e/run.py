@@ -2,7 +2,7 @@
 """Runs the built program on every case of cases.py and compares its output byte for byte.
 
 usage: run.py BINARY [--wrapper CMD] [--env KEY=VALUE]... [--no-memory-check]
-              [--console CODEPAGE] [--windows] [--cases gbk|big5|utf-8]
+              [--console CODEPAGE] [--windows] [--cases gbk|big5|utf-8|gb18030]
 
 With --console, what the reader types and what the program shows are in that code page (Python's
 name for it, such as gbk or big5) rather than UTF-8. With --windows the program is the Windows
@@ -18,7 +18,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cases import BIG5_CASES, CASES, P, Q, UTF8_CASES  # noqa: E402
+from cases import BIG5_CASES, CASES, GB18030_CASES, P, Q, UTF8_CASES  # noqa: E402
 
 NOBODY = 65534
 TIMEOUT = 120
@@ -189,13 +189,19 @@ def main():
                         help="skip the memory bounds (sanitizers need memory of their own)")
     parser.add_argument("--console", default="utf-8", metavar="CODEPAGE")
     parser.add_argument("--windows", action="store_true", help="the Windows build")
-    parser.add_argument("--cases", choices=("gbk", "big5", "utf-8"), default="gbk",
-                        help="all cases, or a Windows system's own: Big5 (950) or UTF-8 (65001)")
+    parser.add_argument("--cases", choices=("gbk", "big5", "utf-8", "gb18030"), default="gbk",
+                        help="all cases, or a Windows system's own: Big5 (950) or UTF-8 (65001),"
+                        " or the GB18030 ones")
     args = parser.parse_args()
-    cases = {"gbk": CASES, "big5": BIG5_CASES, "utf-8": UTF8_CASES}[args.cases]
+    cases = {"gbk": CASES, "big5": BIG5_CASES, "utf-8": UTF8_CASES,
+             "gb18030": GB18030_CASES}[args.cases]
     windows = args.windows
     if windows:
         cases = [case for case in cases if not case.get("posix_only")]
+        if args.cases != "gb18030":  # they run on their own there (cases.py says why)
+            cases = [case for case in cases if case not in GB18030_CASES]
+    else:
+        cases = [case for case in cases if not case.get("windows_only")]
     # Cases whose input only some consoles can type.
     cases = [case for case in cases if args.console in case.get("consoles", (args.console,))]
 

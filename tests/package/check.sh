@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
-# Unpacks the Debian package into a scratch folder (not onto the machine), runs the unpacked
-# program on the sample anthology and compares its dialogue with the expected bytes, and checks
-# that man renders the manual page without warnings.
+# Checks the Debian package: lintian finds no error and no warning in it; unpacked into a scratch
+# folder (not onto the machine), its program runs on the sample anthology that it ships and its
+# dialogue is the expected bytes; man renders its manual page without warnings; its bash
+# completion offers the options and the encodings that the program accepts.
 # usage: check.sh PACKAGE.deb
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+
+# Informational tags (the hardening that Debian's own build flags would add) are shown, not
+# failed on.
+lintian --fail-on error,warning --display-info "$1" 2> >(grep -v 'running with root privileges' >&2)
+
 dpkg-deb -x "$1" "$scratch"
+program="$scratch/usr/bin/tessivar"
 
-cd "$here/examples"
-printf '静夜思\n' | LC_ALL=C.UTF-8 "$scratch/usr/bin/tessivar" >"$scratch/session.txt"
+cd "$scratch/usr/share/doc/tessivar/examples"
+printf '静夜思\n' | LC_ALL=C.UTF-8 "$program" >"$scratch/session.txt"
 cmp "$scratch/session.txt" "$here/tests/package/session.txt"
+cmp Tessivar.txt "$here/examples/Tessivar.txt"
 
-page="$scratch/usr/share/man/man1/tessivar.1"
+page="$scratch/usr/share/man/man1/tessivar.1.gz"
 [ -f "$page" ]
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then
@@ -21,4 +29,34 @@ if [ -n "$warnings" ]; then
   echo "$warnings" >&2
   exit 1
 fi
-echo "the package's program and manual page are as expected"
+
+# What the bash completion offers for the words given, the last being the one completed, in the
+# folder of the sample anthology.
+complete_words() {
+  bash -c 'source "$0"; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tessivar
+           printf "%s\n" "${COMPREPLY[@]}"' \
+    "$scratch/usr/share/bash-completion/completions/tessivar" tessivar "$@"
+}
+expect() {  # what, expected, got
+  if [ "$2" != "$3" ]; then
+    printf 'FAIL completion of %s: expected\n%s\ngot\n%s\n' "$1" "$2" "$3" >&2
+    exit 1
+  fi
+}
+expect "tessivar --enc" "--encoding" "$(complete_words --enc)"
+encodings=$(complete_words --encoding '')
+expect "tessivar --encoding ''" "$(printf '%s\n' gbk cp936 gb18030 big5 cp950 utf-8 utf8)" \
+  "$encodings"
+expect "tessivar --encoding=u" "$(printf '%s\n' --encoding=utf-8 --encoding=utf8)" \
+  "$(complete_words --encoding=u)"
+expect "tessivar --color ''" "$(printf '%s\n' auto always never)" "$(complete_words --color '')"
+expect "tessivar -l Tess" "Tessivar.txt" "$(complete_words -l Tess)"
+# Every encoding offered is one that the program takes (an empty anthology ends with status 0).
+: >"$scratch/empty.txt"
+for encoding in $encodings; do
+  if ! "$program" -e "$encoding" "$scratch/empty.txt" </dev/null >/dev/null; then
+    echo "FAIL the completion offers -e $encoding, which the program refuses" >&2
+    exit 1
+  fi
+done
+echo "the package is clean to lintian; its program, manual page and completion are as expected"

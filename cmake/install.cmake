@@ -1,0 +1,64 @@
+# Installing, and the packages: a Debian package on Linux, a zip on Windows. Included by the
+# top-level CMakeLists.txt once the program's target exists.
+include(GNUInstallDirs)
+set(tessivar_source ${CMAKE_CURRENT_SOURCE_DIR})
+set(tessivar_binary ${CMAKE_CURRENT_BINARY_DIR})
+
+if(WIN32)
+  # The zip: the program, a README for Windows (in Chinese and English), the sample anthology,
+  # the licence and the notices of what the program carries, and the PowerShell completion.
+  install(TARGETS tessivar RUNTIME DESTINATION .)
+  install(FILES packaging/windows/README.txt examples/Tessivar.txt packaging/windows/NOTICES.txt
+    completions/tessivar.ps1 DESTINATION .)
+  install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME tessivar-${PROJECT_VERSION}-windows)
+else()
+  install(TARGETS tessivar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # Debian's policy wants the manual page and the changelog compressed, without a name or a
+  # time in the gzip header, so that a rebuild gives the same bytes.
+  configure_file(doc/tessivar.1.in ${tessivar_binary}/tessivar.1 @ONLY)
+  configure_file(packaging/debian/changelog.in ${tessivar_binary}/changelog @ONLY)
+  foreach(name tessivar.1 changelog)
+    add_custom_command(OUTPUT ${tessivar_binary}/${name}.gz
+      COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" ${tessivar_binary}/${name}
+        ${tessivar_binary}/${name}.gz
+      DEPENDS ${tessivar_binary}/${name}
+      VERBATIM)
+  endforeach()
+  add_custom_target(compressed_docs ALL
+    DEPENDS ${tessivar_binary}/tessivar.1.gz ${tessivar_binary}/changelog.gz)
+  install(FILES ${tessivar_binary}/tessivar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${tessivar_binary}/changelog.gz packaging/debian/copyright
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES examples/Tessivar.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  # The completions, where each shell looks for those of packages.
+  install(FILES completions/tessivar.bash RENAME tessivar
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+  install(FILES completions/_tessivar DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  install(FILES completions/tessivar.fish
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION text)
+endif()
+
+set(CPACK_PACKAGE_NAME tessivar)
+set(CPACK_PACKAGE_CONTACT "tessivar developers <tessivar@users.noreply.github.com>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "Look up poems in a Chinese poetry anthology kept as one text file")
+# The extended description, one line of the package's control file each (80 columns at most).
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "tessivar reads an anthology of Chinese poems kept as one plain-text file"
+  "(GBK by default; also GB18030, Big5, CP950 or UTF-8) and asks for a poem's"
+  "title or a few characters of any verse. It shows every line that holds them,"
+  "inside its poem and under its section heading, two hits at a time."
+  "Loose search (-l) passes over punctuation, spaces, width, case and"
+  "traditional or simplified forms; fuzzy search (-Z) allows a few characters"
+  "wrong, left out or added. The dialogue is in Simplified Chinese."
+  "A sample anthology is in /usr/share/doc/tessivar/examples.")
+# Both packages carry a stripped program.
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,14 @@
+# fish completion for tessivar: options, the values of --encoding and --color, and file names for
+# the anthology (fish's own completion for any other word).
+complete -c tessivar -s e -l encoding -x -a 'gbk cp936 gb18030 big5 cp950 utf-8 utf8' -d 诗集文件的编码
+complete -c tessivar -l color -x -a 'auto always never' -d 标出找到的文字
+complete -c tessivar -s l -l loose -d 宽松查找
+complete -c tessivar -s Z -d 模糊查找
+# Only --fuzzy=N takes a value, never the next word: fish has no form for that, so none is offered.
+complete -c tessivar -l fuzzy -d '模糊查找（--fuzzy=N：至多相差 N 处）'
+complete -c tessivar -s p -l poems -d 含有找到的文字的诗各显示一次，整首显示
+complete -c tessivar -s q -l query -x -d 查一次就退出，可以给多次
+complete -c tessivar -s c -l count -d '与 -q 同用：只显示每次查到几处'
+complete -c tessivar -l no-config -d 不读配置文件
+complete -c tessivar -s h -l help -d 显示用法说明后退出
+complete -c tessivar -s V -l version -d 显示版本后退出
