@@ -246,6 +246,9 @@ def print_codepage_memory(rows):
 
 
 def main():
+    # The measurer's own configuration file (-p, say) would change what is measured.
+    os.environ.pop("TESSIVAR_CONFIG", None)
+    os.environ["XDG_CONFIG_HOME"] = os.path.join(tempfile.gettempdir(), "tessivar-no-configuration")
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
     parser.add_argument("anthology")

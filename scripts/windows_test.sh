@@ -91,14 +91,17 @@ esac
 
 # The reader's defaults in %APPDATA%\tessivar\config (wine sets APPDATA itself, inside the
 # prefix): there -p makes -c count poems: the heading 第一, and the poem 【一】 with its line 一.
+# A tester's own file there is put back afterwards.
 appdata="$WINEPREFIX/drive_c/users/$(whoami)/AppData/Roaming"
 mkdir -p "$appdata/tessivar"
+[ ! -e "$appdata/tessivar/config" ] || mv "$appdata/tessivar/config" "$appdata/tessivar/config.kept"
 printf '# mine\r\n-p\r\n' >"$appdata/tessivar/config"
 scratch=$(mktemp -d)
 printf '\xd0\xf2\r\n\xb5\xda\xd2\xbb\r\n\xa1\xbe\xd2\xbb\xa1\xbf\r\n\xd2\xbb\r\n' >"$scratch/Tessivar.txt"
 shown=$(cd "$scratch" && LOCPATH="$locales" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
   wine "$build/tessivar.exe" -q 一 -c </dev/null | tr -d '\r')
-rm -rf "$scratch" "$appdata/tessivar"
+rm -rf "$scratch" "$appdata/tessivar/config"
+[ ! -e "$appdata/tessivar/config.kept" ] || mv "$appdata/tessivar/config.kept" "$appdata/tessivar/config"
 case "$shown" in
   2) echo "ok   the defaults in %APPDATA%\\tessivar\\config" ;;
   *) echo "FAIL the defaults in %APPDATA%: the program counted $shown, not 2 poems" >&2; exit 1 ;;

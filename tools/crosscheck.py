@@ -20,16 +20,19 @@ by a plain dynamic programme over each line; the hits come fewest differences fi
 among equals. Some entries then have a character replaced, left out or added.
 
 With --poems the program runs with -p: each poem that holds a hit is shown once, whole (from its
-title, or its section's heading, down to the next title or heading), and a tally follows.
+title, or its section's heading, down to the next title or heading), and a tally follows. Two of
+every three title lines of the anthology then lose their mark, and some headings get a line of
+their own under them, so that poems run far longer than an excerpt and some hits stand before
+any title of their section.
 
 With --query the entries are given on the command line as -q, all at once, instead of typed: no
-preamble, no prompts, no question; the exit status must say whether anything was found.
+preamble, no prompts, no question; the exit status must say whether anything was found. The
+program then runs a second time with -c, whose numbers must be the model's.
 """
 import argparse
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -141,8 +144,31 @@ def found(lines, entry, fold, fuzzy):
     return [i for _, i in sorted(costs)]
 
 
+def lengthened(lines, rng):
+    """The anthology with longer poems: most titles lose their mark, and a few headings get a
+    line under them that no title precedes."""
+    out = []
+    for line in lines:
+        if "【" in line and rng.randrange(3):
+            line = line.replace("【", "〖")
+        out.append(line)
+        if line.startswith("第") and rng.randrange(2):
+            out.append("卷首无题之句，明月在天。\n")
+    return out
+
+
+MEMO = {}
+
+
 def blocks(lines, entry, fold, fuzzy, poems):
     """The hit blocks of one entry, in the order shown, and the numbers of hits and poems."""
+    key = (entry, fuzzy, poems)
+    if key not in MEMO:
+        MEMO[key] = shown_blocks(lines, entry, fold, fuzzy, poems)
+    return MEMO[key]
+
+
+def shown_blocks(lines, entry, fold, fuzzy, poems):
     if not entry or (fold and not fold(entry)):
         return [], 0, 0
     shown, seen, hits = [], set(), 0
@@ -183,7 +209,7 @@ def model(lines, entries, answers, fold=None, fuzzy=None, poems=False):
     for entry in entries:
         out.append(PROMPT)
         out.append("*" * 48 + "\n")
-        if not entry:
+        if not entry or (fold and not fold(entry)):
             continue
         shown, hits, count = blocks(lines, entry, fold, fuzzy, poems)
         for n, block in enumerate(shown):
@@ -201,16 +227,17 @@ def model(lines, entries, answers, fold=None, fuzzy=None, poems=False):
 
 
 def one_shot(lines, entries, fold=None, fuzzy=None, poems=False):
-    """What -q writes for the entries, and its exit status."""
-    out, status = [], 1
+    """What -q writes for the entries, what -q with -c writes, and their exit status."""
+    out, counts, status = [], [], 1
     for entry in entries:
         shown, hits, count = blocks(lines, entry, fold, fuzzy, poems)
         out.append("*" * 48 + "\n")
         out.extend(shown)
-        if poems:
+        if poems and not (fold and not fold(entry)):
             out.append(tally(entry, hits, count, fold, fuzzy))
+        counts.append(f"{count if poems else hits}\n")
         status = 0 if hits else status
-    return "".join(out), status
+    return "".join(out), "".join(counts), status
 
 
 def main():
@@ -232,6 +259,9 @@ def main():
     with open(args.anthology, "rb") as f:
         data = f.read()
     lines = lines_of(data)
+    if args.poems:
+        lines = lengthened(lines, rng)
+        data = "".join(line.replace("\n", "\r\n") for line in lines).encode("gbk")
     entries = []
     for _ in range(args.queries):
         line = rng.choice(lines).rstrip("\n")
@@ -271,7 +301,7 @@ def main():
     if args.query:
         # The command line takes no empty entry.
         entries = [entry for entry in entries if entry]
-        expected, status = one_shot(lines, entries, fold, args.fuzzy, args.poems)
+        expected, counts, status = one_shot(lines, entries, fold, args.fuzzy, args.poems)
         options += [item for entry in entries for item in ("-q", entry)]
         feed = []
     else:
@@ -287,10 +317,18 @@ def main():
                     if answer:
                         break
     with tempfile.TemporaryDirectory() as folder:
-        shutil.copy(args.anthology, os.path.join(folder, "Tessivar.txt"))
-        done = subprocess.run([os.path.abspath(args.binary), "--no-config"] + options, cwd=folder,
-                              input=("\n".join(feed) + "\n").encode("utf-8"), capture_output=True,
-                              env=dict(os.environ, LC_ALL="C.UTF-8"))
+        with open(os.path.join(folder, "Tessivar.txt"), "wb") as f:
+            f.write(data)
+        command = [os.path.abspath(args.binary), "--no-config"] + options
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        done = subprocess.run(command, cwd=folder, input=("\n".join(feed) + "\n").encode("utf-8"),
+                              capture_output=True, env=env)
+        if args.query:
+            counted = subprocess.run(command + ["-c"], cwd=folder, capture_output=True, env=env)
+            if (counted.stdout.decode("utf-8", "replace"), counted.returncode) != (counts, status):
+                print(f"with -c: {counted.stdout[:200]!r}, status {counted.returncode}; "
+                      f"the model: {counts[:200]!r}, status {status}")
+                return 1
     if done.returncode != status:
         print(f"exit status {done.returncode}, the model says {status}")
         return 1

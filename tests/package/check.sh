@@ -8,6 +8,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# The tester's own configuration file stays out of the program's runs.
+unset TESSIVAR_CONFIG
+export XDG_CONFIG_HOME="$scratch/no-configuration"
 
 # Informational tags (the hardening that Debian's own build flags would add) are shown, not
 # failed on.

@@ -93,6 +93,9 @@ def typed_chinese():
 def main():
     binary = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as folder:
+        # The tester's own configuration file stays out of the program's runs.
+        os.environ.pop("TESSIVAR_CONFIG", None)
+        os.environ["XDG_CONFIG_HOME"] = os.path.join(folder, "no-configuration")
         with open(os.path.join(folder, "Tessivar.txt"), "wb") as f:
             f.write(POEMS.replace("\n", "\r\n").encode("gbk"))
         session(folder, f"LC_ALL=C.UTF-8 '{binary}'", run)
