@@ -101,6 +101,10 @@ constexpr Known kKnown[] = {
 
 constexpr std::string_view kUsage = "。用 tessivar --help 查看用法。";
 
+// Bounds on a configuration file, whose every line is a short option.
+constexpr std::size_t kLargestConfig = 64 * 1024;
+constexpr std::size_t kLongestLine = 200;
+
 Parsed failure(const std::string& what) {
   Parsed parsed;
   parsed.error = "tessivar：" + what + std::string(kUsage);
@@ -125,7 +129,8 @@ class Reader {
 
   bool help = false;
   bool version = false;
-  std::string countAs;  // how --count was written, if it was
+  std::string countAs;    // how --count was written, if it was
+  std::size_t taken = 0;  // values taken from the argument after their option
   std::vector<std::string> files;
 
   std::string read(const std::vector<std::string>& args) {
@@ -165,6 +170,7 @@ class Reader {
     } else if (option->value == Takes::kOne) {
       if (k + 1 == args.size()) return "选项 " + as + " 缺少值";
       value = args[++k];
+      ++taken;
     }
     return apply(*option, as, value, equals != std::string::npos);
   }
@@ -183,12 +189,14 @@ class Reader {
       const std::string as = named(*option, true);
       std::string value;
       if (option->value == Takes::kOne) {
-        if (at + 1 < arg.size())
+        if (at + 1 < arg.size()) {
           value = arg.substr(at + 1);
-        else if (k + 1 < args.size())
+        } else if (k + 1 < args.size()) {
           value = args[++k];
-        else
+          ++taken;
+        } else {
           return "选项 " + as + " 缺少值";
+        }
         at = arg.size();
       }
       if (std::string error = apply(*option, as, value, false); !error.empty()) return error;
@@ -246,6 +254,9 @@ class Reader {
         return "";
       case Id::kQuery:
         if (value.empty()) return "选项 " + as + " 的查询不能为空";
+        // No line holds a line break: such an entry could find nothing.
+        if (value.find_first_of("\r\n") != std::string::npos)
+          return "选项 " + as + " 的查询不能含换行";
         options_.queries.push_back(value);
         return "";
       case Id::kCount:
@@ -274,7 +285,7 @@ class Reader {
 // The words of a line of the configuration file, split at runs of blanks, up to a word that
 // begins with # (a comment, on a line of its own or after an option).
 std::vector<std::string> words(std::string_view line) {
-  constexpr std::string_view kBlanks = " \t\r";
+  constexpr std::string_view kBlanks = " \t";
   std::vector<std::string> found;
   for (std::size_t at = line.find_first_not_of(kBlanks); at != line.npos;) {
     const std::size_t end = std::min(line.find_first_of(kBlanks, at), line.size());
@@ -318,20 +329,30 @@ Parsed parse(const std::vector<std::string>& args, const Options& defaults) {
 }
 
 Parsed parseConfig(std::string_view text, const std::string& name) {
+  if (text.size() > kLargestConfig) return failure("配置文件 " + name + "：太大了，不像配置文件");
   // A byte-order mark, as Windows' Notepad may write, is no part of the first line.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Options options;
   Reader reader(options, From::kConfig);
   std::size_t number = 0;
+  // Lines end at LF, CR LF or a lone CR, as the anthology's do.
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    const std::vector<std::string> line = words(text.substr(at, end - at));
-    at = end + 1;
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    const std::string_view stored = text.substr(at, end - at);
+    at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     ++number;
+    const auto error = [&](const std::string& what) {
+      return failure("配置文件 " + name + " 第 " + std::to_string(number) + " 行：" + what);
+    };
+    // Nothing of the kind is so long; the message would echo a file that is not one.
+    if (stored.size() > kLongestLine) return error("这一行太长");
+    const std::vector<std::string> line = words(stored);
     if (line.empty()) continue;
-    std::string error = line.size() > 2 ? "一行只能写一个选项" : reader.read(line);
-    if (!error.empty())
-      return failure("配置文件 " + name + " 第 " + std::to_string(number) + " 行：" + error);
+    const std::size_t taken = reader.taken;
+    if (line.size() > 2) return error("一行只能写一个选项");
+    if (const std::string wrong = reader.read(line); !wrong.empty()) return error(wrong);
+    // Two words are an option and its value, never two options.
+    if (line.size() == 2 && reader.taken == taken) return error("一行只能写一个选项");
   }
   Parsed parsed;
   parsed.options = options;

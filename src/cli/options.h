@@ -43,8 +43,9 @@ struct Parsed {
 Parsed parse(const std::vector<std::string>& args, const Options& defaults = {});
 
 // Reads the reader's defaults from the text of a configuration file, named `name` in messages:
-// one option per line, alone or with its value after a blank (-e gbk, --color=always); blank
-// lines are skipped, and so is the rest of a line from a word that begins with #. Only the options
+// one option per line (lines end at LF, CR LF or a lone CR), alone or with its value after a
+// blank (-e gbk, --color=always); blank lines are skipped, and so is the rest of a line from a
+// word that begins with #. A file over 64 KiB or a line over 200 bytes is an error. Only the options
 // that choose how to search and show (-e, --color, -l, -Z, -p) may stand there, each value option
 // once. Any other line is an error that names the file and the line. `fn` is left empty.
 Parsed parseConfig(std::string_view text, const std::string& name);

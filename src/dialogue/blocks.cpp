@@ -64,8 +64,9 @@ Shown writeBlocks(const Texts& texts, Source& hits, Console& console, bool poems
   Shown shown{Outcome::kAll, {}};
   std::size_t blocks = 0;
   for (std::optional<Hit> i = hits.next();; i = hits.next()) {
-    // Nothing found after the file shrank is shown.
+    // Nothing found after the file shrank is shown; nothing more is, once output fails.
     if (shrunk(texts.file)) return {Outcome::kShrunk, shown.tally};
+    if (console.broken) return {Outcome::kEnded, shown.tally};
     if (!i) return shown;
     const std::optional<Excerpt> block = blockOf(texts, i->line, poems, seen);
     if (!block) {

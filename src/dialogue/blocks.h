@@ -33,7 +33,7 @@ struct Tally {
 enum class Outcome {
   kAll,      // every hit was shown
   kStopped,  // the reader asked for no more
-  kEnded,    // the input ended, or the console failed, at the question
+  kEnded,    // the input ended at the question, or the console failed
   kShrunk,   // the anthology's file shrank: nothing more of it is shown
 };
 

@@ -25,6 +25,8 @@ Looked oneShot(const Texts& texts, Console& console, const std::vector<std::stri
     }
     // Counting reads the whole text, which may have shrunk meanwhile.
     if (shrunk(texts.file)) return Looked::kShrunk;
+    // Output that can't be written ends the queries: the caller tells of it.
+    if (console.broken) return Looked::kNone;
     found = found || tally.hits != 0;
     if (counted)
       write(console, std::to_string(poems ? tally.poems : tally.hits) + "\n");

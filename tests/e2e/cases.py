@@ -560,6 +560,8 @@ CASES += [
          error=invalid_from(1), status=2),
     dict(name="error: -q with an empty entry", args=["-q", ""], anthology=POEMS,
          error=usage("选项 -q 的查询不能为空"), status=2),
+    dict(name="error: -q with a line break", args=["-q", "明月光\n"], anthology=POEMS,
+         error=usage("选项 -q 的查询不能含换行"), status=2),
     dict(name="error: -c without -q", args=["-c"], anthology=POEMS,
          error=usage("选项 -c 只能与 -q 一起用"), status=2),
     dict(name="error: --count without -q", args=["--count"], anthology=POEMS,
