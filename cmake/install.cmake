@@ -1,7 +1,6 @@
 # Installing, and the packages: a Debian package on Linux, a zip on Windows. Included by the
 # top-level CMakeLists.txt once the program's target exists.
 include(GNUInstallDirs)
-set(tessivar_source ${CMAKE_CURRENT_SOURCE_DIR})
 set(tessivar_binary ${CMAKE_CURRENT_BINARY_DIR})
 
 if(WIN32)
@@ -35,7 +34,25 @@ else()
   # The completions, where each shell looks for those of packages.
   install(FILES completions/tessivar.bash RENAME tessivar
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-  install(FILES completions/_tessivar DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+  # zsh looks for packages' completions in share/zsh/vendor-completions under /usr (Debian's place)
+  # but in share/zsh/site-functions under /usr/local. Left empty, the folder is chosen when
+  # installing, by the prefix then in force: cpack installs under /usr whatever prefix was
+  # configured, and the package must keep Debian's place.
+  set(TESSIVAR_ZSH_COMPLETION_DIR "" CACHE STRING
+    "Where the zsh completion goes, under the prefix (empty: zsh/vendor-completions in DATADIR \
+under /usr, else zsh/site-functions)")
+  if(TESSIVAR_ZSH_COMPLETION_DIR)
+    install(FILES completions/_tessivar DESTINATION ${TESSIVAR_ZSH_COMPLETION_DIR})
+  else()
+    install(CODE "
+      if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+        set(zsh_folder vendor-completions)
+      else()
+        set(zsh_folder site-functions)
+      endif()
+      file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\"
+        TYPE FILE FILES \"${CMAKE_CURRENT_SOURCE_DIR}/completions/_tessivar\")")
+  endif()
   install(FILES completions/tessivar.fish
     DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
@@ -57,7 +74,10 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "inside its poem and under its section heading, two hits at a time."
   "Loose search (-l) passes over punctuation, spaces, width, case and"
   "traditional or simplified forms; fuzzy search (-Z) allows a few characters"
-  "wrong, left out or added. The dialogue is in Simplified Chinese."
+  "wrong, left out or added. -p shows each poem that holds a hit once, whole;"
+  "-q looks up the entries given and exits, and with -c gives only how many"
+  "hits each has. Options used every time can go in a configuration file"
+  "(~/.config/tessivar/config). The dialogue is in Simplified Chinese."
   "A sample anthology is in /usr/share/doc/tessivar/examples.")
 # Both packages carry a stripped program.
 set(CPACK_STRIP_FILES ON)

@@ -233,12 +233,13 @@ GB18030_CASES = [
          args=["-e", "gb18030"], input="𠀀\n", consoles=("utf-8",),
          output="序\n" + RULE + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R
          + "第一卷\n\n【咏𠀀】无名\n\n𠀀字四字节，1 2。\n\n" + R + P + "\n"),
-    # ؋ (U+060B) is 81 31 81 31: its second and fourth bytes are the digit 1, and neither is a hit
-    # nor starts one (11 spans its middle).
+    # ؋ (U+060B) is 81 31 81 31: its second and fourth bytes are the digit 1, and none is a hit.
+    # ؋1 is 81 31 81 31 31: the 1 typed after it is one, but 11 is none, as its first byte is the
+    # last of ؋.
     dict(name="-e gb18030: the digits inside four-byte characters are no hit",
-         raw=GB18030_HEAD + "【甲】某\n؋؋\n【乙】某\n1\n".encode("gb18030"),
-         args=["-e", "gb18030"], input="1\n11\n",
-         output="序\n" + RULE + P + E + "第一卷\n\n【乙】某\n\n1\n\n" + R + P + E + P + "\n"),
+         raw=GB18030_HEAD + "【甲】某\n؋؋\n【乙】某\n؋1\n".encode("gb18030"),
+         args=["-e", "gb18030"], input="1\n11\n", consoles=("utf-8",),
+         output="序\n" + RULE + P + E + "第一卷\n\n【乙】某\n\n؋1\n\n" + R + P + E + P + "\n"),
     # 95 32 82 is a four-byte character cut short by the line break: the file stops being text
     # at its first byte.
     dict(name="-e gb18030: a four-byte character cut short",
