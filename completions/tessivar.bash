@@ -25,6 +25,8 @@ _tessivar() {
     fi
   done
 
+  # In a cluster of short options (-le, -lq) the last one takes the next word.
+  [[ $prev =~ ^-[lZpchV]+([eq])$ ]] && prev=-${BASH_REMATCH[1]}
   case $prev in
     -e | --encoding)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'gbk cp936 gb18030 big5 cp950 utf-8 utf8' \
