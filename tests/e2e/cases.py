@@ -502,6 +502,8 @@ PINYIN_CASES = [
     ("tone numbers, the split left open", [], "xian1sheng1", XIAN_P + R),
     ("letters match as letters too", [], "libai", JING_P + R + NIGHT_P + R),
     ("letters that are no pinyin are only letters", [], "bed", NIGHT_P + R),
+    ("-Z: each syllable counts as a character", ["-Z"], "chuangqianmingyueguang", JING_P + R),
+    ("-Z: too many differences", ["-Z"], "chuang hou ming ri guang", ""),
 ]
 CASES += [dict(name="pinyin: " + name, anthology=PINYIN, args=["-l"] + args, input=entry + "\n",
                output="诗选\n" + RULE + P + E + shown + P + "\n")
