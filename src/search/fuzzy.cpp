@@ -9,6 +9,7 @@
 // some way is passed over before it is converted; the others are folded and measured by
 // nearest(). The text is never copied or folded whole.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -44,11 +45,14 @@ class Fuzzy : public Matcher {
     std::vector<std::vector<std::string>> spellings;
     std::map<std::size_t, std::size_t> bits;  // of presence_, by position
     std::vector<std::vector<std::string>> tested;
-    std::unordered_set<std::string> seen;
+    std::vector<std::vector<std::string>> keys;  // each piece's rarest position's spellings
+    std::unordered_set<std::size_t> keyed;       // and which position that is, each once
     for (std::size_t w = 0; w < patterns.size(); ++w) {
       Way way;
       way.pattern = std::move(patterns[w]);
-      way.letters = w == 0;
+      // With ways in pinyin, whose positions may have hundreds of spellings, every way is tested
+      // by presence_; the entry's folded text alone, by substring search.
+      way.bySpellings = patterns.size() == 1;
       const std::size_t n = way.pattern.size();
       way.most = fuzzyBudget(n, asked);
       const std::size_t count = way.most + 1;
@@ -76,7 +80,7 @@ class Fuzzy : public Matcher {
         if (!spelled) continue;
         std::swap(positions.front(), positions[key]);
         for (const std::size_t p : positions) {
-          if (way.letters) {
+          if (way.bySpellings) {
             piece.characters.push_back(spellings[p]);
             continue;
           }
@@ -84,22 +88,42 @@ class Fuzzy : public Matcher {
           if (added) tested.push_back(spellings[p]);
           piece.need |= Presence::bit(at->second);
         }
-        for (const std::string& spelled : spellings[positions.front()])
-          if (seen.insert(spelled).second) keys_.push_back(spelled);
+        if (keyed.insert(positions.front()).second) keys.push_back(spellings[positions.front()]);
         way.pieces.push_back(std::move(piece));
+      }
+      if (!way.bySpellings) {
+        for (const std::u32string& position : way.pattern) {
+          const auto [at, added] = numbered.emplace(position, spellings.size());
+          if (added) spellings.push_back(spellingsOf(texts.codepage, position));
+          if (spellings[at->second].empty()) continue;
+          const auto [bit, fresh] = bits.emplace(at->second, tested.size());
+          if (fresh) tested.push_back(spellings[at->second]);
+          way.need |= Presence::bit(bit->second);
+        }
+        const auto count = static_cast<unsigned>(std::popcount(way.need));
+        way.enough = count > way.most ? count - way.most : 0;
       }
       ways_.push_back(std::move(way));
     }
     if (!tested.empty()) presence_.emplace(tested);
-    if (!keys_.empty()) needles_ = prepareAll({keys_.begin(), keys_.end()}, rarity, texts.codepage);
+    if (!keys.empty()) scan_.emplace(std::move(keys), rarity, texts.codepage);
+    // A common syllable has hundreds of characters, and the one-pass scan then stops at most
+    // lines: every line is tested instead.
+    everyLine_ =
+        presence_ && scan_ && scan_->together() && stopsOften(texts.all(), *scan_->together());
   }
 
   std::optional<Hit> next() override {
     const std::string_view all = texts_.all();
-    while (needles_ && from_ < all.size()) {
-      const std::size_t at = findAny(all, *needles_, from_).at;
-      if (at == std::string_view::npos) break;
-      const Line line = lineAt(texts_, at);
+    while (scan_ && from_ < all.size()) {
+      Line line;
+      if (everyLine_) {
+        line = lineFrom(texts_, from_);
+      } else {
+        const std::size_t at = scan_->next(all, from_);
+        if (at == std::string_view::npos) break;
+        line = lineAt(texts_, at);
+      }
       from_ = line.next;
       const std::string_view text = all.substr(line.start, line.end - line.start);
       // Each folded character is at least one stored byte: a line too short for the nearest
@@ -114,7 +138,7 @@ class Fuzzy : public Matcher {
   }
 
   std::vector<Span> marks(const Line& line) const override {
-    if (!needles_) return {};
+    if (!scan_) return {};
     const Folded folded = foldedLine(texts_, line, true);
     const std::optional<Nearest> near = nearestWay(folded.text);
     if (!near) return {};
@@ -131,9 +155,15 @@ class Fuzzy : public Matcher {
 
   struct Way {
     Pattern pattern;
-    bool letters = false;       // the entry's folded text, not pinyin
+    bool bySpellings = false;   // tested by its pieces' spellings, not by presence_
     unsigned most = 0;          // the differences allowed
     std::vector<Piece> pieces;  // those that the code page can spell
+    // Tested by presence_: the sets of presence_ of its positions, and how many of them a line
+    // must hold. A match within `most` differences leaves at most `most` positions unmatched,
+    // so it holds all but `most` of the distinct ones: a line that holds fewer is passed over,
+    // where holding a piece lets through most lines for an entry of common syllables.
+    std::uint64_t need = 0;
+    unsigned enough = 0;
   };
 
   // Whether `text` (a line's stored bytes) may hold a match of some way: long enough for it,
@@ -145,6 +175,7 @@ class Fuzzy : public Matcher {
     return std::any_of(ways_.begin(), ways_.end(), [&](const Way& way) {
       if (text.size() + way.most < way.pattern.size()) return false;
       if (!test) return true;
+      if (static_cast<unsigned>(std::popcount(held & way.need)) < way.enough) return false;
       return std::any_of(way.pieces.begin(), way.pieces.end(), [&](const Piece& piece) {
         return (held & piece.need) == piece.need &&
                std::all_of(piece.characters.begin(), piece.characters.end(),
@@ -177,9 +208,9 @@ class Fuzzy : public Matcher {
   const Texts& texts_;
   std::vector<Way> ways_;
   std::optional<Presence> presence_;
-  std::vector<std::string> keys_;   // the spellings of each piece's rarest position, each once
-  std::optional<Needles> needles_;  // keys_; none: the entry is in no line
-  std::size_t from_ = 0;            // where the next hit is looked for: a line start
+  std::optional<KeyScan> scan_;  // for each piece's rarest position; none: the entry is in no line
+  bool everyLine_ = false;       // every line is a candidate, not only those with a key
+  std::size_t from_ = 0;         // where the next hit is looked for: a line start
 };
 
 }  // namespace

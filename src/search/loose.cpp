@@ -90,57 +90,55 @@ class Loose : public Matcher {
           --left;
         }
     }
-    std::map<std::size_t, std::size_t> bits;  // of presence_, by set
-    std::vector<std::vector<std::string>> tested;
-    for (std::size_t w = 0; w < ways_.size(); ++w) {
-      Way& way = ways_[w];
-      // The way's rarest key stands for it; each other position is tested, the rarest first.
-      std::vector<std::size_t> order = members[w];
+    if (ways_.size() == 1) {
+      // The entry's folded text alone: its key stands for it, and each other position is
+      // tested by substring search, the rarest first.
+      std::vector<std::size_t> order = members[0];
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return std::pair(!key[a], sets[a].cost) < std::pair(!key[b], sets[b].cost);
       });
-      for (std::size_t r = 1; r < order.size(); ++r) {
-        if (way.letters) {
-          way.others.push_back(sets[order[r]].spellings);
-          continue;
-        }
-        const auto [at, added] = bits.emplace(order[r], tested.size());
-        if (added) tested.push_back(sets[order[r]].spellings);
-        way.need |= Presence::bit(at->second);
+      for (std::size_t r = 1; r < order.size(); ++r)
+        ways_[0].others.push_back(sets[order[r]].spellings);
+    } else {
+      // Ways in pinyin, whose positions may have hundreds of spellings each: every position of
+      // every way is tested by presence_, the rarest first when there are more than it tells
+      // apart.
+      std::vector<std::size_t> order(sets.size());
+      for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return sets[a].cost < sets[b].cost; });
+      std::vector<std::size_t> bit(sets.size());
+      std::vector<std::vector<std::string>> tested;
+      for (const std::size_t k : order) {
+        bit[k] = tested.size();
+        tested.push_back(sets[k].spellings);
       }
+      presence_.emplace(tested);
+      for (std::size_t w = 0; w < ways_.size(); ++w)
+        for (const std::size_t k : members[w]) ways_[w].need |= Presence::bit(bit[k]);
     }
     std::vector<std::vector<std::string>> scanned;
     for (std::size_t k = 0; k < sets.size(); ++k)
       if (key[k]) scanned.push_back(std::move(sets[k].spellings));
-    if (!tested.empty()) presence_.emplace(tested);
     for (const Way& way : ways_) patterns_.push_back(way.pattern);
-    // A spelling of one byte (a Latin letter's) makes the one-pass scan stop at every byte that
-    // begins any spelling (the A3 of full-width punctuation among them): 2.5 times as slow as a
-    // scan for each spelling on its own, each next occurrence kept while the search moves on.
-    // So the spellings of a key with one go one by one, the others in one pass.
-    for (std::vector<std::string>& spellings : scanned) {
-      const bool single = std::any_of(spellings.begin(), spellings.end(),
-                                      [](const std::string& s) { return s.size() == 1; });
-      for (std::string& spelling : spellings)
-        (single ? alone_ : together_).push_back(std::move(spelling));
-    }
-    std::sort(together_.begin(), together_.end());
-    together_.erase(std::unique(together_.begin(), together_.end()), together_.end());
-    if (!together_.empty())
-      needles_ = prepareAll({together_.begin(), together_.end()}, rarity, texts.codepage);
-    for (const std::string& spelling : alone_)
-      each_.push_back(prepare(spelling, rarity, texts.codepage));
-    nextOf_.assign(each_.size(), 0);
-    searched_ = true;
+    scan_.emplace(std::move(scanned), rarity, texts.codepage);
+    // A common syllable has hundreds of characters, and the one-pass scan then stops at most
+    // lines: every line is tested by presence_ instead.
+    everyLine_ = presence_ && scan_->together() && stopsOften(texts.all(), *scan_->together());
   }
 
   std::optional<Hit> next() override {
     const std::string_view all = texts_.all();
-    while (searched_ && from_ < all.size()) {
-      // Every spelling at once, in one pass over the text.
-      const std::size_t at = nextAt(all);
-      if (at == std::string_view::npos) break;
-      const Line line = lineAt(texts_, at);
+    while (scan_ && from_ < all.size()) {
+      Line line;
+      if (everyLine_) {
+        line = lineFrom(texts_, from_);
+      } else {
+        // Every spelling at once, in one pass over the text.
+        const std::size_t at = scan_->next(all, from_);
+        if (at == std::string_view::npos) break;
+        line = lineAt(texts_, at);
+      }
       from_ = line.next;
       // Most candidates are no hit. A line that lacks every spelling of one of a way's other
       // positions is none for it, and costs no conversion: for an entry of the commonest
@@ -162,7 +160,7 @@ class Loose : public Matcher {
 
   std::vector<Span> marks(const Line& line) const override {
     std::vector<Span> spans;
-    if (!searched_) return spans;
+    if (!scan_) return spans;
     const Folded folded = foldedLine(texts_, line, true);
     for (Match m = firstMatch(patterns_, folded.text, 0); m.length != 0;
          m = firstMatch(patterns_, folded.text, m.at + m.length))
@@ -177,8 +175,7 @@ class Loose : public Matcher {
     bool letters = false;  // the entry's folded text, not pinyin
     // The spellings of each of the other positions of the entry's folded text, the rarest first.
     std::vector<std::vector<std::string>> others;
-    // The sets of presence_ for the other positions of a way in pinyin, whose positions may have
-    // hundreds of spellings.
+    // The sets of presence_ for the positions of the way, when the entry has ways in pinyin.
     std::uint64_t need = 0;
   };
 
@@ -197,31 +194,13 @@ class Loose : public Matcher {
     });
   }
 
-  // The first occurrence of a key's spelling at or after from_.
-  std::size_t nextAt(std::string_view all) {
-    std::size_t at = needles_ ? findAny(all, *needles_, from_).at : std::string_view::npos;
-    for (std::size_t k = 0; k < each_.size(); ++k) {
-      if (!started_ || (nextOf_[k] != std::string_view::npos && nextOf_[k] < from_))
-        nextOf_[k] = find(all, each_[k], from_);
-      at = std::min(at, nextOf_[k]);
-    }
-    started_ = true;
-    return at;
-  }
-
   const Texts& texts_;
   std::vector<Way> ways_;          // those that the code page can spell
   std::vector<Pattern> patterns_;  // theirs, for firstMatch()
   std::optional<Presence> presence_;
-  bool searched_ = false;  // false: the entry is in no line
-  // The spellings of each way's key position, in the code page: those of a key with a spelling
-  // of one byte, and the others.
-  std::vector<std::string> alone_, together_;
-  std::optional<Needles> needles_;   // together_, in one pass
-  std::vector<Needle> each_;         // alone_, one by one
-  std::vector<std::size_t> nextOf_;  // each one's next occurrence; npos once there is none
-  bool started_ = false;             // whether nextOf_ has been looked for
-  std::size_t from_ = 0;             // where the next hit is looked for: a line start
+  bool everyLine_ = false;       // every line is a candidate, not only those with a key
+  std::optional<KeyScan> scan_;  // for the keys; none: the entry is in no line
+  std::size_t from_ = 0;         // where the next hit is looked for: a line start
 };
 
 }  // namespace

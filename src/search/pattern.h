@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,34 @@ std::vector<std::string> spellingsOf(const Codepage& codepage, const std::u32str
 // How common spellings are in the text, by each one's rarest byte.
 std::uint64_t commonness(const std::vector<std::string>& spellings, const Rarity& rarity);
 
+// The scan for the keys of an entry: the spellings of some of its positions, any of which a
+// candidate line holds.
+class KeyScan {
+ public:
+  // `keys`: the spellings of each key position, none empty. The spellings of a key with a
+  // spelling of one byte (a Latin letter's) are looked for one by one, the others in one pass.
+  KeyScan(std::vector<std::vector<std::string>> keys, const Rarity& rarity,
+          const Codepage& codepage);
+  KeyScan(const KeyScan&) = delete;
+  KeyScan& operator=(const KeyScan&) = delete;
+  // The first occurrence of a spelling at or after `from` in `text` (the text searched each time,
+  // `from` never less than the last time), or npos.
+  std::size_t next(std::string_view text, std::size_t from);
+  // The spellings looked for in one pass, if any.
+  const Needles* together() const { return needles_ ? &*needles_ : nullptr; }
+
+ private:
+  std::vector<std::string> alone_, together_;
+  std::optional<Needles> needles_;   // together_, in one pass
+  std::vector<Needle> each_;         // alone_, one by one
+  std::vector<std::size_t> nextOf_;  // each one's next occurrence; npos once there is none
+  bool started_ = false;             // whether nextOf_ has been looked for
+};
+
+// Whether the one-pass scan for `needles` (findAny()) would stop so often in `text`, judged on
+// a sample of it, that testing every line with a Presence costs less.
+bool stopsOften(std::string_view text, const Needles& needles);
+
 // A quick test of which of some sets of spellings a stretch of text may hold one of: a test that
 // a line passes whenever it holds them, failed by most lines that don't, without finding where
 // characters start. Only the first 64 sets are tested.
@@ -59,8 +88,10 @@ class Presence {
 
  private:
   // The sets with a spelling that starts with each pair of bytes (of one byte: with it and any
-  // other), and by a hash of the first three bytes of spellings of three or more.
-  std::vector<std::uint64_t> pairs_, triples_;
+  // other), and by a hash of the first three bytes of spellings of three or more, each as an
+  // index into masks_.
+  std::vector<std::uint8_t> pairs_, triples_;
+  std::vector<std::uint64_t> masks_;
 };
 
 }  // namespace tessivar
