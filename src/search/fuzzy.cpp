@@ -108,9 +108,10 @@ class Fuzzy : public Matcher {
     if (!tested.empty()) presence_.emplace(tested);
     if (!keys.empty()) scan_.emplace(std::move(keys), rarity, texts.codepage);
     // A common syllable has hundreds of characters, and the one-pass scan then stops at most
-    // lines: every line is tested instead.
-    everyLine_ =
-        presence_ && scan_ && scan_->together() && stopsOften(texts.all(), *scan_->together());
+    // lines: every line is tested instead, where the test can be trusted (not in GB18030, whose
+    // text may hold a character in a spelling other than its own).
+    everyLine_ = texts.codepage.spellsOnce() && presence_ && scan_ && scan_->together() &&
+                 stopsOften(texts.all(), *scan_->together());
   }
 
   std::optional<Hit> next() override {

@@ -62,7 +62,6 @@ class Loose : public Matcher {
       if (!spelled) continue;
       Way way;
       way.pattern = std::move(patterns[w]);
-      way.letters = w == 0;
       ways_.push_back(std::move(way));
       members.push_back(std::move(each));
     }
@@ -123,8 +122,10 @@ class Loose : public Matcher {
     for (const Way& way : ways_) patterns_.push_back(way.pattern);
     scan_.emplace(std::move(scanned), rarity, texts.codepage);
     // A common syllable has hundreds of characters, and the one-pass scan then stops at most
-    // lines: every line is tested by presence_ instead.
-    everyLine_ = presence_ && scan_->together() && stopsOften(texts.all(), *scan_->together());
+    // lines: every line is tested by presence_ instead, where the test can be trusted (not in
+    // GB18030, whose text may hold a character in a spelling other than its own).
+    everyLine_ = texts.codepage.spellsOnce() && presence_ && scan_->together() &&
+                 stopsOften(texts.all(), *scan_->together());
   }
 
   std::optional<Hit> next() override {
@@ -172,7 +173,6 @@ class Loose : public Matcher {
   // One way to read the entry, and what a line must hold to match it, besides its key.
   struct Way {
     Pattern pattern;
-    bool letters = false;  // the entry's folded text, not pinyin
     // The spellings of each of the other positions of the entry's folded text, the rarest first.
     std::vector<std::vector<std::string>> others;
     // The sets of presence_ for the positions of the way, when the entry has ways in pinyin.
