@@ -106,9 +106,8 @@ bool stopsOften(std::string_view text, const Needles& needles) {
       if (groups != 0) ++stops;
     }
   }
-  // Checking a stop (finding the needle, then its line) takes about as long as testing 32 bytes
-  // of lines with a Presence: a rough bound, where scans of pinyin entries over large.txt (54 MB
-  // of GBK) switch from faster to slower than testing every line.
+  // A rough bound, not closely measured: a stop (checking the needles there, then finding the
+  // line) is taken to cost about as much as testing 32 bytes of lines with a Presence.
   return stops * 32 > starts;
 }
 
@@ -140,8 +139,9 @@ Presence::Presence(const std::vector<std::vector<std::string>>& sets) {
         triples[tripleKey(spelled, 0)] |= bit(k);
       }
     }
-  // Each table as the number of its distinct sets of bits, so that it is small enough to stay
-  // in the processor's caches: by pairs of 8 bytes each, 512 KiB, the test took twice as long.
+  // Each table holds the number of a distinct set of bits, a byte, so that it stays in the
+  // processor's caches: with the 8-byte sets themselves (512 KiB) a query of common syllables
+  // over large.txt, every line tested, took 135 ms rather than 115 ms (one run of each).
   const auto number = [&](const std::vector<std::uint64_t>& masks, std::vector<std::uint8_t>& out) {
     out.assign(masks.size(), 0);
     for (std::size_t k = 0; k < masks.size(); ++k) {
