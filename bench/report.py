@@ -4,7 +4,7 @@
 usage: report.py TESSIVAR ANTHOLOGY [--runs N] [--codepages-only]
 
 Rows: start-up against iconv decoding the same file (and with -l, loose search); the cost of one
-query that finds nothing (a run with 41 queries less a run with 1, over 40) against a whole
+query that finds nothing (with -l also two entries in pinyin: a verse, and common syllables) (a run with 41 queries less a run with 1, over 40) against a whole
 ripgrep run on a UTF-8 copy; peak resident memory (/usr/bin/time -f %M, in runs of their own)
 against the size of the decoded text; and how each figure grows on the
 anthology taken twice over. Commands run in turn, ours and the reference, and each figure is
@@ -35,6 +35,10 @@ import tempfile
 import time
 
 QUERY = "电脑手机"  # found in no anthology of classical poems
+# Loose search with entries in pinyin: a verse of ten syllables that large.txt does not hold, and
+# ten of the syllables that its characters read most often, in no line of it either.
+PINYIN_QUERIES = {"pinyin": "wo ai bei jing tian an men shang tai yang",
+                  "common": "shi yi ji yu fu qi wei zhi wu you"}
 
 
 def run(command, cwd=None, stdin=None):
@@ -88,6 +92,9 @@ def setup(anthology, folder):
     for n in (1, 41):
         with open(os.path.join(folder, f"queries{n}"), "w", encoding="utf-8") as f:
             f.write((QUERY + "\n") * n)
+        for name, query in PINYIN_QUERIES.items():
+            with open(os.path.join(folder, f"{name}{n}"), "w", encoding="utf-8") as f:
+                f.write((query + "\n") * n)
     return dict(folder=folder, anthology=anthology, utf8=utf8)
 
 
@@ -105,16 +112,22 @@ def measure(binary, cases, runs):
                      ([binary, "-l"], folder, None),
                      ([binary, "-l"], folder, os.path.join(folder, "queries1")),
                      ([binary, "-l"], folder, os.path.join(folder, "queries41"))]
-    n = 8  # commands per case
+        for name in PINYIN_QUERIES:
+            commands += [([binary, "-l"], folder, os.path.join(folder, f"{name}1")),
+                         ([binary, "-l"], folder, os.path.join(folder, f"{name}41"))]
+    n = 8 + 2 * len(PINYIN_QUERIES)  # commands per case
     walls, peaks = medians(commands, runs,
                            [n * k + j for k in range(len(cases)) for j in (3, 7)])
     figures = []
     for k, c in enumerate(cases):
-        start, iconv, one, many, rg, loose_start, loose_one, loose_many = walls[n * k:n * k + n]
+        start, iconv, one, many, rg, loose_start, loose_one, loose_many = walls[n * k:n * k + 8]
         figures.append(dict(start=start, iconv=iconv, query=(many - one) / 40, rg=rg,
                             peak=peaks[n * k + 3] * 1024, text=os.path.getsize(c["utf8"]),
                             loose_start=loose_start, loose_query=(loose_many - loose_one) / 40,
                             loose_peak=peaks[n * k + 7] * 1024))
+        for j, name in enumerate(PINYIN_QUERIES):
+            pinyin_one, pinyin_many = walls[n * k + 8 + 2 * j:n * k + 10 + 2 * j]
+            figures[-1][name] = (pinyin_many - pinyin_one) / 40
     return figures
 
 
@@ -298,6 +311,10 @@ def main():
           f"| {ms(s['loose_query'])} | {s['loose_query'] / s['rg']:.2f}× | ≤ 1.0× |")
     print(f"| with -l: peak resident memory | decoded text: {mb(s['text'])} "
           f"| {mb(s['loose_peak'])} | {s['loose_peak'] / s['text']:.2f}× | ≤ 1.0× |")
+    print(f"| with -l: a verse of ten syllables in pinyin that is not there | rg -F -c: "
+          f"{ms(s['rg'])} | {ms(s['pinyin'])} | {s['pinyin'] / s['rg']:.2f}× | ≤ 1.0× |")
+    print(f"| with -l: ten of the commonest syllables, in no line | rg -F -c: {ms(s['rg'])} "
+          f"| {ms(s['common'])} | {s['common'] / s['rg']:.2f}× | ≤ 5× |")
     d = double
     # The reference's own growth tells what the machine does with twice the data.
     rows = [("start-up", "start", "iconv", "1.8× to 2.2×"),

@@ -18,6 +18,7 @@
 #include "dialogue/loop.h"
 #include "dialogue/start.h"
 #include "fold/fold.h"
+#include "pinyin/pinyin.h"
 #include "search/excerpt.h"
 
 namespace {
@@ -33,7 +34,9 @@ const std::string kHitRule = std::string(32, '*') + "\n";
 bool isTitle(const std::string& line) { return line.find("【") != std::string::npos; }
 
 // Whether a line (without its break) is a hit for `entry`, as a reader expects: it holds the
-// entry as typed, or loosely its folded text holds the folded entry. An entry that is not text
+// entry as typed, or loosely its folded text holds the folded entry or, for an entry with Latin
+// letters, a run of characters that one way to read it as pinyin (pinyin.h) admits, position by
+// position. An entry that is not text
 // (bytes that are not UTF-8, or U+FFFD, which stands for them) finds nothing; nor does one that
 // the code page can't spell so that it reads back as itself.
 struct Matcher {
@@ -41,6 +44,7 @@ struct Matcher {
   const char* charset;
   std::string entry;
   std::u32string wanted;
+  std::vector<std::vector<Choices>> ways;  // in pinyin
   bool findable;
 
   Matcher(bool loosely, const char* charset, const std::string& entry)
@@ -49,6 +53,7 @@ struct Matcher {
     findable = valid && entry.find("\uFFFD") == std::string::npos;
     if (loosely) {
       wanted = folded(entry);
+      ways = pinyinPatterns(entry);
     } else if (findable) {
       const std::optional<std::string> spelled = toCharset(charset, entry);
       findable = spelled && decode(charset, *spelled) == entry &&
@@ -59,7 +64,18 @@ struct Matcher {
   bool none() const { return entry.empty() || (loosely && wanted.empty()); }
   bool holds(std::string_view line) const {
     if (!findable) return false;
-    if (loosely) return folded(line).find(wanted) != std::u32string::npos;
+    if (loosely) {
+      const std::u32string text = folded(line);
+      if (text.find(wanted) != std::u32string::npos) return true;
+      if (wanted.find_first_of(U"\r\n") != std::u32string::npos) return false;
+      for (const std::vector<Choices>& way : ways)
+        for (std::size_t at = 0; at + way.size() <= text.size(); ++at) {
+          std::size_t k = 0;
+          while (k < way.size() && way[k].find(text[at + k]) != std::u32string::npos) ++k;
+          if (k == way.size()) return true;
+        }
+      return false;
+    }
     return line.find(entry) != std::string::npos;
   }
 };

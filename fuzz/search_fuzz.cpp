@@ -6,7 +6,12 @@
 // The vector scan and the scalar search find the same occurrences, and the scan for any of
 // several needles finds the first of them. The same holds of loose search, with folded text; and
 // in fuzzy search a line is a hit exactly when a stretch of its folded text is within the budget
-// of the folded entry by edit distance, with the least such distance as its cost.
+// of the folded entry by edit distance, with the least such distance as its cost. With an entry
+// that holds Latin letters, loose and fuzzy search take each way to read it as pinyin too
+// (patternsOf()): a line is a hit exactly when some run of its folded characters has, position
+// by position, characters of one way (loosely) or is within that way's budget (fuzzily). A few
+// letters are added to each alphabet so that entries spell the alphabet's characters: d i (第),
+// j i n (尽), and the apostrophe.
 //
 // Byte 0 picks the code page (its low three bits), where the entry comes from (bit 3: from
 // the text, else from the input's start) and the differences asked for in fuzzy search (its high
@@ -25,6 +30,7 @@
 #include "fold/fold.h"
 #include "search/find.h"
 #include "search/matcher.h"
+#include "search/pattern.h"
 
 namespace {
 
@@ -52,34 +58,53 @@ std::vector<std::size_t> numbers(const Texts& texts, Matcher& matcher, Check che
   return got;
 }
 
-// The edit distance between two whole texts, by the plain dynamic programme; U+FFFD in `a` (the
-// entry) matches no character.
-std::size_t distance(std::u32string_view a, std::u32string_view b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i)
-    for (std::size_t j = 1; j <= b.size(); ++j)
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                          d[i - 1][j - 1] + (a[i - 1] != b[j - 1] || a[i - 1] == U'\uFFFD')});
-  return d[a.size()][b.size()];
+// Whether `c` is one of the characters of a pattern's position; U+FFFD (bytes that were not text)
+// is none.
+bool in(const std::u32string& position, char32_t c) {
+  return c != U'\uFFFD' && std::find(position.begin(), position.end(), c) != position.end();
 }
 
 // The least edit distance between `a` and any stretch of `b`, by the plain dynamic programme
 // with the start left free (every cell computed, unlike nearest()).
-std::size_t nearestOf(std::u32string_view a, std::u32string_view b) {
+std::size_t nearestOf(const Pattern& a, std::u32string_view b) {
   std::vector<std::size_t> row(a.size() + 1);
   for (std::size_t i = 0; i <= a.size(); ++i) row[i] = i;
   std::size_t least = a.size();
   for (const char32_t c : b) {
     std::vector<std::size_t> next(a.size() + 1, 0);
     for (std::size_t i = 1; i <= a.size(); ++i)
-      next[i] = std::min(
-          {row[i] + 1, next[i - 1] + 1, row[i - 1] + (a[i - 1] != c || a[i - 1] == U'\uFFFD')});
+      next[i] = std::min({row[i] + 1, next[i - 1] + 1, row[i - 1] + (in(a[i - 1], c) ? 0 : 1)});
     row = std::move(next);
     least = std::min(least, row[a.size()]);
   }
   return least;
+}
+
+// The edit distance between a pattern and a whole text, by the plain dynamic programme.
+std::size_t distance(const Pattern& a, std::u32string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j)
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (in(a[i - 1], b[j - 1]) ? 0 : 1)});
+  return d[a.size()][b.size()];
+}
+
+// Whether `pattern` matches `text` at `at`, position by position.
+bool matchesAt(const Pattern& pattern, std::u32string_view text, std::size_t at) {
+  if (at + pattern.size() > text.size()) return false;
+  for (std::size_t k = 0; k < pattern.size(); ++k)
+    if (!in(pattern[k], text[at + k])) return false;
+  return true;
+}
+
+// Whether one of `patterns` matches the whole of `text`.
+bool matchesWhole(const std::vector<Pattern>& patterns, std::u32string_view text) {
+  return std::any_of(patterns.begin(), patterns.end(), [&](const Pattern& p) {
+    return p.size() == text.size() && matchesAt(p, text, 0);
+  });
 }
 
 }  // namespace
@@ -90,9 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Codepage chosen = codepageOf(codepage);
   const bool fromText = data[0] & 8;
   const std::size_t length = data[1] & 0x80 ? 1 + data[1] % 64 : 1 + data[1] % 6;
+  std::vector<std::string> alphabet = codepage.alphabet;
+  for (const char* letter : {"d", "i", "j", "n", "'"}) alphabet.push_back(letter);
   std::vector<const std::string*> characters;
-  for (std::size_t k = 3; k < size; ++k)
-    characters.push_back(&codepage.alphabet[data[k] % codepage.alphabet.size()]);
+  for (std::size_t k = 3; k < size; ++k) characters.push_back(&alphabet[data[k] % alphabet.size()]);
   std::string entry, text;
   if (fromText) {
     for (const std::string* c : characters) text += *c;
@@ -180,38 +206,56 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // stored text of a stretch at that distance, and what the line's marks give.
   const std::optional<unsigned> asked =
       data[0] >> 4 < 10 ? std::optional<unsigned>(data[0] >> 4) : std::nullopt;
-  const unsigned most = fuzzyBudget(folded.size(), asked);
+  std::vector<Pattern> patterns = patternsOf(wanted);
   std::vector<std::pair<std::size_t, unsigned>> near, found;
   // An entry that holds a line break is in no line: a match never spans two.
   const bool breaks = folded.find_first_of(U"\r\n") != std::u32string::npos;
-  for (std::size_t i = 0; i < lines.size() && !breaks; ++i)
-    if (const std::size_t cost = nearestOf(folded, tessivar::folded(body(lines[i]))); cost <= most)
+  // The cost of a stretch: its least distance from a way within that way's budget.
+  const auto costOf = [&](auto measure) {
+    std::size_t least = SIZE_MAX;
+    for (const Pattern& way : patterns)
+      if (const std::size_t cost = measure(way); cost <= fuzzyBudget(way.size(), asked))
+        least = std::min(least, cost);
+    return least;
+  };
+  for (std::size_t i = 0; i < lines.size() && !breaks; ++i) {
+    const std::u32string text = tessivar::folded(body(lines[i]));
+    if (const std::size_t cost = costOf([&](const Pattern& way) { return nearestOf(way, text); });
+        cost != SIZE_MAX)
       near.push_back({i, static_cast<unsigned>(cost)});
+  }
   const std::unique_ptr<Matcher> fuzzy = fuzzyMatcher(*texts, rarity, wanted, asked);
   while (const std::optional<Hit> hit = fuzzy->next()) {
     found.push_back({testing::numberOf(*texts, hit->line), hit->cost});
     FUZZ_CHECK(hit->spans.size() == 1 && fuzzy->marks(hit->line) == hit->spans);
     const Span span = hit->spans.front();
     FUZZ_CHECK(hit->line.start <= span.start && span.end <= hit->line.end);
-    FUZZ_CHECK(distance(folded, tessivar::folded(utf8(
-                                    codepage.iconv,
-                                    all.substr(span.start, span.end - span.start)))) == hit->cost);
+    const std::u32string stretch =
+        tessivar::folded(utf8(codepage.iconv, all.substr(span.start, span.end - span.start)));
+    FUZZ_CHECK(costOf([&](const Pattern& way) { return distance(way, stretch); }) == hit->cost);
   }
   FUZZ_CHECK(found == near);
 
   // Loosely: a line is a hit exactly when its folded text holds the folded entry.
   if (folded.find(U'\uFFFD') != std::u32string::npos) return 0;
   expected.clear();
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (tessivar::folded(body(lines[i])).find(folded) != std::u32string::npos)
-      expected.push_back(i);
-  // A hit's span is the stored text of the match: it folds to the folded entry itself.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::u32string text = tessivar::folded(body(lines[i]));
+    for (std::size_t at = 0; at < text.size(); ++at)
+      if (std::any_of(patterns.begin(), patterns.end(),
+                      [&](const Pattern& way) { return matchesAt(way, text, at); })) {
+        expected.push_back(i);
+        break;
+      }
+  }
+  // A hit's span is the stored text of the match: it folds to characters of one way, position by
+  // position.
   const std::unique_ptr<Matcher> loose = looseMatcher(*texts, rarity, wanted);
   FUZZ_CHECK(numbers(*texts, *loose, [&](std::string_view span) {
-               FUZZ_CHECK(tessivar::folded(utf8(codepage.iconv, span)) == folded);
+               FUZZ_CHECK(matchesWhole(patterns, tessivar::folded(utf8(codepage.iconv, span))));
              }) == expected);
-  // What is marked in a shown line: each occurrence of the folded entry in its folded text, left
-  // to right and not overlapping, each mark the stored text of one.
+  // What is marked in a shown line: from the left, at each place where some way matches, the
+  // longest match there, not overlapping, each mark the stored text of one.
   std::size_t i = 0;
   for (std::size_t at = 0; at < all.size(); ++i) {
     const Line line = lineFrom(*texts, at);
@@ -219,14 +263,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(i < lines.size());
     const std::u32string text = tessivar::folded(body(lines[i]));
     std::size_t occurrences = 0;
-    for (std::size_t k = text.find(folded); k != std::u32string::npos;
-         k = text.find(folded, k + folded.size()))
+    for (std::size_t k = 0; k < text.size();) {
+      std::size_t longest = 0;
+      for (const Pattern& way : patterns)
+        if (way.size() > longest && matchesAt(way, text, k)) longest = way.size();
+      if (longest == 0) {
+        ++k;
+        continue;
+      }
       ++occurrences;
+      k += longest;
+    }
     const std::vector<Span> marks = loose->marks(line);
     FUZZ_CHECK(marks.size() == occurrences);
     for (const Span& mark : marks)
-      FUZZ_CHECK(tessivar::folded(utf8(codepage.iconv,
-                                       all.substr(mark.start, mark.end - mark.start))) == folded);
+      FUZZ_CHECK(matchesWhole(
+          patterns,
+          tessivar::folded(utf8(codepage.iconv, all.substr(mark.start, mark.end - mark.start)))));
   }
   return 0;
 }

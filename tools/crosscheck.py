@@ -2,7 +2,7 @@
 """Compares tessivar with a plain model of its dialogue on an anthology of your choice.
 
 usage: crosscheck.py BINARY ANTHOLOGY [--queries N] [--seed S] [--loose FOLD_TABLE]
-                     [--fuzzy [N]] [--poems] [--query]
+                     [--fuzzy [N]] [--poems] [--query] [--pinyin UNIHAN_READINGS]
 
 Picks random entries (fragments of random lines, whole lines, single characters, text found
 nowhere, the empty entry) and random answers to the continue question, runs the program once on
@@ -28,7 +28,16 @@ any title of their section.
 With --query the entries are given on the command line as -q, all at once, instead of typed: no
 preamble, no prompts, no question; the exit status must say whether anything was found. The
 program then runs a second time with -c, whose numbers must be the model's.
+
+With --pinyin as well (not with --fuzzy), some entries are a fragment of a line typed in pinyin,
+a reading of each character picked at random from Unicode's Unihan database (the file
+Unihan_Readings.txt.bz2 given, read here, not the program's table): apart, with or without tone
+numbers, or run together without tones, in capitals now and then. A line is then a hit when its
+folded text holds the folded entry, or when some run of its folded characters has readings that
+spell the entry: syllable by syllable when apart, or letter by letter when run together (a
+reading without a vowel only as the whole entry).
 """
+import bz2
 import argparse
 import os
 import random
@@ -106,6 +115,64 @@ def make_fold(table_path):
     return fold, {v: k for k, v in simple.items()}
 
 
+def make_readings(path, fold):
+    """The readings of each folded character: (letters, tone) pairs, ü written v, ê as e, tone 5
+    for the neutral tone, from the fields kMandarin, kHanyuPinyin, kXHC1983 and kTGHZ2013."""
+    tones = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0300": 4}
+    readings = {}
+    with bz2.open(path, "rt", encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) != 3 or parts[1] not in ("kMandarin", "kHanyuPinyin", "kXHC1983",
+                                                     "kTGHZ2013"):
+                continue
+            folded = fold(chr(int(parts[0][2:], 16)))
+            for item in parts[2].split():
+                for written in item.split(":")[-1].split(","):
+                    d = unicodedata.normalize("NFD", written)
+                    tone = next((t for m, t in tones.items() if m in d), 5)
+                    letters = "".join(ch for ch in d if ch not in tones)
+                    letters = letters.replace("u\u0308", "v").replace("e\u0302", "e")
+                    readings.setdefault(folded, set()).add((letters, tone))
+    return readings
+
+
+def spelled(text, runs, readings):
+    """Whether some run of `text` has readings that spell `runs` ((letters, tone) pairs, tone 0
+    for any): each run of letters covered by the readings of one character after another, the
+    last one's tone the run's; a reading without a vowel only as a whole run; lüe and nüe may be
+    typed with u."""
+    def fits(reading, run, at):
+        typed = run[at:at + len(reading)]
+        return typed == reading or (reading in ("lve", "nve") and typed == reading[0] + "ue")
+
+    for a in range(len(text)):
+        reached = {(0, 0)}
+        for ch in text[a:]:
+            nxt = set()
+            for r, at in reached:
+                letters, tone = runs[r]
+                for reading, each in readings.get(ch, ()):
+                    whole = at == 0 and len(reading) == len(letters)
+                    if not fits(reading, letters, at):
+                        continue
+                    if not any(v in reading for v in "aeiouv") and not whole:
+                        continue
+                    end = at + len(reading)
+                    if end == len(letters):
+                        if tone and each != tone:
+                            continue
+                        nxt.add((r + 1, 0))
+                    else:
+                        nxt.add((r, end))
+            if any(r == len(runs) for r, _ in nxt):
+                return True
+            reached = nxt
+            if not reached:
+                break
+    return False
+
+
 def budget(n, asked):
     """The differences allowed for an entry of n folded characters."""
     return min(min(n // 5, 9) if asked is None else asked, (n + 1) // 2 - 1)
@@ -124,15 +191,20 @@ def nearest(pattern, text):
     return least
 
 
-def found(lines, entry, fold, fuzzy):
+def found(lines, entry, fold, fuzzy, readings=None):
     """The numbers of the lines that are hits for the entry, in the order they are shown: exactly
-    or (with `fold`) loosely, in file order; or (with `fuzzy`, a budget or "default") fewest
-    differences first."""
+    or (with `fold`) loosely, in file order, also as pinyin (with `readings`); or (with `fuzzy`, a
+    budget or "default") fewest differences first."""
     if fold is None:
         return [i for i, line in enumerate(lines) if entry in line]
     wanted = fold(entry)
     if not fuzzy:
-        return [i for i, line in enumerate(lines) if wanted in fold(line.rstrip("\n"))]
+        hit = lambda text: wanted in text  # noqa: E731
+        if readings and re.fullmatch(r"([a-z]+[0-5]?[ ']?)+", entry.lower()):
+            runs = [(letters, 0 if not tone else 5 if tone == "0" else int(tone))
+                    for letters, tone in re.findall(r"([a-z]+)([0-5]?)", entry.lower())]
+            hit = lambda text: wanted in text or spelled(text, runs, readings)  # noqa: E731
+        return [i for i, line in enumerate(lines) if hit(fold(line.rstrip("\n")))]
     # U+FFFD, bytes that were not text, matches no character: a lone surrogate is in no line.
     wanted = wanted.replace("\ufffd", "\udfff")
     most = budget(len(wanted), None if fuzzy == "default" else fuzzy)
@@ -160,19 +232,19 @@ def lengthened(lines, rng):
 MEMO = {}
 
 
-def blocks(lines, entry, fold, fuzzy, poems):
+def blocks(lines, entry, fold, fuzzy, poems, readings=None):
     """The hit blocks of one entry, in the order shown, and the numbers of hits and poems."""
     key = (entry, fuzzy, poems)
     if key not in MEMO:
-        MEMO[key] = shown_blocks(lines, entry, fold, fuzzy, poems)
+        MEMO[key] = shown_blocks(lines, entry, fold, fuzzy, poems, readings)
     return MEMO[key]
 
 
-def shown_blocks(lines, entry, fold, fuzzy, poems):
+def shown_blocks(lines, entry, fold, fuzzy, poems, readings):
     if not entry or (fold and not fold(entry)):
         return [], 0, 0
     shown, seen, hits = [], set(), 0
-    for i in found(lines, entry, fold, fuzzy):
+    for i in found(lines, entry, fold, fuzzy, readings):
         hits += 1
         if poems:
             first, last = poem(lines, i)
@@ -197,7 +269,7 @@ def tally(entry, hits, poems, fold, fuzzy):
     return f"没有找到“{entry}”。\n" + hint
 
 
-def model(lines, entries, answers, fold=None, fuzzy=None, poems=False):
+def model(lines, entries, answers, fold=None, fuzzy=None, poems=False, readings=None):
     out = []
     k = 0
     while True:
@@ -211,7 +283,7 @@ def model(lines, entries, answers, fold=None, fuzzy=None, poems=False):
         out.append("*" * 48 + "\n")
         if not entry or (fold and not fold(entry)):
             continue
-        shown, hits, count = blocks(lines, entry, fold, fuzzy, poems)
+        shown, hits, count = blocks(lines, entry, fold, fuzzy, poems, readings)
         for n, block in enumerate(shown):
             if n and n % 2 == 0:
                 out.append(MORE)
@@ -226,11 +298,11 @@ def model(lines, entries, answers, fold=None, fuzzy=None, poems=False):
     return "".join(out)
 
 
-def one_shot(lines, entries, fold=None, fuzzy=None, poems=False):
+def one_shot(lines, entries, fold=None, fuzzy=None, poems=False, readings=None):
     """What -q writes for the entries, what -q with -c writes, and their exit status."""
     out, counts, status = [], [], 1
     for entry in entries:
-        shown, hits, count = blocks(lines, entry, fold, fuzzy, poems)
+        shown, hits, count = blocks(lines, entry, fold, fuzzy, poems, readings)
         out.append("*" * 48 + "\n")
         out.extend(shown)
         if poems and not (fold and not fold(entry)):
@@ -247,6 +319,7 @@ def main():
     parser.add_argument("--queries", type=int, default=30)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--loose", metavar="FOLD_TABLE")
+    parser.add_argument("--pinyin", metavar="UNIHAN_READINGS")
     parser.add_argument("--fuzzy", nargs="?", const="default", type=lambda v: v if v == "default"
                         else int(v))
     parser.add_argument("--poems", action="store_true")
@@ -254,6 +327,8 @@ def main():
     args = parser.parse_args()
     if args.fuzzy is not None and not args.loose:
         parser.error("--fuzzy needs --loose FOLD_TABLE")
+    if args.pinyin and (not args.loose or args.fuzzy is not None):
+        parser.error("--pinyin needs --loose FOLD_TABLE, and not --fuzzy")
     fold, traditional = make_fold(args.loose) if args.loose else (None, {})
     rng = random.Random(args.seed)
     with open(args.anthology, "rb") as f:
@@ -262,6 +337,7 @@ def main():
     if args.poems:
         lines = lengthened(lines, rng)
         data = "".join(line.replace("\n", "\r\n") for line in lines).encode("gbk")
+    readings = make_readings(args.pinyin, fold) if args.pinyin else None
     entries = []
     for _ in range(args.queries):
         line = rng.choice(lines).rstrip("\n")
@@ -277,6 +353,22 @@ def main():
             # Typed otherwise: traditional characters, full-width letters, no punctuation.
             entries[-1] = "".join(chr(traditional.get(ord(ch), ord(ch))) for ch in entries[-1]
                                   if unicodedata.category(ch)[0] != "P")
+        fragment = [readings.get(ch) for ch in fold(line[rng.randrange(len(line)):])[:4]] \
+            if readings and line else []
+        if fragment and all(fragment) and rng.random() < 0.5:
+            # In pinyin: a reading of each character, written one of the usual ways.
+            picked = [rng.choice(sorted(each)) for each in fragment]
+            style = rng.randrange(4)
+            if style == 0:
+                entries[-1] = " ".join(letters for letters, _ in picked)
+            elif style == 1:
+                entries[-1] = " ".join(f"{letters}{tone}" for letters, tone in picked)
+            elif style == 2:
+                entries[-1] = "'".join(letters for letters, _ in picked)
+            else:
+                entries[-1] = "".join(letters for letters, _ in picked)
+            if rng.random() < 0.2:
+                entries[-1] = entries[-1].upper()
         if args.fuzzy is not None and entries[-1]:
             # A few characters replaced, left out or added.
             typed = list(entries[-1])
@@ -301,16 +393,16 @@ def main():
     if args.query:
         # The command line takes no empty entry.
         entries = [entry for entry in entries if entry]
-        expected, counts, status = one_shot(lines, entries, fold, args.fuzzy, args.poems)
+        expected, counts, status = one_shot(lines, entries, fold, args.fuzzy, args.poems, readings)
         options += [item for entry in entries for item in ("-q", entry)]
         feed = []
     else:
-        expected, status = model(lines, entries, answers, fold, args.fuzzy, args.poems), 0
+        expected, status = model(lines, entries, answers, fold, args.fuzzy, args.poems, readings), 0
         # Feed entries and answers in the order the dialogue asks for them.
         feed, it = [], iter(answers)
         for entry in entries:
             feed.append(entry)
-            for n in range(1, len(blocks(lines, entry, fold, args.fuzzy, args.poems)[0])):
+            for n in range(1, len(blocks(lines, entry, fold, args.fuzzy, args.poems, readings)[0])):
                 if n % 2 == 0:
                     answer = next(it)
                     feed.append(answer)

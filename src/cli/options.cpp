@@ -32,6 +32,8 @@ constexpr std::string_view kHelp =
     "                       NO_COLOR 则不标）、always（总是）、never（从不）。\n"
     "  -l, --loose          宽松查找：繁体字按简体字查，不管标点和空格，不分\n"
     "                       全角半角和大小写。显示的仍是诗集里原样的诗句。\n"
+    "                       也可输入拼音：jingyesi、jing ye si 或 jing4 ye4 si1\n"
+    "                       都能找到 静夜思。\n"
     "  -Z, --fuzzy[=N]      模糊查找（也是宽松查找）：一行中有一段与输入相差\n"
     "                       不超过 N 处（错字、漏字、多字各算一处）即算找到，\n"
     "                       相差少的先显示。默认每五个字容许一处，至多九处；\n"

@@ -8,9 +8,13 @@
 
 namespace tessivar {
 
-std::optional<Nearest> nearest(std::u32string_view pattern, std::u32string_view text,
-                               unsigned most) {
-  const std::size_t m = pattern.size();
+namespace {
+
+// nearest() for a pattern of `m` characters, `same(i, c)` telling whether the character `c` of
+// the text is the same as the pattern's i-th.
+template <typename Same>
+std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsigned most,
+                                 Same same) {
   const unsigned over = most + 1;  // every cost beyond the bound is kept as this
   // For the text read so far and each row i: the least cost of the pattern's first i characters
   // against a stretch that ends here, and the first start of such a stretch at that cost.
@@ -30,7 +34,7 @@ std::optional<Nearest> nearest(std::u32string_view pattern, std::u32string_view 
     for (std::size_t i = 1; i <= top; ++i) {
       // Replaced (or the same), the text's character added, the pattern's left out: the least
       // cost, and the first start among those that give it.
-      unsigned c = diagonal + (pattern[i - 1] != t ? 1 : 0);
+      unsigned c = diagonal + (same(i - 1, t) ? 0 : 1);
       std::size_t s = diagonalStart;
       const auto consider = [&](unsigned other, std::size_t otherStart) {
         if (other < c || (other == c && otherStart < s)) {
@@ -52,6 +56,23 @@ std::optional<Nearest> nearest(std::u32string_view pattern, std::u32string_view 
       best = Nearest{cost[m], start[m], j};
   }
   return best;
+}
+
+}  // namespace
+
+std::optional<Nearest> nearest(std::u32string_view pattern, std::u32string_view text,
+                               unsigned most) {
+  return nearestBy(pattern.size(), text, most,
+                   [&](std::size_t i, char32_t c) { return pattern[i] == c; });
+}
+
+std::optional<Nearest> nearest(const std::vector<std::u32string>& pattern, std::u32string_view text,
+                               unsigned most) {
+  return nearestBy(pattern.size(), text, most, [&](std::size_t i, char32_t c) {
+    const std::u32string& position = pattern[i];
+    return position.size() == 1 ? position[0] == c
+                                : std::binary_search(position.begin(), position.end(), c);
+  });
 }
 
 }  // namespace tessivar

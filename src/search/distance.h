@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessivar {
 
@@ -24,6 +26,11 @@ struct Nearest {
 // in proportion to text.size() times (most + 1) on most texts, and never more than text.size()
 // times pattern.size(); memory in proportion to pattern.size().
 std::optional<Nearest> nearest(std::u32string_view pattern, std::u32string_view text,
+                               unsigned most);
+
+// The same, for a pattern whose positions each admit a set of characters (sorted, each once): a
+// character of the text is the same as a position when the set holds it.
+std::optional<Nearest> nearest(const std::vector<std::u32string>& pattern, std::u32string_view text,
                                unsigned most);
 
 }  // namespace tessivar

@@ -73,6 +73,23 @@ TEST(MatcherTest, HitsAndMarks) {
        {{5, "靜夜"}},
        {{5, "靜夜"}, {5, "静夜"}}},
       {"loose, only punctuation", loose, "。，", {}, {}},
+      // Pinyin: each syllable a position of characters, the traditional forms among them.
+      {"loose, pinyin",
+       loose,
+       "mingyue",
+       {{1, "明月"}, {3, "明，月"}, {4, "明 月"}},
+       {{1, "明月"}, {1, "明月"}, {3, "明，月"}, {4, "明 月"}}},
+      {"loose, pinyin with tones",
+       loose,
+       "ming2 yue4",
+       {{1, "明月"}, {3, "明，月"}, {4, "明 月"}},
+       {{1, "明月"}, {1, "明月"}, {3, "明，月"}, {4, "明 月"}}},
+      {"loose, pinyin with a wrong tone", loose, "ming3 yue4", {}, {}},
+      {"loose, pinyin finds both forms",
+       loose,
+       "jingye",
+       {{5, "靜夜"}},
+       {{5, "靜夜"}, {5, "静夜"}}},
       {"loose, a line break", loose, "月\r光", {}, {}},
   };
   for (const auto& c : cases) {

@@ -622,3 +622,72 @@ CASES += [
          env={"TESSIVAR_CONFIG": "none.conf"}, args=["--help"],
          output_start="用法：tessivar", output_end="为 2。\n"),
 ]
+
+# Pinyin (with -l or -Z): an entry in Latin letters, written any of the usual ways, finds the
+# characters that read so, every reading of a character counting, in every way its letters split
+# into syllables; the letters still match as letters too.
+PINYIN = """诗选
+第一卷
+【静夜思】李白
+床前看月光，疑是地上霜。
+【古意】卢照邻
+长安大道连狭斜。
+【难】无名
+行路难，多歧路。
+【赠人】无名
+先生去也。
+【城下】无名
+西安城下月。
+【Quiet Night】Li Bai
+Moonlight before my bed.
+"""
+PINYIN_BIG5 = "詩選\n第一卷\n【靜夜思】李白\n床前看月光，疑是地上霜。\n"
+
+
+def pinyin_poem(title, text=PINYIN):
+    """The poem under heading 第一卷 whose title line starts with `title`, as shown."""
+    lines = text.splitlines()
+    at = next(k for k, line in enumerate(lines) if line.startswith("【" + title))
+    end = next((k for k in range(at + 1, len(lines)) if lines[k].startswith("【")), len(lines))
+    return "第一卷\n\n" + "".join(line + "\n\n" for line in lines[at:end])
+
+
+JING_P, CHANGAN_P, XING_P, XIAN_P, XIAN2_P, NIGHT_P = (
+    pinyin_poem(t) for t in ("静夜思", "古意", "难", "赠人", "城下", "Quiet"))
+PINYIN_CASES = [
+    ("letters run together", [], "jingyesi", JING_P + R),
+    ("apart", [], "jing ye si", JING_P + R),
+    ("capitals", [], "Jing Ye Si", JING_P + R),
+    ("all capitals", [], "JINGYESI", JING_P + R),
+    ("apostrophes", [], "jing'ye'si", JING_P + R),
+    ("tone marks", [], "jìng yè sī", JING_P + R),
+    ("tone marks run together", [], "jìngyèsī", JING_P + R),
+    ("tone numbers", [], "jing4 ye4 si1", JING_P + R),
+    ("a wrong tone finds nothing", [], "jing3 ye4 si1", ""),
+    ("mixed with characters", [], "静ye思", JING_P + R),
+    ("a syllable with a character's one reading", [], "xinglunan", XING_P + R),
+    ("a syllable with a character's other reading", [], "hanglunan", XING_P + R),
+    ("letters that split two ways: chang an", [], "changan", CHANGAN_P + R),
+    ("letters that split two ways: xian and xi an", [], "xian", XIAN_P + R + XIAN2_P + R),
+    ("an apostrophe fixes the split", [], "xi'an", XIAN2_P + R),
+    ("a tone mark on the i fixes the split", [], "xīan", XIAN2_P + R),
+    ("tone numbers, the split left open", [], "xian1sheng1", XIAN_P + R),
+    ("letters match as letters too", [], "libai", JING_P + R + NIGHT_P + R),
+    ("letters that are no pinyin are only letters", [], "bed", NIGHT_P + R),
+    ("-Z: each syllable counts as a character", ["-Z"], "chuangqianmingyueguang", JING_P + R),
+    ("-Z: too many differences", ["-Z"], "chuang hou ming ri guang", ""),
+]
+CASES += [dict(name="pinyin: " + name, anthology=PINYIN, args=["-l"] + args, input=entry + "\n",
+               output="诗选\n" + RULE + P + E + shown + P + "\n")
+          for name, args, entry, shown in PINYIN_CASES]
+CASES += [
+    dict(name="pinyin: a traditional anthology in Big5", anthology=PINYIN_BIG5, encoding="big5",
+         args=["-l", "-e", "big5"], input="jingyesi\n",
+         output="詩選\n" + RULE + P + E + pinyin_poem("靜夜思", PINYIN_BIG5) + R + P + "\n"),
+    dict(name="pinyin: --color always marks the characters matched", anthology=PINYIN,
+         args=["-l", "--color=always"], input="kan yue guang\n",
+         output="诗选\n" + RULE + P + E + JING_P.replace("看月光", ON + "看月光" + OFF) + R + P
+         + "\n"),
+    dict(name="pinyin: without -l, letters are only letters", anthology=PINYIN,
+         input="jingyesi\n", output="诗选\n" + RULE + P + E + P + "\n"),
+]

@@ -1,0 +1,158 @@
+#include "pinyin/pinyin.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/utf8.h"
+
+namespace tessivar {
+namespace {
+
+// The ways of an entry written out: syllables with their tone (none for any), characters as
+// themselves, tokens apart by spaces and ways by " | ".
+std::string written(const std::vector<std::vector<Token>>& ways) {
+  std::string out;
+  for (const std::vector<Token>& way : ways) {
+    if (!out.empty()) out += " | ";
+    for (std::size_t k = 0; k < way.size(); ++k) {
+      if (k > 0) out += ' ';
+      const Token& token = way[k];
+      if (!token.syllable) {
+        out += utf8Of(token.character);
+      } else {
+        out += token.syllable->letters;
+        if (token.syllable->tone != 0) out += std::to_string(token.syllable->tone);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(PinyinTest, ReadsEachWayOfWriting) {
+  const struct {
+    std::string entry;
+    std::string ways;
+  } cases[] = {
+      {"jingyesi", "jing ye si"},
+      {"jing ye si", "jing ye si"},
+      {"Jing Ye Si", "jing ye si"},
+      {"JINGYESI", "jing ye si"},
+      {"ｊｉｎｇｙｅｓｉ", "jing ye si"},  // full-width letters
+      {"jing'ye'si", "jing ye si"},
+      {"jìng yè sī", "jing4 ye4 si1"},
+      {"jìngyèsī", "jing4 ye4 si1"},
+      {"JÌNG", "jing4"},
+      {"ji\u0300ng", "jing4"},  // a combining mark
+      {"jing4 ye4 si1", "jing4 ye4 si1"},
+      {"jing4ye4si1", "jing4 ye4 si1"},
+      {"jìng4", "jing4"},  // mark and number agree
+      {"de5 de0 de", "de5 de5 de"},
+      {"静ye思", "静 ye 思"},
+      {"静 ye，思", "静 ye 思"},
+      // ü as ü, v and u:, with a tone on it; u after j, q, x and y as pinyin writes it.
+      {"lü lv lu: lǜ lu:4 nv3", "lv lv lv lv4 lv4 nv3"},
+      {"ju jv qü xu:e", "ju ju qu xue | ju ju qu xu e"},
+      {"lue'nüe", "lve nve | lve nv e | lu e nve | lu e nv e"},
+      {"ng", "ng"},
+      {"hm", "hm"},
+      {"ń", "n2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(written(pinyinWays(c.entry)), c.ways) << c.entry;
+}
+
+TEST(PinyinTest, SplitsEveryWayUnlessABoundaryIsGiven) {
+  const struct {
+    std::string entry;
+    std::string ways;
+  } cases[] = {
+      {"xian", "xian | xi an"},
+      {"xi'an", "xi an"},
+      {"xi an", "xi an"},
+      {"xīan", "xi1 an"},  // the mark is on i: not xian, which marks its a
+      {"xiān", "xian1 | xi an1"},
+      {"xi1an", "xi1 an"},
+      {"changan", "chang an | chan gan"},
+      {"fangan", "fang an | fan gan"},
+      {"fang'an", "fang an"},
+      {"fan'gan", "fan gan"},
+      {"xianxian", "xian xian | xian xi an | xi an xian | xi an xi an"},
+      {"ni", "ni"},  // n is a syllable only alone: never n i
+      {"tianan4", "tian an4 | ti an an4 | ti a nan4"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(written(pinyinWays(c.entry)), c.ways) << c.entry;
+}
+
+TEST(PinyinTest, LettersThatAreNoPinyinGiveNoWay) {
+  for (const std::string entry :
+       {"", "静夜思", "，", "xyz", "jingyesix", "Tessivar", "jīng4", "jīīng", "ngai"}) {
+    EXPECT_TRUE(pinyinWays(entry).empty()) << entry << ": " << written(pinyinWays(entry));
+    EXPECT_TRUE(pinyinPatterns(entry).empty()) << entry;
+  }
+  // A digit that follows no letters stands for itself.
+  EXPECT_EQ(written(pinyinWays("3 ge")), "3 ge");
+  EXPECT_EQ(written(pinyinWays("jing6")), "jing 6");
+}
+
+TEST(PinyinTest, MakesNoMoreThanTheMostWays) {
+  std::string entry;
+  for (int k = 0; k < 10; ++k) entry += "xian";
+  const auto ways = pinyinWays(entry);
+  EXPECT_EQ(ways.size(), kMostWays);
+  // The first way takes the longest syllables.
+  EXPECT_EQ(ways.front().size(), 10u);
+}
+
+TEST(PinyinTest, ReadingsOfPolyphonesAndTraditionalForms) {
+  const auto has = [](char32_t c, const Syllable& s) {
+    const std::vector<Syllable> all = readingsOf(c);
+    return std::find(all.begin(), all.end(), s) != all.end();
+  };
+  EXPECT_TRUE(has(U'行', {"xing", 2}));
+  EXPECT_TRUE(has(U'行', {"hang", 2}));
+  EXPECT_TRUE(has(U'长', {"chang", 2}));
+  EXPECT_TRUE(has(U'长', {"zhang", 3}));
+  EXPECT_TRUE(has(U'長', {"chang", 2}));  // traditional forms have their own readings
+  EXPECT_TRUE(has(U'乐', {"yue", 4}));
+  EXPECT_TRUE(has(U'绿', {"lv", 4}));
+  EXPECT_TRUE(has(U'的', {"de", 5}));
+  EXPECT_TRUE(readingsOf(U'a').empty());
+  EXPECT_TRUE(isSyllable("zhuang"));
+  EXPECT_TRUE(isSyllable("lv"));
+  EXPECT_FALSE(isSyllable("jv"));
+  EXPECT_FALSE(isSyllable("xyz"));
+}
+
+TEST(PinyinTest, CharactersOfASyllableAreFolded) {
+  const auto holds = [](const Syllable& s, char32_t c) {
+    return charactersOf(s).find(c) != std::u32string::npos;
+  };
+  EXPECT_TRUE(holds({"jing", 4}, U'静'));
+  EXPECT_TRUE(holds({"jing", 0}, U'静'));
+  EXPECT_FALSE(holds({"jing", 1}, U'静'));  // a wrong tone
+  EXPECT_TRUE(holds({"hang", 0}, U'行'));
+  EXPECT_TRUE(holds({"xing", 0}, U'行'));
+  EXPECT_TRUE(holds({"chang", 2}, U'长'));
+  EXPECT_TRUE(holds({"qian", 2}, U'干'));    // 乾 folds to 干, so 干 stands for it
+  EXPECT_FALSE(holds({"chang", 2}, U'長'));  // only folded characters: 長 folds to 长
+  EXPECT_FALSE(holds({"jing", 4}, U'a'));
+  const std::u32string shi = charactersOf({"shi", 0});
+  EXPECT_TRUE(std::is_sorted(shi.begin(), shi.end()));
+  EXPECT_EQ(std::adjacent_find(shi.begin(), shi.end()), shi.end());
+}
+
+TEST(PinyinTest, PatternsHoldTheCharactersOfEachPosition) {
+  const auto patterns = pinyinPatterns("静ye si1");
+  ASSERT_EQ(patterns.size(), 1u);
+  ASSERT_EQ(patterns[0].size(), 3u);
+  EXPECT_EQ(patterns[0][0], U"静");
+  EXPECT_NE(patterns[0][1].find(U'夜'), std::u32string::npos);
+  EXPECT_NE(patterns[0][2].find(U'思'), std::u32string::npos);
+  // A syllable that no character reads in that tone: no way.
+  EXPECT_TRUE(pinyinPatterns("qiong5").empty());
+  EXPECT_EQ(pinyinPatterns("xian").size(), 2u);
+}
+
+}  // namespace
+}  // namespace tessivar

@@ -1,0 +1,97 @@
+// Patterns of loose and fuzzy search: an entry as the folded characters that may stand at each
+// of its positions, in each of the ways it may be read.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "search/find.h"
+
+namespace tessivar {
+
+// For each position, the folded characters (fold.h) that may stand there, sorted, each once.
+using Pattern = std::vector<std::u32string>;
+
+// The ways to read `entry` (UTF-8): first its folded text, a character at each position (empty
+// when it folds to nothing), then each way to read it as pinyin (pinyin.h), if any.
+std::vector<Pattern> patternsOf(std::string_view entry);
+
+// The folded text `text`, a character at each position.
+Pattern patternOf(std::u32string_view text);
+
+// Whether `c` may stand at `position` of a pattern.
+inline bool admits(const std::u32string& position, char32_t c) {
+  return position.size() == 1 ? position[0] == c
+                              : std::binary_search(position.begin(), position.end(), c);
+}
+
+// The first offset at or after `from` in `text` where one of `patterns` (none empty) matches, each
+// of its positions admitting the character there, and the length of the longest that matches
+// there; {npos, 0} when none does.
+struct Match {
+  std::size_t at;
+  std::size_t length;
+};
+Match firstMatch(const std::vector<Pattern>& patterns, std::u32string_view text, std::size_t from);
+
+// Every spelling in `codepage` of the characters that fold to those of `position`, each once;
+// empty when none has one.
+std::vector<std::string> spellingsOf(const Codepage& codepage, const std::u32string& position);
+
+// How common spellings are in the text, by each one's rarest byte.
+std::uint64_t commonness(const std::vector<std::string>& spellings, const Rarity& rarity);
+
+// The scan for the keys of an entry: the spellings of some of its positions, any of which a
+// candidate line holds.
+class KeyScan {
+ public:
+  // `keys`: the spellings of each key position, none empty. The spellings of a key with a
+  // spelling of one byte (a Latin letter's) are looked for one by one, the others in one pass.
+  KeyScan(std::vector<std::vector<std::string>> keys, const Rarity& rarity,
+          const Codepage& codepage);
+  KeyScan(const KeyScan&) = delete;
+  KeyScan& operator=(const KeyScan&) = delete;
+  // The first occurrence of a spelling at or after `from` in `text` (the text searched each time,
+  // `from` never less than the last time), or npos.
+  std::size_t next(std::string_view text, std::size_t from);
+  // The spellings looked for in one pass, if any.
+  const Needles* together() const { return needles_ ? &*needles_ : nullptr; }
+
+ private:
+  std::vector<std::string> alone_, together_;
+  std::optional<Needles> needles_;   // together_, in one pass
+  std::vector<Needle> each_;         // alone_, one by one
+  std::vector<std::size_t> nextOf_;  // each one's next occurrence; npos once there is none
+  bool started_ = false;             // whether nextOf_ has been looked for
+};
+
+// Whether the one-pass scan for `needles` (findAny()) would stop so often in `text`, judged on
+// a sample of it, that testing every line with a Presence costs less.
+bool stopsOften(std::string_view text, const Needles& needles);
+
+// A quick test of which of some sets of spellings a stretch of text may hold one of: a test that
+// a line passes whenever it holds them, failed by most lines that don't, without finding where
+// characters start. Only the first 64 sets are tested.
+class Presence {
+ public:
+  // `sets`: the spellings of each set, none empty.
+  explicit Presence(const std::vector<std::vector<std::string>>& sets);
+  // Bit k (k < 64) set when `text` may hold a spelling of set k.
+  std::uint64_t held(std::string_view text) const;
+  // The bit of set k (0 from 64 sets on: nothing to ask).
+  static std::uint64_t bit(std::size_t k) { return k < 64 ? std::uint64_t{1} << k : 0; }
+
+ private:
+  // The sets with a spelling that starts with each pair of bytes (of one byte: with it and any
+  // other), and by a hash of the first three bytes of spellings of three or more, each as an
+  // index into masks_.
+  std::vector<std::uint8_t> pairs_, triples_;
+  std::vector<std::uint64_t> masks_;
+};
+
+}  // namespace tessivar
