@@ -8,7 +8,7 @@ need g++ cmake make pkg-config libc6-dev libedit-dev
 if [ -x "$here/build/release/tessivar" ]; then
   echo "building tessivar (only what changed)…" >&2
 else
-  echo "building tessivar (the first run takes about half a minute)…" >&2
+  echo "building tessivar (the first run takes a minute or so)…" >&2
 fi
 cmake -S "$here" -B "$here/build/release" -DCMAKE_BUILD_TYPE=Release -DTESSIVAR_TESTS=OFF >/dev/null
 cmake --build "$here/build/release" -j"$(nproc)" --target tessivar >/dev/null

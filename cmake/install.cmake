@@ -1,5 +1,8 @@
 # Installing, and the packages: a Debian package on Linux, a zip on Windows. Included by the
 # top-level CMakeLists.txt once the program's target exists.
+# Folders made by an install are 0755 whatever the umask (see the package's folders below).
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+    GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(GNUInstallDirs)
 set(tessivar_binary ${CMAKE_CURRENT_BINARY_DIR})
 
@@ -81,4 +84,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "A sample anthology is in /usr/share/doc/tessivar/examples.")
 # Both packages carry a stripped program.
 set(CPACK_STRIP_FILES ON)
+# Folders the package or an install makes are 0755 whatever the builder's umask: lintian refuses
+# others, and a reader could not list the documentation.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_folders.cmake)
 include(CPack)
