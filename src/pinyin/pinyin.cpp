@@ -98,12 +98,18 @@ std::vector<std::vector<Syllable>> splits(const std::vector<Letter>& run, unsign
   std::vector<std::vector<Syllable>> out;
   std::vector<Syllable> made;
   constexpr std::size_t kLongest = 6;  // zhuang, chuang, shuang
+  // Whether the letters from an offset on are known to split no way: which syllables may start
+  // there does not depend on the split before it, so each such offset is tried once. Without
+  // this, letters that split many ways up to an ending that splits none took time exponential
+  // in their length.
+  std::vector<bool> dead(run.size() + 1, false);
   const auto split = [&](auto& self, std::size_t from) -> void {
-    if (out.size() == kMostWays) return;
+    if (out.size() == kMostWays || dead[from]) return;
     if (from == run.size()) {
       out.push_back(made);
       return;
     }
+    const std::size_t before = out.size();
     for (std::size_t n = std::min(kLongest, run.size() - from); n > 0; --n) {
       std::string letters;
       unsigned tone = 0;
@@ -129,6 +135,7 @@ std::vector<std::vector<Syllable>> splits(const std::vector<Letter>& run, unsign
       self(self, from + n);
       made.pop_back();
     }
+    if (out.size() == before) dead[from] = true;
   };
   split(split, 0);
   return out;

@@ -104,6 +104,16 @@ TEST(PinyinTest, MakesNoMoreThanTheMostWays) {
   EXPECT_EQ(ways.front().size(), 10u);
 }
 
+// Letters that split many ways up to an ending that splits none (a q alone) give no way, and
+// soon: each offset is tried once, where the search used to try every split of what came before
+// it (minutes for forty of them).
+TEST(PinyinTest, ManyWaysToNoSplitEnd) {
+  std::string entry;
+  for (int k = 0; k < 40; ++k) entry += "xian";
+  entry += "q";
+  EXPECT_TRUE(pinyinWays(entry).empty());
+}
+
 TEST(PinyinTest, ReadingsOfPolyphonesAndTraditionalForms) {
   const auto has = [](char32_t c, const Syllable& s) {
     const std::vector<Syllable> all = readingsOf(c);
