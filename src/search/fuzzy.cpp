@@ -108,24 +108,16 @@ class Fuzzy : public Matcher {
     if (!tested.empty()) presence_.emplace(tested);
     if (!keys.empty()) scan_.emplace(std::move(keys), rarity, texts.codepage);
     // A common syllable has hundreds of characters, and the one-pass scan then stops at most
-    // lines: every line is tested instead, where the test can be trusted (not in GB18030, whose
-    // text may hold a character in a spelling other than its own).
-    everyLine_ = texts.codepage.spellsOnce() && presence_ && scan_ && scan_->together() &&
-                 stopsOften(texts.all(), *scan_->together());
+    // lines: every line is tested instead.
+    everyLine_ = scan_ && testsEveryLine(texts, *scan_, presence_.has_value());
   }
 
   std::optional<Hit> next() override {
     const std::string_view all = texts_.all();
-    while (scan_ && from_ < all.size()) {
-      Line line;
-      if (everyLine_) {
-        line = lineFrom(texts_, from_);
-      } else {
-        const std::size_t at = scan_->next(all, from_);
-        if (at == std::string_view::npos) break;
-        line = lineAt(texts_, at);
-      }
-      from_ = line.next;
+    while (scan_) {
+      const std::optional<Line> candidate = nextCandidate(texts_, *scan_, everyLine_, from_);
+      if (!candidate) break;
+      const Line& line = *candidate;
       const std::string_view text = all.substr(line.start, line.end - line.start);
       // Each folded character is at least one stored byte: a line too short for the nearest
       // possible match, or without any piece whole, is no hit and costs no conversion.

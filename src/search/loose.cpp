@@ -122,25 +122,16 @@ class Loose : public Matcher {
     for (const Way& way : ways_) patterns_.push_back(way.pattern);
     scan_.emplace(std::move(scanned), rarity, texts.codepage);
     // A common syllable has hundreds of characters, and the one-pass scan then stops at most
-    // lines: every line is tested by presence_ instead, where the test can be trusted (not in
-    // GB18030, whose text may hold a character in a spelling other than its own).
-    everyLine_ = texts.codepage.spellsOnce() && presence_ && scan_->together() &&
-                 stopsOften(texts.all(), *scan_->together());
+    // lines: every line is tested by presence_ instead.
+    everyLine_ = testsEveryLine(texts, *scan_, presence_.has_value());
   }
 
   std::optional<Hit> next() override {
     const std::string_view all = texts_.all();
-    while (scan_ && from_ < all.size()) {
-      Line line;
-      if (everyLine_) {
-        line = lineFrom(texts_, from_);
-      } else {
-        // Every spelling at once, in one pass over the text.
-        const std::size_t at = scan_->next(all, from_);
-        if (at == std::string_view::npos) break;
-        line = lineAt(texts_, at);
-      }
-      from_ = line.next;
+    while (scan_) {
+      const std::optional<Line> candidate = nextCandidate(texts_, *scan_, everyLine_, from_);
+      if (!candidate) break;
+      const Line& line = *candidate;
       // Most candidates are no hit. A line that lacks every spelling of one of a way's other
       // positions is none for it, and costs no conversion: for an entry of the commonest
       // characters, converting and folding every candidate took four times a whole ripgrep run.

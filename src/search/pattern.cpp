@@ -88,6 +88,28 @@ std::size_t KeyScan::next(std::string_view text, std::size_t from) {
   return at;
 }
 
+bool testsEveryLine(const Texts& texts, const KeyScan& scan, bool presence) {
+  return texts.codepage.spellsOnce() && presence && scan.together() &&
+         stopsOften(texts.all(), *scan.together());
+}
+
+std::optional<Line> nextCandidate(const Texts& texts, KeyScan& scan, bool everyLine,
+                                  std::size_t& from) {
+  const std::string_view all = texts.all();
+  if (from >= all.size()) return std::nullopt;
+  Line line;
+  if (everyLine) {
+    line = lineFrom(texts, from);
+  } else {
+    // Every spelling at once, in one pass over the text.
+    const std::size_t at = scan.next(all, from);
+    if (at == std::string_view::npos) return std::nullopt;
+    line = lineAt(texts, at);
+  }
+  from = line.next;
+  return line;
+}
+
 bool stopsOften(std::string_view text, const Needles& needles) {
   if (needles.nibbles.empty()) return false;  // one needle: find()'s packed pair, seldom wrong
   // 32 pieces of 4 KiB spread over the text: the starts that pass the one-pass scan's first

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "anthology/texts.h"
 #include "platform/codepage.h"
 #include "search/find.h"
 
@@ -73,6 +74,17 @@ class KeyScan {
 // Whether the one-pass scan for `needles` (findAny()) would stop so often in `text`, judged on
 // a sample of it, that testing every line with a Presence costs less.
 bool stopsOften(std::string_view text, const Needles& needles);
+
+// Whether a matcher with a Presence test (`presence`) should take every line of `texts` as a
+// candidate rather than only those that `scan` stops in: where its one-pass scan stopsOften(),
+// and the test can be trusted (not in a code page whose text may hold a character in a spelling
+// other than its own, as GB18030's may).
+bool testsEveryLine(const Texts& texts, const KeyScan& scan, bool presence);
+
+// The next candidate line at or after `from`, which is then moved past it: the line that starts
+// there when `everyLine`, else the line of the scan's next key; nullopt at the end of the text.
+std::optional<Line> nextCandidate(const Texts& texts, KeyScan& scan, bool everyLine,
+                                  std::size_t& from);
 
 // A quick test of which of some sets of spellings a stretch of text may hold one of: a test that
 // a line passes whenever it holds them, failed by most lines that don't, without finding where
