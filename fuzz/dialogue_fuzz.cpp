@@ -44,7 +44,7 @@ struct Matcher {
   const char* charset;
   std::string entry;
   std::u32string wanted;
-  std::vector<std::vector<Choices>> ways;  // in pinyin
+  std::vector<std::vector<std::u32string>> ways;  // in pinyin, each position its characters
   bool findable;
 
   Matcher(bool loosely, const char* charset, const std::string& entry)
@@ -53,7 +53,13 @@ struct Matcher {
     findable = valid && entry.find("\uFFFD") == std::string::npos;
     if (loosely) {
       wanted = folded(entry);
-      ways = pinyinPatterns(entry);
+      for (const std::vector<Token>& way : pinyinWays(entry)) {
+        std::vector<std::u32string> positions;
+        for (const Token& token : way)
+          positions.push_back(token.syllable ? charactersOf(*token.syllable)
+                                             : std::u32string(1, token.character));
+        ways.push_back(std::move(positions));
+      }
     } else if (findable) {
       const std::optional<std::string> spelled = toCharset(charset, entry);
       findable = spelled && decode(charset, *spelled) == entry &&
@@ -68,7 +74,7 @@ struct Matcher {
       const std::u32string text = folded(line);
       if (text.find(wanted) != std::u32string::npos) return true;
       if (wanted.find_first_of(U"\r\n") != std::u32string::npos) return false;
-      for (const std::vector<Choices>& way : ways)
+      for (const std::vector<std::u32string>& way : ways)
         for (std::size_t at = 0; at + way.size() <= text.size(); ++at) {
           std::size_t k = 0;
           while (k < way.size() && way[k].find(text[at + k]) != std::u32string::npos) ++k;
@@ -145,6 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answers.emplace_back(rest.substr(0, lf));
     rest.remove_prefix(lf == rest.npos ? rest.size() : lf + 1);
   }
+  // The model lists an entry's ways in pinyin one by one: an entry with too many to list is
+  // passed over.
+  constexpr std::size_t kMostWays = 256;
+  for (const std::string& answer : answers)
+    if (loosely && pinyinWays(answer, kMostWays).size() == kMostWays) return 0;
 
   const std::string path = dir.file("Tessivar.txt", file);
   testing::Script script;

@@ -8,10 +8,12 @@
 // in fuzzy search a line is a hit exactly when a stretch of its folded text is within the budget
 // of the folded entry by edit distance, with the least such distance as its cost. With an entry
 // that holds Latin letters, loose and fuzzy search take each way to read it as pinyin too
-// (patternsOf()): a line is a hit exactly when some run of its folded characters has, position
+// (pinyin.h): a line is a hit exactly when some run of its folded characters has, position
 // by position, characters of one way (loosely) or is within that way's budget (fuzzily). A few
 // letters are added to each alphabet so that entries spell the alphabet's characters: d i (第),
-// j i n (尽), and the apostrophe.
+// j i n (尽), and the apostrophe. The ways are listed one by one here (pinyinWays(), each
+// syllable as charactersOf() it), where the search reads them as one graph; the differences
+// allowed for a way in pinyin are those for the fewest syllables of any.
 //
 // Byte 0 picks the code page (its low three bits), where the entry comes from (bit 3: from
 // the text, else from the input's start) and the differences asked for in fuzzy search (its high
@@ -30,7 +32,7 @@
 #include "fold/fold.h"
 #include "search/find.h"
 #include "search/matcher.h"
-#include "search/pattern.h"
+#include "pinyin/pinyin.h"
 
 namespace {
 
@@ -56,6 +58,32 @@ std::vector<std::size_t> numbers(const Texts& texts, Matcher& matcher, Check che
     check(texts.all().substr(span.start, span.end - span.start));
   }
   return got;
+}
+
+// For each position of a way, the folded characters that may stand there.
+using Pattern = std::vector<std::u32string>;
+
+// The ways to read `entry`: its folded text, a character at each position, then each way to read
+// it as pinyin that every syllable of which some character reads; with each, the number of
+// positions by which its differences allowed are set.
+std::vector<std::pair<Pattern, std::size_t>> waysOf(const std::string& entry) {
+  std::vector<std::pair<Pattern, std::size_t>> out;
+  Pattern letters;
+  for (const char32_t c : tessivar::folded(entry)) letters.emplace_back(1, c);
+  out.push_back({letters, letters.size()});
+  std::size_t fewest = SIZE_MAX;
+  for (const std::vector<Token>& way : pinyinWays(entry)) {
+    Pattern pattern;
+    for (const Token& token : way)
+      pattern.push_back(token.syllable ? charactersOf(*token.syllable)
+                                       : std::u32string(1, token.character));
+    if (std::none_of(pattern.begin(), pattern.end(), [](const auto& p) { return p.empty(); })) {
+      fewest = std::min(fewest, pattern.size());
+      out.push_back({pattern, 0});
+    }
+  }
+  for (std::size_t k = 1; k < out.size(); ++k) out[k].second = fewest;
+  return out;
 }
 
 // Whether `c` is one of the characters of a pattern's position; U+FFFD (bytes that were not text)
@@ -201,20 +229,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::u32string folded = tessivar::folded(wanted);
   if (folded.empty()) return 0;
+  // The ways in pinyin are listed one by one below: an entry with too many to list is passed
+  // over.
+  constexpr std::size_t kMostWays = 256;
+  if (pinyinWays(wanted, kMostWays).size() == kMostWays) return 0;
 
   // Fuzzily: each line within the budget, with its least differences; the hit's span is the
   // stored text of a stretch at that distance, and what the line's marks give.
   const std::optional<unsigned> asked =
       data[0] >> 4 < 10 ? std::optional<unsigned>(data[0] >> 4) : std::nullopt;
-  std::vector<Pattern> patterns = patternsOf(wanted);
+  const std::vector<std::pair<Pattern, std::size_t>> measured = waysOf(wanted);
+  std::vector<Pattern> patterns;
+  for (const auto& [way, length] : measured) patterns.push_back(way);
   std::vector<std::pair<std::size_t, unsigned>> near, found;
   // An entry that holds a line break is in no line: a match never spans two.
   const bool breaks = folded.find_first_of(U"\r\n") != std::u32string::npos;
   // The cost of a stretch: its least distance from a way within that way's budget.
   const auto costOf = [&](auto measure) {
     std::size_t least = SIZE_MAX;
-    for (const Pattern& way : patterns)
-      if (const std::size_t cost = measure(way); cost <= fuzzyBudget(way.size(), asked))
+    for (const auto& [way, length] : measured)
+      if (const std::size_t cost = measure(way); cost <= fuzzyBudget(length, asked))
         least = std::min(least, cost);
     return least;
   };

@@ -47,7 +47,8 @@ struct Letter {
   unsigned tone;
 };
 
-// A letter with a tone mark, or ü, as a Letter; nullopt for anything else.
+// A letter with a tone mark, ü, ê, or the printed forms ɑ and ɡ, as a Letter; nullopt for anything
+// else.
 std::optional<Letter> markedLetter(char32_t c) {
   static constexpr struct {
     char base;
@@ -58,6 +59,10 @@ std::optional<Letter> markedLetter(char32_t c) {
                  {'n', {0, U'ń', U'ň', U'ǹ'}},    {'m', {0, U'ḿ', 0, 0}}};
   if (c == U'ü') return Letter{'v', 0};
   if (c == U'ê') return Letter{'e', 0};
+  if (c == U'ế') return Letter{'e', 2};
+  if (c == U'ề') return Letter{'e', 4};
+  if (c == U'ɑ') return Letter{'a', 0};
+  if (c == U'ɡ') return Letter{'g', 0};
   for (const auto& row : kMarked)
     for (unsigned t = 0; t < 4; ++t)
       if (c != 0 && row.marked[t] == c) return Letter{row.base, t + 1};
@@ -90,26 +95,18 @@ std::optional<std::string> syllableOf(std::string_view typed) {
   return letters;
 }
 
-using Way = std::vector<Token>;
-
-// Every split of `run` into syllables, the last one numbered `number` (0: not numbered), longer
-// syllables first, no more than kMostWays.
-std::vector<std::vector<Syllable>> splits(const std::vector<Letter>& run, unsigned number) {
-  std::vector<std::vector<Syllable>> out;
-  std::vector<Syllable> made;
+// The syllables of a run of letters, as steps between offsets of the run (0 to run.size()), the
+// last one numbered `number` (0: not numbered): those on some split of the whole run into
+// syllables, by offset, then the longer first. None when the run splits no way.
+struct RunStep {
+  std::size_t from;
+  std::size_t to;
+  Syllable syllable;
+};
+std::vector<RunStep> splits(const std::vector<Letter>& run, unsigned number) {
   constexpr std::size_t kLongest = 6;  // zhuang, chuang, shuang
-  // Whether the letters from an offset on are known to split no way: which syllables may start
-  // there does not depend on the split before it, so each such offset is tried once. Without
-  // this, letters that split many ways up to an ending that splits none took time exponential
-  // in their length.
-  std::vector<bool> dead(run.size() + 1, false);
-  const auto split = [&](auto& self, std::size_t from) -> void {
-    if (out.size() == kMostWays || dead[from]) return;
-    if (from == run.size()) {
-      out.push_back(made);
-      return;
-    }
-    const std::size_t before = out.size();
+  std::vector<RunStep> all;
+  for (std::size_t from = 0; from < run.size(); ++from)
     for (std::size_t n = std::min(kLongest, run.size() - from); n > 0; --n) {
       std::string letters;
       unsigned tone = 0;
@@ -124,24 +121,124 @@ std::vector<std::vector<Syllable>> splits(const std::vector<Letter>& run, unsign
       }
       if (marks > 1 || (marks == 1 && markAt(letters) != marked)) continue;
       if (!hasVowel(letters) && n != run.size()) continue;
-      const bool last = from + n == run.size();
-      if (last && number != 0) {
+      if (from + n == run.size() && number != 0) {
         if (tone != 0 && tone != number) continue;
         tone = number;
       }
       std::optional<std::string> syllable = syllableOf(letters);
       if (!syllable) continue;
-      made.push_back({std::move(*syllable), tone});
-      self(self, from + n);
-      made.pop_back();
+      all.push_back({from, from + n, {std::move(*syllable), tone}});
     }
-    if (out.size() == before) dead[from] = true;
-  };
-  split(split, 0);
+  // Only the syllables between an offset that the run's start leads to and one that leads to
+  // its end.
+  std::vector<bool> ahead(run.size() + 1, false), behind(run.size() + 1, false);
+  ahead[0] = true;
+  for (const RunStep& step : all)
+    if (ahead[step.from]) ahead[step.to] = true;
+  behind[run.size()] = true;
+  for (auto it = all.rbegin(); it != all.rend(); ++it)
+    if (behind[it->to]) behind[it->from] = true;
+  std::vector<RunStep> out;
+  if (!ahead[run.size()]) return out;
+  for (RunStep& step : all)
+    if (ahead[step.from] && behind[step.to]) out.push_back(std::move(step));
   return out;
 }
 
 }  // namespace
+
+std::optional<PinyinGraph> pinyinGraph(std::string_view entry) {
+  PinyinGraph graph;
+  graph.nodes = 1;
+  std::size_t at = 0;  // the node that the entry so far leads to
+  bool letters = false, whole = true;
+  std::vector<Letter> run;
+  // Ends the run of letters: its syllables as steps from the node so far to a new one, through
+  // a node for each offset inside the run that some split passes.
+  const auto close = [&](unsigned number) {
+    if (run.empty()) return;
+    letters = true;
+    const std::vector<RunStep> steps = splits(run, number);
+    if (steps.empty()) whole = false;
+    std::vector<std::size_t> node(run.size() + 1, 0);
+    node[0] = at;
+    std::vector<bool> used(run.size() + 1, false);
+    for (const RunStep& step : steps) used[step.to] = true;
+    for (std::size_t k = 1; k <= run.size(); ++k)
+      if (used[k]) node[k] = graph.nodes++;
+    for (const RunStep& step : steps)
+      graph.steps.push_back({node[step.from], node[step.to], {step.syllable, 0}});
+    at = node[run.size()];
+    run.clear();
+  };
+  const auto add = [&](char32_t c) {
+    graph.steps.push_back({at, graph.nodes, {std::nullopt, c}});
+    at = graph.nodes++;
+  };
+  for (std::size_t k = 0; k < entry.size();) {
+    const std::string_view rest = entry.substr(k);
+    const std::size_t n = utf8Length(rest);
+    const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
+    k += n == 0 ? 1 : n;
+    const char32_t f = fold(c);
+    if (!run.empty()) {
+      // A tone mark or the diaeresis typed as a combining mark after its letter; u: for ü.
+      Letter& back = run.back();
+      static constexpr char32_t kTones[] = {0x304, 0x301, 0x30C, 0x300};
+      if (const auto* t = std::find(std::begin(kTones), std::end(kTones), c);
+          t != std::end(kTones) && back.tone == 0) {
+        back.tone = static_cast<unsigned>(t - std::begin(kTones)) + 1;
+        continue;
+      }
+      if ((c == 0x308 || c == U':') && back.base == 'u') {
+        back.base = 'v';
+        continue;
+      }
+      if (c == 0x302 && back.base == 'e') continue;
+      if (f >= U'0' && f <= U'5') {
+        close(f == U'0' ? 5 : f - U'0');
+        continue;
+      }
+    }
+    if (f >= U'a' && f <= U'z') {
+      run.push_back({static_cast<char>(f), 0});
+    } else if (const std::optional<Letter> marked = markedLetter(f)) {
+      run.push_back(*marked);
+    } else {
+      close(0);
+      if (f != kDropped) add(f);
+    }
+  }
+  close(0);
+  if (!letters || !whole) return std::nullopt;
+  // The steps of a run were made in order of their offsets; a character's after its run's.
+  std::stable_sort(graph.steps.begin(), graph.steps.end(), [](const auto& a, const auto& b) {
+    return a.from != b.from ? a.from < b.from : a.to > b.to;
+  });
+  return graph;
+}
+
+std::vector<std::vector<Token>> pinyinWays(std::string_view entry, std::size_t most) {
+  std::vector<std::vector<Token>> out;
+  const std::optional<PinyinGraph> graph = pinyinGraph(entry);
+  if (!graph) return out;
+  std::vector<Token> made;
+  const auto walk = [&](auto& self, std::size_t node) -> void {
+    if (out.size() == most) return;
+    if (node + 1 == graph->nodes) {
+      out.push_back(made);
+      return;
+    }
+    for (const PinyinGraph::Step& step : graph->steps)
+      if (step.from == node) {
+        made.push_back(step.token);
+        self(self, step.to);
+        made.pop_back();
+      }
+  };
+  walk(walk, 0);
+  return out;
+}
 
 bool isSyllable(std::string_view letters) {
   const auto [first, last] = rowsOf(letters);
@@ -165,83 +262,6 @@ std::u32string charactersOf(const Syllable& syllable) {
       forEachCharacter(row->characters, [&](char32_t c) { out.push_back(fold(c)); });
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
-}
-
-std::vector<std::vector<Token>> pinyinWays(std::string_view entry) {
-  std::vector<Way> ways(1);
-  bool letters = false, whole = true;
-  std::vector<Letter> run;
-  // Ends the run of letters: every way so far followed by every split of it.
-  const auto close = [&](unsigned number) {
-    if (run.empty()) return;
-    letters = true;
-    const std::vector<std::vector<Syllable>> each = splits(run, number);
-    run.clear();
-    if (each.empty()) whole = false;
-    std::vector<Way> longer;
-    for (const Way& way : ways)
-      for (const std::vector<Syllable>& syllables : each) {
-        if (longer.size() == kMostWays) break;
-        Way more = way;
-        for (const Syllable& s : syllables) more.push_back({s, 0});
-        longer.push_back(std::move(more));
-      }
-    ways = std::move(longer);
-  };
-  const auto add = [&](char32_t c) {
-    for (Way& way : ways) way.push_back({std::nullopt, c});
-  };
-  for (std::size_t k = 0; k < entry.size();) {
-    const std::string_view rest = entry.substr(k);
-    const std::size_t n = utf8Length(rest);
-    const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
-    k += n == 0 ? 1 : n;
-    if (!run.empty()) {
-      // A tone mark or the diaeresis typed as a combining mark after its letter; u: for ü.
-      Letter& back = run.back();
-      static constexpr char32_t kTones[] = {0x304, 0x301, 0x30C, 0x300};
-      if (const auto* t = std::find(std::begin(kTones), std::end(kTones), c);
-          t != std::end(kTones) && back.tone == 0) {
-        back.tone = static_cast<unsigned>(t - std::begin(kTones)) + 1;
-        continue;
-      }
-      if ((c == 0x308 || c == U':') && back.base == 'u') {
-        back.base = 'v';
-        continue;
-      }
-      if (c == 0x302 && back.base == 'e') continue;
-      if (c >= U'0' && c <= U'5') {
-        close(c == U'0' ? 5 : c - U'0');
-        continue;
-      }
-    }
-    const char32_t f = fold(c);
-    if (f >= U'a' && f <= U'z') {
-      run.push_back({static_cast<char>(f), 0});
-    } else if (const std::optional<Letter> marked = markedLetter(f)) {
-      run.push_back(*marked);
-    } else {
-      close(0);
-      if (f != kDropped) add(f);
-    }
-  }
-  close(0);
-  if (!letters || !whole) return {};
-  return ways;
-}
-
-std::vector<std::vector<Choices>> pinyinPatterns(std::string_view entry) {
-  std::vector<std::vector<Choices>> out;
-  for (const Way& way : pinyinWays(entry)) {
-    std::vector<Choices> pattern;
-    for (const Token& token : way) {
-      pattern.push_back(token.syllable ? charactersOf(*token.syllable)
-                                       : Choices(1, token.character));
-      if (pattern.back().empty()) break;
-    }
-    if (pattern.size() == way.size() && !pattern.back().empty()) out.push_back(std::move(pattern));
-  }
   return out;
 }
 

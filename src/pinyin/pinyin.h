@@ -2,6 +2,7 @@
 // typed in Latin letters read as the characters it may spell, for loose and fuzzy search.
 #pragma once
 
+#include <compare>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,7 @@ struct Syllable {
   std::string letters;
   unsigned tone = 0;
 
-  bool operator==(const Syllable&) const = default;
+  auto operator<=>(const Syllable&) const = default;
 };
 
 // Whether some character reads `letters` (as Syllable writes them), in some tone.
@@ -40,31 +41,39 @@ struct Token {
   bool operator==(const Token&) const = default;
 };
 
-// At most this many ways are made of one entry (an entry of ten syllables that each split two
-// ways would otherwise make 1024): the first ones, longer syllables first.
-inline constexpr std::size_t kMostWays = 64;
+// An entry read as pinyin, wholly or in part: a graph whose paths from node 0 to node `nodes - 1`
+// are the ways to read it, each step a token. Every step goes from a node to a later one, and
+// every node is on some path; the steps are ordered by the node they leave, then by the node they
+// reach, the furthest first (so that ways listed path by path take longer syllables first).
+struct PinyinGraph {
+  struct Step {
+    std::size_t from;
+    std::size_t to;
+    Token token;
+  };
+  std::size_t nodes = 0;
+  std::vector<Step> steps;
+};
 
-// Every way to read `entry` (UTF-8) as pinyin, wholly or in part; empty when the entry holds no
-// Latin letters, or when some run of them can't be split into syllables (it is then only
-// letters).
+// The graph of every way to read `entry` (UTF-8) as pinyin, wholly or in part; nullopt when the
+// entry holds no Latin letters, or when some run of them can't be split into syllables (it is
+// then only letters).
 //
-// The letters of a syllable are taken without case, full-width ones as ASCII; ü may be written
-// ü, v or u:. A syllable's tone is given by a mark on the vowel that pinyin marks (ā á ǎ à, as
-// precomposed letters or combining marks), or by a digit after it (1 to 4; 5 or 0 for the
-// neutral tone), or not at all. A run of letters with no space, apostrophe or other punctuation
-// in it is split into syllables in every way that makes only syllables, each marked on its own
-// vowel and only the last numbered: `xian` is xian or xi an, `xi'an` only xi an. A syllable
-// without a vowel (m, n, ng, hm, hng) is only a whole run. Characters other than letters, tone
-// digits, punctuation and spaces stand for themselves, folded. Two ways never give the same
-// tokens.
-std::vector<std::vector<Token>> pinyinWays(std::string_view entry);
+// The letters of a syllable are taken without case, full-width ones as ASCII, and ɑ and ɡ as a
+// and g; ü may be written ü, v or u:. A syllable's tone is given by a mark on the vowel that
+// pinyin marks (ā á ǎ à, as precomposed letters or combining marks), or by a digit after it (1 to
+// 4; 5 or 0 for the neutral tone; full-width too), or not at all. A run of letters with no space,
+// apostrophe or other punctuation in it is split into syllables in every way that makes only
+// syllables, each marked on its own vowel and only the last numbered: `xian` is xian or xi an,
+// `xi'an` only xi an. A syllable without a vowel (m, n, ng, hm, hng) is only a whole run.
+// Characters other than letters, tone digits, punctuation and spaces stand for themselves,
+// folded. Two paths never give the same tokens. The graph grows with the entry's length, however
+// many ways it splits.
+std::optional<PinyinGraph> pinyinGraph(std::string_view entry);
 
-// One position of a pattern: the folded characters that may stand there, sorted, each once.
-using Choices = std::u32string;
-
-// The ways of pinyinWays(entry), each token as the characters that it may be: charactersOf()
-// its syllable, or its character alone. A way with a syllable that no character reads in that
-// tone is left out.
-std::vector<std::vector<Choices>> pinyinPatterns(std::string_view entry);
+// The paths of pinyinGraph(entry), longer syllables first, the first `most` of them; none when it
+// gives no graph. Their number may grow exponentially with the entry's length.
+std::vector<std::vector<Token>> pinyinWays(std::string_view entry,
+                                           std::size_t most = std::size_t(-1));
 
 }  // namespace tessivar

@@ -58,6 +58,9 @@ TEST(PinyinTest, ReadsEachWayOfWriting) {
       {"ng", "ng"},
       {"hm", "hm"},
       {"ń", "n2"},
+      {"jing４ ye４", "jing4 ye4"},  // full-width tone digits
+      {"ɡuɑng", "guang | gu ang"},  // the printed forms of a and g
+      {"ế ề", "e2 e4"},
   };
   for (const auto& c : cases) EXPECT_EQ(written(pinyinWays(c.entry)), c.ways) << c.entry;
 }
@@ -87,21 +90,22 @@ TEST(PinyinTest, SplitsEveryWayUnlessABoundaryIsGiven) {
 TEST(PinyinTest, LettersThatAreNoPinyinGiveNoWay) {
   for (const std::string entry :
        {"", "静夜思", "，", "xyz", "jingyesix", "Tessivar", "jīng4", "jīīng", "ngai"}) {
-    EXPECT_TRUE(pinyinWays(entry).empty()) << entry << ": " << written(pinyinWays(entry));
-    EXPECT_TRUE(pinyinPatterns(entry).empty()) << entry;
+    EXPECT_FALSE(pinyinGraph(entry)) << entry << ": " << written(pinyinWays(entry));
   }
   // A digit that follows no letters stands for itself.
   EXPECT_EQ(written(pinyinWays("3 ge")), "3 ge");
   EXPECT_EQ(written(pinyinWays("jing6")), "jing 6");
 }
 
-TEST(PinyinTest, MakesNoMoreThanTheMostWays) {
+// Letters that split many ways make a graph that grows with their length: forty xian (each xian
+// or xi an) have 2^40 ways, in a node for each syllable's end.
+TEST(PinyinTest, ManyWaysMakeASmallGraph) {
   std::string entry;
-  for (int k = 0; k < 10; ++k) entry += "xian";
-  const auto ways = pinyinWays(entry);
-  EXPECT_EQ(ways.size(), kMostWays);
-  // The first way takes the longest syllables.
-  EXPECT_EQ(ways.front().size(), 10u);
+  for (int k = 0; k < 40; ++k) entry += "xian";
+  const std::optional<PinyinGraph> graph = pinyinGraph(entry);
+  ASSERT_TRUE(graph);
+  EXPECT_EQ(graph->nodes, 81u);
+  EXPECT_EQ(graph->steps.size(), 120u);
 }
 
 // Letters that split many ways up to an ending that splits none (a q alone) give no way, and
@@ -111,7 +115,7 @@ TEST(PinyinTest, ManyWaysToNoSplitEnd) {
   std::string entry;
   for (int k = 0; k < 40; ++k) entry += "xian";
   entry += "q";
-  EXPECT_TRUE(pinyinWays(entry).empty());
+  EXPECT_FALSE(pinyinGraph(entry));
 }
 
 TEST(PinyinTest, ReadingsOfPolyphonesAndTraditionalForms) {
@@ -150,18 +154,6 @@ TEST(PinyinTest, CharactersOfASyllableAreFolded) {
   const std::u32string shi = charactersOf({"shi", 0});
   EXPECT_TRUE(std::is_sorted(shi.begin(), shi.end()));
   EXPECT_EQ(std::adjacent_find(shi.begin(), shi.end()), shi.end());
-}
-
-TEST(PinyinTest, PatternsHoldTheCharactersOfEachPosition) {
-  const auto patterns = pinyinPatterns("静ye si1");
-  ASSERT_EQ(patterns.size(), 1u);
-  ASSERT_EQ(patterns[0].size(), 3u);
-  EXPECT_EQ(patterns[0][0], U"静");
-  EXPECT_NE(patterns[0][1].find(U'夜'), std::u32string::npos);
-  EXPECT_NE(patterns[0][2].find(U'思'), std::u32string::npos);
-  // A syllable that no character reads in that tone: no way.
-  EXPECT_TRUE(pinyinPatterns("qiong5").empty());
-  EXPECT_EQ(pinyinPatterns("xian").size(), 2u);
 }
 
 }  // namespace

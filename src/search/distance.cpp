@@ -58,20 +58,77 @@ std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsign
   return best;
 }
 
-}  // namespace
-
-std::optional<Nearest> nearest(std::u32string_view pattern, std::u32string_view text,
-                               unsigned most) {
-  return nearestBy(pattern.size(), text, most,
-                   [&](std::size_t i, char32_t c) { return pattern[i] == c; });
+// nearest() for a graph that is not a chain: the same programme with a row for each node, in
+// order, a cell taking the least of the cells of the nodes before it. The cut-off: the cells of
+// the nodes from `hi` on are all beyond the bound, and a column is computed only up to the first
+// node that no cell within the bound leads to.
+std::optional<Nearest> nearestInGraph(const Lattice& pattern, std::u32string_view text,
+                                      unsigned most) {
+  const unsigned over = most + 1;
+  const std::uint32_t n = pattern.nodes();
+  std::vector<unsigned> cost(n, over), before(n, over);
+  std::vector<std::size_t> start(n, 0), beforeStart(n, 0);
+  // The furthest node that an edge from `v` goes to (its edges are ordered by where they go).
+  const auto furthest = [&](std::uint32_t v) {
+    return pattern.out[v] < pattern.out[v + 1] ? pattern.edges[pattern.out[v + 1] - 1].to : v;
+  };
+  // Before any text: each node's way so far left out.
+  cost[0] = 0;
+  std::uint32_t hi = 1;
+  for (std::uint32_t v = 1; v < n; ++v) {
+    for (std::uint32_t k = pattern.inAt[v]; k < pattern.inAt[v + 1]; ++k)
+      cost[v] = std::min(cost[v], cost[pattern.edges[pattern.in[k]].from] + 1);
+    if (cost[v] <= most) hi = v + 1;
+  }
+  std::optional<Nearest> best;
+  for (std::size_t j = 1; j <= text.size(); ++j) {
+    const char32_t t = text[j - 1];
+    cost.swap(before);
+    start.swap(beforeStart);
+    const std::uint32_t hiBefore = hi;
+    const auto earlier = [&](std::uint32_t v) { return v < hiBefore ? before[v] : over; };
+    cost[0] = 0;
+    start[0] = j;
+    hi = 1;
+    std::uint32_t reach = furthest(0);  // the furthest node that a cell within the bound leads to
+    for (std::uint32_t v = 1; v < n; ++v) {
+      if (v >= hiBefore && v > reach) break;
+      // The text's character added; then, for each edge into the node, replaced (or the same),
+      // or the edge left out: the least cost, and the first start among those that give it.
+      unsigned c = earlier(v) + 1;
+      std::size_t s = beforeStart[v];
+      const auto consider = [&](unsigned other, std::size_t otherStart) {
+        if (other < c || (other == c && otherStart < s)) {
+          c = other;
+          s = otherStart;
+        }
+      };
+      for (std::uint32_t k = pattern.inAt[v]; k < pattern.inAt[v + 1]; ++k) {
+        const Lattice::Edge& edge = pattern.edges[pattern.in[k]];
+        consider(earlier(edge.from) + (admits(pattern.at(edge), t) ? 0 : 1),
+                 beforeStart[edge.from]);
+        consider(cost[edge.from] + 1, start[edge.from]);
+      }
+      cost[v] = std::min(c, over);
+      start[v] = s;
+      if (cost[v] <= most) hi = v + 1;
+      if (earlier(v) <= most || cost[v] < most) reach = std::max(reach, furthest(v));
+    }
+    const std::uint32_t last = n - 1;
+    if (last < hi && cost[last] <= most &&
+        (!best || cost[last] < best->cost ||
+         (cost[last] == best->cost && start[last] <= best->start)))
+      best = Nearest{cost[last], start[last], j};
+  }
+  return best;
 }
 
-std::optional<Nearest> nearest(const std::vector<std::u32string>& pattern, std::u32string_view text,
-                               unsigned most) {
-  return nearestBy(pattern.size(), text, most, [&](std::size_t i, char32_t c) {
-    const std::u32string& position = pattern[i];
-    return position.size() == 1 ? position[0] == c
-                                : std::binary_search(position.begin(), position.end(), c);
+}  // namespace
+
+std::optional<Nearest> nearest(const Lattice& pattern, std::u32string_view text, unsigned most) {
+  if (!pattern.chain()) return nearestInGraph(pattern, text, most);
+  return nearestBy(pattern.edges.size(), text, most, [&](std::size_t i, char32_t c) {
+    return admits(pattern.at(pattern.edges[i]), c);
   });
 }
 

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/lattice.h"
+
 namespace tessivar {
 
 // A stretch [start, end) of a text and its edit distance from a pattern.
@@ -18,19 +20,15 @@ struct Nearest {
   bool operator==(const Nearest&) const = default;
 };
 
-// The stretch of `text` nearest to `pattern` (not empty) by edit distance (one character
-// replaced, left out or added costs one), when that distance is at most `most`; else nullopt.
-// Among stretches at that distance, the one that starts first, and of those the longest: where
-// the pattern's last character is replaced rather than left out, the replacement is covered.
-// `most` must be less than the pattern's length, so that the stretch is never empty. Takes time
-// in proportion to text.size() times (most + 1) on most texts, and never more than text.size()
-// times pattern.size(); memory in proportion to pattern.size().
-std::optional<Nearest> nearest(std::u32string_view pattern, std::u32string_view text,
-                               unsigned most);
-
-// The same, for a pattern whose positions each admit a set of characters (sorted, each once): a
-// character of the text is the same as a position when the set holds it.
-std::optional<Nearest> nearest(const std::vector<std::u32string>& pattern, std::u32string_view text,
-                               unsigned most);
+// The stretch of `text` nearest to some way of `pattern` (a path of the lattice, of at least one
+// edge) by edit distance (one character replaced, left out or added costs one; a character is the
+// same as an edge when its position admits it), when that distance is at most `most`; else
+// nullopt. Among stretches at that distance, the one that starts first, and of those the longest:
+// where the pattern's last character is replaced rather than left out, the replacement is
+// covered. `most` must be less than shortest(pattern), so that the stretch is never empty. For a
+// chain, takes time in proportion to text.size() times (most + 1) on most texts, and never more
+// than text.size() times its length; for another graph, text.size() times its nodes and edges.
+// Memory in proportion to its nodes.
+std::optional<Nearest> nearest(const Lattice& pattern, std::u32string_view text, unsigned most);
 
 }  // namespace tessivar

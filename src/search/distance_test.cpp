@@ -59,7 +59,7 @@ TEST(DistanceTest, Cases) {
       {"a text shorter than the pattern", U"abcd", U"bc", 2, Nearest{2, 0, 2}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(nearest(c.pattern, c.text, c.most), c.nearest) << c.name;
+    EXPECT_EQ(nearest(chainOf(c.pattern), c.text, c.most), c.nearest) << c.name;
     EXPECT_EQ(byEveryStretch(c.pattern, c.text, c.most), c.nearest) << c.name;
   }
 }
@@ -78,9 +78,62 @@ TEST(DistanceTest, AgreesWithEveryStretch) {
     const std::u32string pattern = make(1 + random() % 9);
     const std::u32string text = make(random() % 16);
     const unsigned most = static_cast<unsigned>(random() % pattern.size());
-    ASSERT_EQ(nearest(pattern, text, most), byEveryStretch(pattern, text, most))
+    ASSERT_EQ(nearest(chainOf(pattern), text, most), byEveryStretch(pattern, text, most))
         << std::string(pattern.begin(), pattern.end()) << " in "
         << std::string(text.begin(), text.end()) << " within " << most;
+  }
+}
+
+// Random graphs (at each of a few joints, two or three choices of one position or two, each a
+// letter, those of two sharing the node between) against every stretch measured against every
+// way in turn: the nearest of the ways, by the same order of preference.
+TEST(DistanceTest, GraphsAgreeWithEveryWay) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 3000; ++round) {
+    const auto letter = [&] { return static_cast<char32_t>(U'a' + random() % 3); };
+    const std::uint32_t joints = 1 + random() % 4;
+    std::vector<Step> steps;
+    std::uint32_t nodes = 1;
+    for (std::uint32_t j = 0; j < joints; ++j) {
+      const std::uint32_t from = nodes - 1, to = nodes + 1;
+      nodes += 2;
+      for (std::uint32_t c = 0, n = 2 + random() % 2; c < n; ++c) {
+        if (random() % 2) {
+          steps.push_back({from, to, std::u32string(1, letter())});  // skips the node between
+        } else {
+          steps.push_back({from, from + 1, std::u32string(1, letter())});
+          steps.push_back({from + 1, to, std::u32string(1, letter())});
+        }
+      }
+    }
+    // Every way, as text.
+    const Lattice graph = latticeOf(nodes, steps);
+    std::vector<std::u32string> ways;
+    const auto walk = [&](auto& self, std::uint32_t node, std::u32string made) -> void {
+      if (node == graph.last()) {
+        ways.push_back(made);
+        return;
+      }
+      for (std::uint32_t e = graph.out[node]; e < graph.out[node + 1]; ++e)
+        self(self, graph.edges[e].to, made + graph.at(graph.edges[e]));
+    };
+    walk(walk, 0, U"");
+    std::u32string text;
+    for (std::size_t n = random() % 12; text.size() < n;) text += letter();
+    const auto fewest = std::min_element(ways.begin(), ways.end(), [](const auto& a, const auto& b) {
+                          return a.size() < b.size();
+                        })->size();
+    const unsigned most = static_cast<unsigned>(random() % fewest);
+    std::optional<Nearest> best;
+    for (const std::u32string& way : ways) {
+      const std::optional<Nearest> near = byEveryStretch(way, text, most);
+      if (near && (!best || near->cost < best->cost ||
+                   (near->cost == best->cost &&
+                    (near->start < best->start ||
+                     (near->start == best->start && near->end > best->end)))))
+        best = near;
+    }
+    ASSERT_EQ(nearest(graph, text, most), best) << "round " << round;
   }
 }
 

@@ -1,13 +1,15 @@
 // Fuzzy search: a line is a hit when a stretch of its folded text (fold.h) is within a few edits
-// of the folded entry, or of one of the ways to read it as pinyin (pinyin.h, search/pattern.h),
-// each syllable one position, with the differences allowed for its number of positions.
+// of the folded entry, or of one of the ways to read it as pinyin (pinyin.h, search/lattice.h),
+// each syllable one position, with the differences allowed for the fewest positions of a way.
 //
-// The entry is cut into one piece more than the differences allowed: no match can touch every
-// piece, so each match holds some piece as it stands (the pigeonhole). Candidates are the lines
-// that hold a spelling of some piece's rarest character, found for every piece in one pass over
-// the text, for every way; a candidate that does not hold each position of at least one piece of
-// some way is passed over before it is converted; the others are folded and measured by
-// nearest(). The text is never copied or folded whole.
+// Each reading is cut, at nodes that its every way passes, into one piece more than the
+// differences allowed: no match can touch every piece, so each match holds some piece of its
+// way as it stands (the pigeonhole). Candidates are the lines that hold a spelling of some
+// piece's key (positions that each of its ways takes one of, as rare as can be), found for every
+// piece in one pass over the text; a candidate that holds too few of a way's positions, or no
+// piece whole, is passed over before it is converted; the others are folded and measured by
+// nearest(). A reading in pinyin with too few such nodes to cut has every line tested. The text
+// is never copied or folded whole.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -31,85 +33,102 @@ constexpr char32_t kNoCharacter = kDropped + 1;
 
 class Fuzzy : public Matcher {
  public:
-  Fuzzy(const Texts& texts, const Rarity& rarity, std::vector<Pattern> patterns,
+  Fuzzy(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices,
         std::optional<unsigned> asked)
       : texts_(texts) {
-    // The first way is the entry's folded text. An entry that folds to nothing is in no line,
+    // The first reading is the entry's folded text. An entry that folds to nothing is in no line,
     // nor is one that holds a line break: a match never spans two lines.
-    const Pattern& letters = patterns.front();
-    if (letters.empty() || std::any_of(letters.begin(), letters.end(), [](const auto& p) {
+    const Lattice& letters = lattices.front();
+    if (letters.edges.empty() ||
+        std::any_of(letters.positions.begin(), letters.positions.end(), [](const auto& p) {
           return p[0] == U'\r' || p[0] == U'\n';
         }))
       return;
+    // With readings in pinyin, whose positions may have hundreds of spellings, every reading is
+    // tested by presence_; the entry's folded text alone, by substring search.
+    const bool bySpellings = lattices.size() == 1;
     std::map<std::u32string, std::size_t> numbered;  // each position, for its spellings
     std::vector<std::vector<std::string>> spellings;
+    std::vector<std::uint64_t> costs;
     std::map<std::size_t, std::size_t> bits;  // of presence_, by position
     std::vector<std::vector<std::string>> tested;
-    std::vector<std::vector<std::string>> keys;  // each piece's rarest position's spellings
-    std::unordered_set<std::size_t> keyed;       // and which position that is, each once
-    for (std::size_t w = 0; w < patterns.size(); ++w) {
-      Way way;
-      way.pattern = std::move(patterns[w]);
-      // With ways in pinyin, whose positions may have hundreds of spellings, every way is tested
-      // by presence_; the entry's folded text alone, by substring search.
-      way.bySpellings = patterns.size() == 1;
-      const std::size_t n = way.pattern.size();
-      way.most = fuzzyBudget(n, asked);
-      const std::size_t count = way.most + 1;
-      for (std::size_t k = 0; k < count; ++k) {
-        // Pieces as even as can be: the first n % count of them a position longer.
-        const std::size_t first = k * (n / count) + std::min(k, n % count);
-        const std::size_t last = first + n / count + (k < n % count ? 1 : 0);
-        Piece piece;
-        std::uint64_t least = UINT64_MAX;
-        std::size_t key = 0;
-        bool spelled = true;
-        std::vector<std::size_t> positions;
-        for (std::size_t i = first; i < last && spelled; ++i) {
-          const auto [at, added] = numbered.emplace(way.pattern[i], spellings.size());
-          if (added) spellings.push_back(spellingsOf(texts.codepage, way.pattern[i]));
-          // A piece with a position that the code page can't spell is in no line as it stands.
-          if (spellings[at->second].empty()) spelled = false;
-          const std::uint64_t cost = commonness(spellings[at->second], rarity);
-          if (cost < least) {
-            least = cost;
-            key = positions.size();
-          }
-          positions.push_back(at->second);
+    std::vector<std::vector<std::string>> keys;  // the spellings of each piece's key positions
+    std::unordered_set<std::size_t> keyed;       // and which positions those are, each once
+    bool everyLine = false;
+    for (Lattice& lattice : lattices) {
+      Reading reading;
+      const std::size_t n = shortest(lattice);
+      reading.most = fuzzyBudget(n, asked);
+      reading.shortest = n;
+      std::vector<std::size_t> set;  // of each position
+      std::vector<std::uint64_t> cost;
+      for (const std::u32string& position : lattice.positions) {
+        const auto [at, added] = numbered.emplace(position, spellings.size());
+        if (added) {
+          spellings.push_back(spellingsOf(texts.codepage, position));
+          costs.push_back(commonness(spellings.back(), rarity));
         }
-        if (!spelled) continue;
-        std::swap(positions.front(), positions[key]);
-        for (const std::size_t p : positions) {
-          if (way.bySpellings) {
-            piece.characters.push_back(spellings[p]);
-            continue;
-          }
-          const auto [at, added] = bits.emplace(p, tested.size());
-          if (added) tested.push_back(spellings[p]);
-          piece.need |= Presence::bit(at->second);
-        }
-        if (keyed.insert(positions.front()).second) keys.push_back(spellings[positions.front()]);
-        way.pieces.push_back(std::move(piece));
+        set.push_back(at->second);
+        cost.push_back(costs[at->second]);
       }
-      if (!way.bySpellings) {
-        for (const std::u32string& position : way.pattern) {
-          const auto [at, added] = numbered.emplace(position, spellings.size());
-          if (added) spellings.push_back(spellingsOf(texts.codepage, position));
-          if (spellings[at->second].empty()) continue;
-          const auto [bit, fresh] = bits.emplace(at->second, tested.size());
-          if (fresh) tested.push_back(spellings[at->second]);
-          way.need |= Presence::bit(bit->second);
+      const auto spelled = [&](std::uint32_t position) { return !spellings[set[position]].empty(); };
+      if (!bySpellings)
+        for (const Lattice::Edge& edge : lattice.edges) {
+          std::uint64_t bit = 0;
+          if (spelled(edge.position)) {
+            const auto [at, added] = bits.emplace(set[edge.position], tested.size());
+            if (added) tested.push_back(spellings[set[edge.position]]);
+            bit = Presence::bit(at->second);
+          }
+          reading.need.push_back(bit);
+          reading.spelled.push_back(spelled(edge.position));
         }
-        const auto count = static_cast<unsigned>(std::popcount(way.need));
-        way.enough = count > way.most ? count - way.most : 0;
+      if (!bySpellings)
+        for (const std::uint32_t e : needed(lattice)) reading.common |= reading.need[e];
+      // The pieces: stretches between nodes that every way passes, one more than the differences
+      // allowed, as even as can be. A graph with too few such nodes has no pieces, and every line
+      // is tested.
+      const std::vector<std::uint32_t> narrow = narrows(lattice);
+      const std::size_t units = narrow.size() - 1, count = reading.most + 1;
+      reading.cut = units >= count;
+      for (std::size_t k = 0; k < count && reading.cut; ++k) {
+        // The first units % count pieces a stretch longer.
+        const std::size_t first = k * (units / count) + std::min(k, units % count);
+        const std::size_t last = first + units / count + (k < units % count ? 1 : 0);
+        Piece piece{narrow[first], narrow[last], {}};
+        // A piece with no way that the code page can spell is in no line as it stands.
+        if (!reaches(lattice, piece.from, piece.to,
+                     [&](std::uint32_t e) { return spelled(lattice.edges[e].position); }))
+          continue;
+        // Its key: positions that each of its ways takes one of, as rare as can be together
+        // (those that can't be spelled are in no such way as it stands).
+        std::vector<std::uint32_t> cut = cheapestCut(lattice, piece.from, piece.to, cost);
+        std::erase_if(cut, [&](std::uint32_t p) { return !spelled(p); });
+        for (const std::uint32_t p : cut)
+          if (keyed.insert(set[p]).second) keys.push_back(spellings[set[p]]);
+        if (bySpellings) {
+          // A chain: its positions, the key first.
+          std::vector<std::uint32_t> positions = cut;
+          for (std::uint32_t e = lattice.out[piece.from]; e < lattice.out[piece.to]; ++e)
+            if (std::find(positions.begin(), positions.end(), lattice.edges[e].position) ==
+                positions.end())
+              positions.push_back(lattice.edges[e].position);
+          for (const std::uint32_t p : positions) piece.characters.push_back(spellings[set[p]]);
+        }
+        reading.pieces.push_back(std::move(piece));
       }
-      ways_.push_back(std::move(way));
+      // A reading cut into pieces none of which the code page can spell is in no line.
+      if (reading.cut && reading.pieces.empty()) continue;
+      if (!reading.cut) everyLine = true;
+      reading.lattice = std::move(lattice);
+      readings_.push_back(std::move(reading));
     }
+    if (readings_.empty()) return;
     if (!tested.empty()) presence_.emplace(tested);
-    if (!keys.empty()) scan_.emplace(std::move(keys), rarity, texts.codepage);
+    scan_.emplace(std::move(keys), rarity, texts.codepage);
     // A common syllable has hundreds of characters, and the one-pass scan then stops at most
     // lines: every line is tested instead.
-    everyLine_ = scan_ && testsEveryLine(texts, *scan_, presence_.has_value());
+    everyLine_ = everyLine || testsEveryLine(texts, *scan_, presence_.has_value());
   }
 
   std::optional<Hit> next() override {
@@ -139,39 +158,52 @@ class Fuzzy : public Matcher {
   }
 
  private:
-  // The spellings of each of a piece's positions, its rarest first (the entry's folded text);
-  // or the sets of presence_ that the piece's positions are (a way of pinyin).
+  // A stretch of a reading between two nodes that every way passes: a match holds some piece of
+  // its way as it stands. Of the entry's folded text alone, the spellings of each of the piece's
+  // positions, its key first.
   struct Piece {
+    std::uint32_t from, to;
     std::vector<std::vector<std::string>> characters;
-    std::uint64_t need = 0;
   };
 
-  struct Way {
-    Pattern pattern;
-    bool bySpellings = false;   // tested by its pieces' spellings, not by presence_
-    unsigned most = 0;          // the differences allowed
+  struct Reading {
+    Lattice lattice;
+    std::size_t shortest = 0;   // the fewest positions of a way
+    unsigned most = 0;          // the differences allowed: by the shortest way
+    bool cut = false;           // whether it is cut into pieces (else every line is tested)
     std::vector<Piece> pieces;  // those that the code page can spell
-    // Tested by presence_: the sets of presence_ of its positions, and how many of them a line
-    // must hold. A match within `most` differences leaves at most `most` positions unmatched,
-    // so it holds all but `most` of the distinct ones: a line that holds fewer is passed over,
-    // where holding a piece lets through most lines for an entry of common syllables.
-    std::uint64_t need = 0;
-    unsigned enough = 0;
+    // Tested by presence_ (readings in pinyin): the bit of presence_ of each edge (0: not
+    // tested), and whether the code page spells its position at all.
+    std::vector<std::uint64_t> need;
+    std::vector<bool> spelled;
+    std::uint64_t common = 0;  // the bits of the edges that every way takes
   };
 
-  // Whether `text` (a line's stored bytes) may hold a match of some way: long enough for it,
-  // and holding some spelling of each position of one of its pieces, anywhere: a quick test that
-  // no hit fails.
+  // Whether `text` (a line's stored bytes) may hold a match of some reading: long enough for it,
+  // holding some spelling of all but `most` positions of one of its ways, and of each position
+  // of one of its pieces, anywhere: a quick test that no hit fails.
   bool mayHold(std::string_view text) const {
     const bool test = texts_.codepage.spellsOnce();
     const std::uint64_t held = test && presence_ ? presence_->held(text) : 0;
-    return std::any_of(ways_.begin(), ways_.end(), [&](const Way& way) {
-      if (text.size() + way.most < way.pattern.size()) return false;
+    return std::any_of(readings_.begin(), readings_.end(), [&](const Reading& reading) {
+      if (text.size() + reading.most < reading.shortest) return false;
       if (!test) return true;
-      if (static_cast<unsigned>(std::popcount(held & way.need)) < way.enough) return false;
-      return std::any_of(way.pieces.begin(), way.pieces.end(), [&](const Piece& piece) {
-        return (held & piece.need) == piece.need &&
-               std::all_of(piece.characters.begin(), piece.characters.end(),
+      const Lattice& lattice = reading.lattice;
+      const auto holds = [&](std::uint32_t e) {
+        return reading.spelled[e] && (held & reading.need[e]) == reading.need[e];
+      };
+      if (presence_) {
+        // A match within `most` differences takes all but `most` positions of its way as they
+        // stand, and the line holds those: told first of the positions that every way takes
+        // (each distinct bit at least one), then of every way.
+        if (static_cast<unsigned>(std::popcount(reading.common & ~held)) > reading.most ||
+            fewestRefused(lattice, holds) > reading.most)
+          return false;
+        if (!reading.cut) return true;
+      }
+      return std::any_of(reading.pieces.begin(), reading.pieces.end(), [&](const Piece& piece) {
+        if (presence_) return reaches(lattice, piece.from, piece.to, holds);
+        return std::all_of(piece.characters.begin(), piece.characters.end(),
                            [&](const std::vector<std::string>& spellings) {
                              return std::any_of(spellings.begin(), spellings.end(),
                                                 [&](const std::string& s) {
@@ -182,13 +214,12 @@ class Fuzzy : public Matcher {
     });
   }
 
-  // The nearest stretch of `text` to any way within its budget: the least cost, then the first
-  // start, then the longest.
+  // The nearest stretch of `text` to any reading within its budget: the least cost, then the
+  // first start, then the longest.
   std::optional<Nearest> nearestWay(std::u32string_view text) const {
     std::optional<Nearest> best;
-    for (const Way& way : ways_) {
-      if (way.pieces.empty()) continue;
-      const std::optional<Nearest> near = nearest(way.pattern, text, way.most);
+    for (const Reading& reading : readings_) {
+      const std::optional<Nearest> near = nearest(reading.lattice, text, reading.most);
       if (near &&
           (!best || near->cost < best->cost ||
            (near->cost == best->cost &&
@@ -199,9 +230,9 @@ class Fuzzy : public Matcher {
   }
 
   const Texts& texts_;
-  std::vector<Way> ways_;
+  std::vector<Reading> readings_;  // those that may be in some line
   std::optional<Presence> presence_;
-  std::optional<KeyScan> scan_;  // for each piece's rarest position; none: the entry is in no line
+  std::optional<KeyScan> scan_;  // for each piece's key positions; none: the entry is in no line
   bool everyLine_ = false;       // every line is a candidate, not only those with a key
   std::size_t from_ = 0;         // where the next hit is looked for: a line start
 };
@@ -218,11 +249,11 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked) {
 
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked) {
-  std::vector<Pattern> patterns = patternsOf(entry);
-  for (Pattern& pattern : patterns)
-    for (std::u32string& position : pattern)
+  std::vector<Lattice> lattices = latticesOf(entry);
+  for (Lattice& lattice : lattices)
+    for (std::u32string& position : lattice.positions)
       if (position == U"\uFFFD") position = kNoCharacter;
-  return std::make_unique<Fuzzy>(texts, rarity, std::move(patterns), asked);
+  return std::make_unique<Fuzzy>(texts, rarity, std::move(lattices), asked);
 }
 
 }  // namespace tessivar

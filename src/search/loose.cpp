@@ -1,9 +1,9 @@
 // Loose search: a line is a hit when its folded text (fold.h) holds the folded entry, or, for an
-// entry in pinyin, one of the ways to read it (pinyin.h, search/pattern.h).
+// entry in pinyin, one of the ways to read it (pinyin.h, search/lattice.h).
 //
-// Candidates are the lines that hold some spelling of one of each way's positions, the one whose
-// spellings are rarest in the text; each candidate's text is folded and compared. The text is
-// never copied or folded whole.
+// Candidates are the lines that hold some spelling of one of the positions that every way takes
+// one of, those whose spellings are rarest in the text; each candidate's text is folded and
+// compared. The text is never copied or folded whole.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -27,99 +27,88 @@ Span spanOf(const Folded& line, std::size_t at, std::size_t n) {
 
 class Loose : public Matcher {
  public:
-  Loose(const Texts& texts, const Rarity& rarity, std::vector<Pattern> patterns) : texts_(texts) {
-    // The first way is the entry's folded text. A U+FFFD stands for bytes that were not text:
+  Loose(const Texts& texts, const Rarity& rarity, std::vector<Lattice> readings) : texts_(texts) {
+    // The first reading is the entry's folded text. A U+FFFD stands for bytes that were not text:
     // such an entry is in no line. Nor is an entry that folds to nothing, or one that holds a
     // line break: a match never spans two lines.
-    const Pattern& letters = patterns.front();
-    if (letters.empty() || std::any_of(letters.begin(), letters.end(), [](const auto& p) {
+    const Lattice& letters = readings.front();
+    if (letters.edges.empty() ||
+        std::any_of(letters.positions.begin(), letters.positions.end(), [](const auto& p) {
           return p[0] == U'\uFFFD' || p[0] == U'\r' || p[0] == U'\n';
         }))
       return;
-    // Each distinct position of every way, with its spellings and how common they are.
+    // Each distinct position of every reading, with its spellings and how common they are. A
+    // position with no spelling in the code page is in no line: its edges are left out, and
+    // perhaps every way of its reading.
     struct Set {
       std::vector<std::string> spellings;
       std::uint64_t cost = 0;
     };
     std::vector<Set> sets;
     std::map<std::u32string, std::size_t> numbered;
-    std::vector<std::vector<std::size_t>> members;  // of each way that the code page can spell
-    for (std::size_t w = 0; w < patterns.size(); ++w) {
-      std::vector<std::size_t> each;
-      bool spelled = true;
-      for (const std::u32string& position : patterns[w]) {
-        const auto [at, added] = numbered.emplace(position, sets.size());
+    const bool pinyin = readings.size() > 1;
+    for (Lattice& lattice : readings) {
+      std::vector<bool> spelled(lattice.positions.size());
+      for (std::size_t p = 0; p < lattice.positions.size(); ++p) {
+        const auto [at, added] = numbered.emplace(lattice.positions[p], sets.size());
         if (added) {
-          Set set{spellingsOf(texts.codepage, position), 0};
+          Set set{spellingsOf(texts.codepage, lattice.positions[p]), 0};
           set.cost = commonness(set.spellings, rarity);
           sets.push_back(std::move(set));
         }
-        // A position with no spelling in the code page is in no line, nor is the way.
-        if (sets[at->second].spellings.empty()) spelled = false;
-        if (std::find(each.begin(), each.end(), at->second) == each.end())
-          each.push_back(at->second);
+        spelled[p] = !sets[at->second].spellings.empty();
       }
-      if (!spelled) continue;
-      Way way;
-      way.pattern = std::move(patterns[w]);
-      ways_.push_back(std::move(way));
-      members.push_back(std::move(each));
+      Reading reading;
+      reading.lattice = keeping(lattice, spelled);
+      if (reading.lattice.empty()) continue;
+      reading.shortest = shortest(reading.lattice);
+      for (const std::u32string& position : reading.lattice.positions)
+        reading.sets.push_back(numbered.at(position));
+      readings_.push_back(std::move(reading));
     }
-    if (ways_.empty()) return;
-    // The keys: positions that every way has one of, as rare as can be together (the greedy
-    // cover, by cost for each way newly covered). The ways of pinyin often share most positions:
-    // a key for each way on its own made a scan of hundreds of needles.
-    std::vector<bool> key(sets.size(), false), covered(ways_.size(), false);
-    for (std::size_t left = ways_.size(); left > 0;) {
-      std::size_t best = sets.size(), bestCover = 0;
-      for (std::size_t k = 0; k < sets.size(); ++k) {
-        std::size_t cover = 0;
-        for (std::size_t w = 0; w < ways_.size(); ++w)
-          if (!covered[w] && std::find(members[w].begin(), members[w].end(), k) != members[w].end())
-            ++cover;
-        if (cover != 0 &&
-            (best == sets.size() || sets[k].cost * bestCover < sets[best].cost * cover))
-          best = k, bestCover = cover;
-      }
-      key[best] = true;
-      for (std::size_t w = 0; w < ways_.size(); ++w)
-        if (!covered[w] &&
-            std::find(members[w].begin(), members[w].end(), best) != members[w].end()) {
-          covered[w] = true;
-          --left;
-        }
+    if (readings_.empty()) return;
+    // The keys: for each reading, the positions that its every way takes one of, as rare as can
+    // be together.
+    std::vector<bool> key(sets.size(), false);
+    for (const Reading& reading : readings_) {
+      std::vector<std::uint64_t> cost;
+      for (const std::size_t set : reading.sets) cost.push_back(sets[set].cost);
+      for (const std::uint32_t p : cheapestCut(reading.lattice, 0, reading.lattice.last(), cost))
+        key[reading.sets[p]] = true;
     }
-    if (ways_.size() == 1) {
+    if (!pinyin) {
       // The entry's folded text alone: its key stands for it, and each other position is
       // tested by substring search, the rarest first.
-      std::vector<std::size_t> order = members[0];
-      std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::pair(!key[a], sets[a].cost) < std::pair(!key[b], sets[b].cost);
-      });
-      for (std::size_t r = 1; r < order.size(); ++r)
-        ways_[0].others.push_back(sets[order[r]].spellings);
+      std::vector<std::size_t> order;
+      for (const std::size_t set : readings_[0].sets)
+        if (!key[set]) order.push_back(set);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return sets[a].cost < sets[b].cost; });
+      for (const std::size_t set : order) others_.push_back(sets[set].spellings);
     } else {
-      // Ways in pinyin, whose positions may have hundreds of spellings each: every position of
-      // every way is tested by presence_, the rarest first when there are more than it tells
-      // apart.
+      // Readings in pinyin, whose positions may have hundreds of spellings each: every position
+      // is tested by presence_, the rarest first when there are more than it tells apart.
       std::vector<std::size_t> order(sets.size());
       for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
       std::stable_sort(order.begin(), order.end(),
                        [&](std::size_t a, std::size_t b) { return sets[a].cost < sets[b].cost; });
-      std::vector<std::size_t> bit(sets.size());
+      std::vector<std::uint64_t> bit(sets.size(), 0);
       std::vector<std::vector<std::string>> tested;
       for (const std::size_t k : order) {
-        bit[k] = tested.size();
+        bit[k] = Presence::bit(tested.size());
         tested.push_back(sets[k].spellings);
       }
       presence_.emplace(tested);
-      for (std::size_t w = 0; w < ways_.size(); ++w)
-        for (const std::size_t k : members[w]) ways_[w].need |= Presence::bit(bit[k]);
+      for (Reading& reading : readings_) {
+        for (const Lattice::Edge& edge : reading.lattice.edges)
+          reading.need.push_back(bit[reading.sets[edge.position]]);
+        for (const std::uint32_t e : needed(reading.lattice)) reading.common |= reading.need[e];
+      }
     }
     std::vector<std::vector<std::string>> scanned;
     for (std::size_t k = 0; k < sets.size(); ++k)
       if (key[k]) scanned.push_back(std::move(sets[k].spellings));
-    for (const Way& way : ways_) patterns_.push_back(way.pattern);
+    for (const Reading& reading : readings_) lattices_.push_back(reading.lattice);
     scan_.emplace(std::move(scanned), rarity, texts.codepage);
     // A common syllable has hundreds of characters, and the one-pass scan then stops at most
     // lines: every line is tested by presence_ instead.
@@ -138,9 +127,9 @@ class Loose : public Matcher {
       if (texts_.codepage.spellsOnce() && !holdsAWay(all.substr(line.start, line.end - line.start)))
         continue;
       // The others are folded whole, and only a hit character by character.
-      if (firstMatch(patterns_, foldedLine(texts_, line, false).text, 0).length == 0) continue;
+      if (firstMatch(lattices_, foldedLine(texts_, line, false).text, 0).length == 0) continue;
       const Folded each = foldedLine(texts_, line, true);
-      const Match match = firstMatch(patterns_, each.text, 0);
+      const Match match = firstMatch(lattices_, each.text, 0);
       return Hit{line,
                  0,
                  {match.length == 0 ? Span{line.start, line.start}
@@ -154,40 +143,54 @@ class Loose : public Matcher {
     std::vector<Span> spans;
     if (!scan_) return spans;
     const Folded folded = foldedLine(texts_, line, true);
-    for (Match m = firstMatch(patterns_, folded.text, 0); m.length != 0;
-         m = firstMatch(patterns_, folded.text, m.at + m.length))
+    for (Match m = firstMatch(lattices_, folded.text, 0); m.length != 0;
+         m = firstMatch(lattices_, folded.text, m.at + m.length))
       spans.push_back(spanOf(folded, m.at, m.length));
     return spans;
   }
 
  private:
-  // One way to read the entry, and what a line must hold to match it, besides its key.
-  struct Way {
-    Pattern pattern;
-    // The spellings of each of the other positions of the entry's folded text, the rarest first.
-    std::vector<std::vector<std::string>> others;
-    // The sets of presence_ for the positions of the way, when the entry has ways in pinyin.
-    std::uint64_t need = 0;
+  // One reading of the entry, and what a line must hold to match it.
+  struct Reading {
+    Lattice lattice;                  // without the positions that the code page can't spell
+    std::size_t shortest = 0;         // the fewest positions of a way
+    std::vector<std::size_t> sets;    // the set of each of its positions
+    std::vector<std::uint64_t> need;  // the bit of presence_ of each edge (0: not tested)
+    std::uint64_t common = 0;         // those of the edges that every way takes
   };
 
-  // Whether `text` holds some spelling of each of some way's other positions, anywhere: a quick
-  // test that no hit fails.
+  // Whether `text` may hold some way: a spelling of each of its positions, anywhere. A quick test
+  // that no hit fails.
   bool holdsAWay(std::string_view text) const {
-    const std::uint64_t held = presence_ ? presence_->held(text) : 0;
-    return std::any_of(ways_.begin(), ways_.end(), [&](const Way& way) {
-      if ((held & way.need) != way.need) return false;
-      for (const std::vector<std::string>& spellings : way.others)
+    if (!presence_) {
+      // The folded text alone: each other position by substring search.
+      for (const std::vector<std::string>& spellings : others_)
         if (std::none_of(spellings.begin(), spellings.end(), [&](const std::string& s) {
               return text.find(s) != std::string_view::npos;
             }))
           return false;
       return true;
+    }
+    const std::uint64_t held = presence_->held(text);
+    // Most lines lack a position that every way takes: told by one mask, where following the
+    // graph for every line of large.txt took half as long again as the whole search.
+    // Each folded character is at least one stored byte, so a line too short for every way
+    // holds none.
+    return std::any_of(readings_.begin(), readings_.end(), [&](const Reading& reading) {
+      return text.size() >= reading.shortest && (held & reading.common) == reading.common &&
+             (reading.lattice.chain() ||
+              reaches(reading.lattice, 0, reading.lattice.last(), [&](std::uint32_t e) {
+                return (held & reading.need[e]) == reading.need[e];
+              }));
     });
   }
 
   const Texts& texts_;
-  std::vector<Way> ways_;          // those that the code page can spell
-  std::vector<Pattern> patterns_;  // theirs, for firstMatch()
+  std::vector<Reading> readings_;  // those that the code page can spell
+  std::vector<Lattice> lattices_;  // theirs, for firstMatch()
+  // The spellings of each of the other positions of the entry's folded text, the rarest first,
+  // when it is the only reading.
+  std::vector<std::vector<std::string>> others_;
   std::optional<Presence> presence_;
   bool everyLine_ = false;       // every line is a candidate, not only those with a key
   std::optional<KeyScan> scan_;  // for the keys; none: the entry is in no line
@@ -198,7 +201,7 @@ class Loose : public Matcher {
 
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry) {
-  return std::make_unique<Loose>(texts, rarity, patternsOf(entry));
+  return std::make_unique<Loose>(texts, rarity, latticesOf(entry));
 }
 
 }  // namespace tessivar

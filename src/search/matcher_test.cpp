@@ -99,6 +99,32 @@ TEST(MatcherTest, HitsAndMarks) {
   }
 }
 
+// An entry in pinyin run together that splits in many ways (each xian is xian or xi an, changan
+// chang an or chan gan, fangan fang an or fan gan, tianan three ways: 192 in all) finds its line
+// loosely, and fuzzily with a syllable wrong, whichever of them it is.
+TEST(MatcherTest, PinyinThatSplitsManyWays) {
+  const Texts texts = testing::textsOf("【西安】\n西安先贤先生长安方案天安门\n先贤\n");
+  const Rarity rarity = rarityOf(texts.all());
+  const std::string line = "西安先贤先生长安方案天安门";
+  const struct {
+    const char* entry;
+    std::vector<Seen> loose;
+    std::vector<Seen> fuzzy;
+  } cases[] = {
+      {"xianxianxianxianshengchanganfangantiananmen", {{1, line}}, {{1, line}}},
+      {"xianxianxianxianshengchanganfangantiananmin", {}, {{1, line}}},
+      {"xianxian", {{1, "西安先"}, {2, "先贤"}}, {{1, "西安先"}, {2, "先贤"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hitsOf(texts, Source(looseMatcher(texts, rarity, c.entry), Order::kFile)), c.loose)
+        << c.entry;
+    EXPECT_EQ(hitsOf(texts, Source(fuzzyMatcher(texts, rarity, c.entry, std::nullopt),
+                                   Order::kFile)),
+              c.fuzzy)
+        << c.entry;
+  }
+}
+
 TEST(MatcherTest, FuzzyBudget) {
   const struct {
     std::size_t length;

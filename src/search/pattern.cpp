@@ -1,6 +1,7 @@
 #include "search/pattern.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_set>
 
 #include "fold/fold.h"
@@ -9,30 +10,28 @@
 
 namespace tessivar {
 
-Pattern patternOf(std::u32string_view text) {
-  Pattern out;
-  for (const char32_t c : text) out.emplace_back(1, c);
-  return out;
-}
-
-std::vector<Pattern> patternsOf(std::string_view entry) {
-  std::vector<Pattern> out{patternOf(folded(entry))};
-  for (Pattern& way : pinyinPatterns(entry)) out.push_back(std::move(way));
-  return out;
-}
-
-Match firstMatch(const std::vector<Pattern>& patterns, std::u32string_view text, std::size_t from) {
-  for (std::size_t at = from; at < text.size(); ++at) {
-    std::size_t longest = 0;
-    for (const Pattern& pattern : patterns) {
-      if (pattern.size() <= longest || pattern.size() > text.size() - at) continue;
-      std::size_t k = 0;
-      while (k < pattern.size() && admits(pattern[k], text[at + k])) ++k;
-      if (k == pattern.size()) longest = k;
+std::vector<Lattice> latticesOf(std::string_view entry) {
+  std::vector<Lattice> out{chainOf(folded(entry))};
+  const std::optional<PinyinGraph> graph = pinyinGraph(entry);
+  if (!graph) return out;
+  std::map<Syllable, std::u32string> characters;  // of each syllable, made once
+  std::vector<Step> steps;
+  for (const PinyinGraph::Step& step : graph->steps) {
+    std::u32string position;
+    if (!step.token.syllable) {
+      position.assign(1, step.token.character);
+    } else {
+      const auto [at, added] = characters.try_emplace(*step.token.syllable);
+      if (added) at->second = charactersOf(*step.token.syllable);
+      position = at->second;
     }
-    if (longest != 0) return {at, longest};
+    steps.push_back({static_cast<std::uint32_t>(step.from), static_cast<std::uint32_t>(step.to),
+                     std::move(position)});
   }
-  return {std::u32string_view::npos, 0};
+  // A syllable that no character reads in its tone leaves its steps out, and perhaps every way.
+  if (Lattice pinyin = latticeOf(graph->nodes, steps); !pinyin.empty())
+    out.push_back(std::move(pinyin));
+  return out;
 }
 
 std::vector<std::string> spellingsOf(const Codepage& codepage, const std::u32string& position) {

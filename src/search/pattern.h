@@ -1,5 +1,5 @@
-// Patterns of loose and fuzzy search: an entry as the folded characters that may stand at each
-// of its positions, in each of the ways it may be read.
+// What loose and fuzzy search look for: an entry read every way it may be, and the spellings of
+// its positions in the text.
 #pragma once
 
 #include <algorithm>
@@ -12,33 +12,14 @@
 #include "anthology/texts.h"
 #include "platform/codepage.h"
 #include "search/find.h"
+#include "search/lattice.h"
 
 namespace tessivar {
 
-// For each position, the folded characters (fold.h) that may stand there, sorted, each once.
-using Pattern = std::vector<std::u32string>;
-
-// The ways to read `entry` (UTF-8): first its folded text, a character at each position (empty
-// when it folds to nothing), then each way to read it as pinyin (pinyin.h), if any.
-std::vector<Pattern> patternsOf(std::string_view entry);
-
-// The folded text `text`, a character at each position.
-Pattern patternOf(std::u32string_view text);
-
-// Whether `c` may stand at `position` of a pattern.
-inline bool admits(const std::u32string& position, char32_t c) {
-  return position.size() == 1 ? position[0] == c
-                              : std::binary_search(position.begin(), position.end(), c);
-}
-
-// The first offset at or after `from` in `text` where one of `patterns` (none empty) matches, each
-// of its positions admitting the character there, and the length of the longest that matches
-// there; {npos, 0} when none does.
-struct Match {
-  std::size_t at;
-  std::size_t length;
-};
-Match firstMatch(const std::vector<Pattern>& patterns, std::u32string_view text, std::size_t from);
+// The ways to read `entry` (UTF-8): first its folded text as a chain (with no edges when it folds
+// to nothing), then, if it may be read as pinyin (pinyin.h), the graph of those ways, each
+// syllable a position of the characters that read it.
+std::vector<Lattice> latticesOf(std::string_view entry);
 
 // Every spelling in `codepage` of the characters that fold to those of `position`, each once;
 // empty when none has one.

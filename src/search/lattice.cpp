@@ -1,0 +1,172 @@
+#include "search/lattice.h"
+
+#include <map>
+#include <numeric>
+
+namespace tessivar {
+
+Lattice latticeOf(std::size_t nodes, const std::vector<Step>& steps) {
+  Lattice out;
+  if (nodes == 0) return out;
+  // The nodes that can be reached from node 0, and those from which the last can be: the steps
+  // between two such nodes are on some path.
+  std::vector<const Step*> sorted;
+  for (const Step& step : steps)
+    if (!step.position.empty() && step.from < step.to && step.to < nodes) sorted.push_back(&step);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Step* a, const Step* b) {
+    return std::pair(a->from, a->to) < std::pair(b->from, b->to);
+  });
+  std::vector<bool> ahead(nodes, false), behind(nodes, false);
+  ahead[0] = true;
+  for (const Step* step : sorted)
+    if (ahead[step->from]) ahead[step->to] = true;
+  behind[nodes - 1] = true;
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
+    if (behind[(*it)->to]) behind[(*it)->from] = true;
+  if (!ahead[nodes - 1]) return out;
+  std::vector<std::uint32_t> number(nodes, 0);
+  std::uint32_t count = 0;
+  for (std::size_t v = 0; v < nodes; ++v)
+    if (ahead[v] && behind[v]) number[v] = count++;
+  std::map<std::u32string, std::uint32_t> numbered;
+  for (const Step* step : sorted) {
+    if (!ahead[step->from] || !behind[step->to]) continue;
+    const auto [at, added] =
+        numbered.emplace(step->position, static_cast<std::uint32_t>(out.positions.size()));
+    if (added) out.positions.push_back(step->position);
+    out.edges.push_back({number[step->from], number[step->to], at->second});
+  }
+  out.out.assign(count + 1, 0);
+  out.inAt.assign(count + 1, 0);
+  for (const Lattice::Edge& edge : out.edges) {
+    ++out.out[edge.from + 1];
+    ++out.inAt[edge.to + 1];
+  }
+  std::partial_sum(out.out.begin(), out.out.end(), out.out.begin());
+  std::partial_sum(out.inAt.begin(), out.inAt.end(), out.inAt.begin());
+  out.in.resize(out.edges.size());
+  std::vector<std::uint32_t> filled(out.inAt.begin(), out.inAt.end() - 1);
+  for (std::uint32_t e = 0; e < out.edges.size(); ++e) out.in[filled[out.edges[e].to]++] = e;
+  return out;
+}
+
+Lattice chainOf(std::u32string_view text) {
+  std::vector<Step> steps;
+  for (std::uint32_t k = 0; k < text.size(); ++k) steps.push_back({k, k + 1, std::u32string(1, text[k])});
+  return latticeOf(text.size() + 1, steps);
+}
+
+Lattice keeping(const Lattice& lattice, const std::vector<bool>& keep) {
+  std::vector<Step> steps;
+  for (const Lattice::Edge& edge : lattice.edges)
+    if (keep[edge.position]) steps.push_back({edge.from, edge.to, lattice.at(edge)});
+  return latticeOf(lattice.nodes(), steps);
+}
+
+std::size_t shortest(const Lattice& lattice) {
+  return fewestRefused(lattice, [](std::uint32_t) { return false; });
+}
+
+std::vector<std::uint32_t> narrows(const Lattice& lattice) {
+  std::vector<std::uint32_t> out;
+  if (lattice.empty()) return out;
+  // A node that no edge jumps over: every path, which goes from node to later node, passes it.
+  std::uint32_t reach = 0;  // the furthest node that an edge from an earlier node goes to
+  std::size_t e = 0;
+  for (std::uint32_t v = 0; v < lattice.nodes(); ++v) {
+    for (; e < lattice.edges.size() && lattice.edges[e].from < v; ++e)
+      reach = std::max(reach, lattice.edges[e].to);
+    if (reach <= v) out.push_back(v);
+  }
+  return out;
+}
+
+std::vector<std::uint32_t> needed(const Lattice& lattice) {
+  std::vector<std::uint32_t> out;
+  const std::vector<std::uint32_t> narrow = narrows(lattice);
+  // An edge on every path goes between two nodes on every path, with no other beside it.
+  for (std::size_t k = 0; k + 1 < narrow.size(); ++k)
+    if (lattice.out[narrow[k] + 1] - lattice.out[narrow[k]] == 1 &&
+        lattice.edges[lattice.out[narrow[k]]].to == narrow[k + 1])
+      out.push_back(lattice.out[narrow[k]]);
+  return out;
+}
+
+std::vector<std::uint32_t> cheapestCut(const Lattice& lattice, std::uint32_t a, std::uint32_t b,
+                                       const std::vector<std::uint64_t>& cost) {
+  std::vector<std::uint32_t> best;
+  std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
+  // Every path from a to b goes from a node before w to one at or after it exactly once.
+  for (std::uint32_t w = a + 1; w <= b; ++w) {
+    std::vector<std::uint32_t> cut;
+    std::uint64_t sum = 0;
+    for (std::uint32_t e = lattice.out[a]; e < lattice.out[w]; ++e) {
+      const Lattice::Edge& edge = lattice.edges[e];
+      if (edge.to < w || edge.to > b) continue;
+      if (std::find(cut.begin(), cut.end(), edge.position) != cut.end()) continue;
+      cut.push_back(edge.position);
+      sum += cost[edge.position];
+    }
+    if (sum < least || best.empty()) {
+      least = sum;
+      best = std::move(cut);
+    }
+  }
+  return best;
+}
+
+namespace {
+
+// The length of the longest path of `lattice` that matches `text` from its start; 0 when none.
+std::size_t longestAt(const Lattice& lattice, std::u32string_view text) {
+  if (lattice.chain()) {
+    // One way: compared position by position.
+    const std::size_t n = lattice.edges.size();
+    if (n > text.size()) return 0;
+    for (std::size_t k = 0; k < n; ++k)
+      if (!admits(lattice.at(lattice.edges[k]), text[k])) return 0;
+    return n;
+  }
+  // Most places start no way: told before any set is made.
+  if (text.empty() || std::none_of(lattice.edges.begin() + lattice.out[0],
+                                   lattice.edges.begin() + lattice.out[1],
+                                   [&](const auto& edge) { return admits(lattice.at(edge), text[0]); }))
+    return 0;
+  // The nodes that the text so far leads to, each once: a set of states, moved on by each
+  // character.
+  thread_local std::vector<std::uint32_t> states, next;
+  thread_local std::vector<std::uint8_t> seen;
+  seen.assign(lattice.nodes(), 0);
+  states.assign(1, 0);
+  std::size_t longest = 0;
+  for (std::size_t k = 0; k < text.size() && !states.empty(); ++k) {
+    next.clear();
+    for (const std::uint32_t v : states)
+      for (std::uint32_t e = lattice.out[v]; e < lattice.out[v + 1]; ++e) {
+        const Lattice::Edge& edge = lattice.edges[e];
+        if (!seen[edge.to] && admits(lattice.at(edge), text[k])) {
+          seen[edge.to] = 1;
+          next.push_back(edge.to);
+        }
+      }
+    for (const std::uint32_t v : next) seen[v] = 0;
+    if (std::find(next.begin(), next.end(), lattice.last()) != next.end()) longest = k + 1;
+    states.swap(next);
+  }
+  return longest;
+}
+
+}  // namespace
+
+Match firstMatch(const std::vector<Lattice>& lattices, std::u32string_view text, std::size_t from) {
+  for (std::size_t at = from; at < text.size(); ++at) {
+    std::size_t longest = 0;
+    for (const Lattice& lattice : lattices)
+      if (!lattice.empty() && !lattice.edges.empty())
+        longest = std::max(longest, longestAt(lattice, text.substr(at)));
+    if (longest != 0) return {at, longest};
+  }
+  return {std::u32string_view::npos, 0};
+}
+
+}  // namespace tessivar

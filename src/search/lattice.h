@@ -1,0 +1,130 @@
+// An entry read every way it may be, as one graph: each way a path through it, each step of a path
+// one position of the way. A run of letters that splits into syllables in many ways makes a graph
+// that grows with its length, where its ways, listed one by one, grow exponentially.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessivar {
+
+// A graph whose paths from node 0 to the last node are the ways to read an entry, each edge one
+// position of a way: the folded characters (fold.h) that may stand there. Every edge goes from a
+// node to a later one, and every node is on some path. A graph with no nodes has no way.
+struct Lattice {
+  struct Edge {
+    std::uint32_t from;
+    std::uint32_t to;
+    std::uint32_t position;  // into positions
+  };
+  std::vector<std::u32string> positions;  // each sorted, each once; no two the same
+  std::vector<Edge> edges;                 // by from, then by to
+  std::vector<std::uint32_t> out;          // the edges from node v: [out[v], out[v + 1])
+  std::vector<std::uint32_t> in;           // the edges into each node, as indices, by to
+  std::vector<std::uint32_t> inAt;         // those into node v: in[inAt[v]] to in[inAt[v + 1]]
+
+  std::uint32_t nodes() const { return static_cast<std::uint32_t>(out.empty() ? 0 : out.size() - 1); }
+  std::uint32_t last() const { return nodes() - 1; }
+  bool empty() const { return nodes() == 0; }
+  const std::u32string& at(const Edge& edge) const { return positions[edge.position]; }
+  // Whether the graph is one way: node k to k + 1 only.
+  bool chain() const { return edges.size() + 1 == nodes(); }
+};
+
+// An edge as it is given to latticeOf(): from < to.
+struct Step {
+  std::uint32_t from;
+  std::uint32_t to;
+  std::u32string position;  // sorted, each once
+};
+
+// The graph of `steps` over `nodes` nodes: a step with no characters, or on no path from node 0 to
+// node nodes - 1, is left out, and the nodes that are left are numbered afresh, in order. Empty
+// when no path is left (nodes < 1).
+Lattice latticeOf(std::size_t nodes, const std::vector<Step>& steps);
+
+// `text`, a character at each position: a chain of text.size() edges.
+Lattice chainOf(std::u32string_view text);
+
+// `lattice` with only the edges whose positions `keep` holds (indexed by position).
+Lattice keeping(const Lattice& lattice, const std::vector<bool>& keep);
+
+// Whether `c` may stand at `position`.
+inline bool admits(const std::u32string& position, char32_t c) {
+  return position.size() == 1 ? position[0] == c
+                              : std::binary_search(position.begin(), position.end(), c);
+}
+
+// The fewest edges on a path from node 0 to the last: the shortest way.
+std::size_t shortest(const Lattice& lattice);
+
+// The nodes that every path passes, in order, node 0 and the last among them.
+std::vector<std::uint32_t> narrows(const Lattice& lattice);
+
+// The edges that every path takes, by index: each the only edge between two nodes in a row of
+// narrows().
+std::vector<std::uint32_t> needed(const Lattice& lattice);
+
+// Of the sets of edges that every path from node `a` to node `b` (a < b, both narrows()) takes one
+// of, those that cross between two nodes in a row, the one whose positions together cost least
+// by `cost` (indexed by position): its positions, each once.
+std::vector<std::uint32_t> cheapestCut(const Lattice& lattice, std::uint32_t a, std::uint32_t b,
+                                       const std::vector<std::uint64_t>& cost);
+
+// The first offset at or after `from` in `text` where a path of one of `lattices` matches, each
+// of its edges admitting the character there, and the length of the longest that matches there;
+// {npos, 0} when none does.
+struct Match {
+  std::size_t at;
+  std::size_t length;
+};
+Match firstMatch(const std::vector<Lattice>& lattices, std::u32string_view text, std::size_t from);
+
+// Whether some path from node `a` to node `b` takes only edges that `usable(edge index)` admits.
+template <typename Usable>
+bool reaches(const Lattice& lattice, std::uint32_t a, std::uint32_t b, Usable usable) {
+  if (b - a < 64) {
+    // The nodes reached, as bits from node a: the graph of an entry of a few syllables.
+    std::uint64_t reached = 1;
+    for (std::uint32_t e = lattice.out[a]; e < lattice.out[b]; ++e) {
+      const Lattice::Edge& edge = lattice.edges[e];
+      if ((reached >> (edge.from - a)) == 0) return false;  // no node from here on is reached
+      if ((reached >> (edge.from - a) & 1) && edge.to <= b && usable(e))
+        reached |= std::uint64_t{1} << (edge.to - a);
+    }
+    return (reached >> (b - a) & 1) != 0;
+  }
+  thread_local std::vector<std::uint8_t> reached;
+  reached.assign(lattice.nodes(), 0);
+  reached[a] = 1;
+  std::uint32_t furthest = a;  // the furthest node reached
+  for (std::uint32_t e = lattice.out[a]; e < lattice.out[b]; ++e) {
+    const Lattice::Edge& edge = lattice.edges[e];
+    if (edge.from > furthest) return false;  // no node from here on is reached
+    if (reached[edge.from] && edge.to <= b && usable(e)) {
+      reached[edge.to] = 1;
+      furthest = std::max(furthest, edge.to);
+    }
+  }
+  return reached[b] != 0;
+}
+
+// The fewest edges that `usable(edge index)` refuses on any path from node 0 to the last.
+template <typename Usable>
+std::size_t fewestRefused(const Lattice& lattice, Usable usable) {
+  thread_local std::vector<std::uint32_t> fewest;
+  fewest.assign(lattice.nodes(), std::numeric_limits<std::uint32_t>::max());
+  fewest[0] = 0;
+  for (std::uint32_t e = 0; e < lattice.edges.size(); ++e) {
+    const Lattice::Edge& edge = lattice.edges[e];
+    const std::uint32_t through = fewest[edge.from] + (usable(e) ? 0 : 1);
+    fewest[edge.to] = std::min(fewest[edge.to], through);
+  }
+  return fewest[lattice.last()];
+}
+
+}  // namespace tessivar
