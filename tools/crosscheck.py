@@ -29,10 +29,11 @@ With --query the entries are given on the command line as -q, all at once, inste
 preamble, no prompts, no question; the exit status must say whether anything was found. The
 program then runs a second time with -c, whose numbers must be the model's.
 
-With --pinyin as well (not with --fuzzy), some entries are a fragment of a line typed in pinyin,
-a reading of each character picked at random from Unicode's Unihan database (the file
-Unihan_Readings.txt.bz2 given, read here, not the program's table): apart, with or without tone
-numbers, or run together without tones, in capitals now and then. A line is then a hit when its
+With --pinyin as well (not with --fuzzy), some entries are a fragment of a line (up to four
+characters, now and then sixteen) typed in pinyin, a reading of each character picked at random
+from Unicode's Unihan database (the file Unihan_Readings.txt.bz2 given, read here, not the
+program's table): apart, with or without tone numbers, or run together without tones, in
+capitals now and then. A line is then a hit when its
 folded text holds the folded entry, or when some run of its folded characters has readings that
 spell the entry: syllable by syllable when apart, or letter by letter when run together (a
 reading without a vowel only as the whole entry).
@@ -353,7 +354,9 @@ def main():
             # Typed otherwise: traditional characters, full-width letters, no punctuation.
             entries[-1] = "".join(chr(traditional.get(ord(ch), ord(ch))) for ch in entries[-1]
                                   if unicodedata.category(ch)[0] != "P")
-        fragment = [readings.get(ch) for ch in fold(line[rng.randrange(len(line)):])[:4]] \
+        # Up to four characters, and now and then sixteen: run together, those split in many ways.
+        most = rng.choice((4, 4, 4, 16))
+        fragment = [readings.get(ch) for ch in fold(line[rng.randrange(len(line)):])[:most]] \
             if readings and line else []
         if fragment and all(fragment) and rng.random() < 0.5:
             # In pinyin: a reading of each character, written one of the usual ways.
