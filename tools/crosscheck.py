@@ -32,8 +32,8 @@ program then runs a second time with -c, whose numbers must be the model's.
 With --pinyin as well (not with --fuzzy), some entries are a fragment of a line (up to four
 characters, now and then sixteen) typed in pinyin, a reading of each character picked at random
 from Unicode's Unihan database (the file Unihan_Readings.txt.bz2 given, read here, not the
-program's table): apart, with or without tone numbers, or run together without tones, in
-capitals now and then. A line is then a hit when its
+program's table): apart, with tone numbers, tone marks or neither, or run together without
+tones, in capitals now and then. A line is then a hit when its
 folded text holds the folded entry, or when some run of its folded characters has readings that
 spell the entry: syllable by syllable when apart, or letter by letter when run together (a
 reading without a vowel only as the whole entry).
@@ -116,10 +116,36 @@ def make_fold(table_path):
     return fold, {v: k for k, v in simple.items()}
 
 
+TONES = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0300": 4}
+
+
+def marked(letters, tone):
+    """A syllable with its tone marked where pinyin marks it: on a or e, on the o of ou, else on
+    the last vowel; ü for v. A syllable without a vowel, or in the neutral tone, is written as it
+    is, with its tone number."""
+    vowels = [k for k, ch in enumerate(letters) if ch in "aeiouv"]
+    if not vowels or tone == 5:
+        return f"{letters}{tone}"
+    at = next((letters.find(v) for v in ("a", "e", "ou") if v in letters), vowels[-1])
+    mark = [m for m, t in TONES.items() if t == tone][0]
+    written = letters[:at + 1] + mark + letters[at + 1:]
+    return unicodedata.normalize("NFC", written.replace("v", "u\u0308"))
+
+
+def unmarked(entry):
+    """An entry typed apart with tone marks, as tone numbers after each syllable."""
+    words = []
+    for word in entry.split(" "):
+        d = unicodedata.normalize("NFD", word)
+        tone = next((t for m, t in TONES.items() if m in d), "")
+        words.append("".join(ch for ch in d if ch not in TONES).replace("u\u0308", "v") + str(tone))
+    return " ".join(words)
+
+
 def make_readings(path, fold):
     """The readings of each folded character: (letters, tone) pairs, ü written v, ê as e, tone 5
     for the neutral tone, from the fields kMandarin, kHanyuPinyin, kXHC1983 and kTGHZ2013."""
-    tones = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0300": 4}
+    tones = TONES
     readings = {}
     with bz2.open(path, "rt", encoding="utf-8") as f:
         for line in f:
@@ -201,9 +227,10 @@ def found(lines, entry, fold, fuzzy, readings=None):
     wanted = fold(entry)
     if not fuzzy:
         hit = lambda text: wanted in text  # noqa: E731
-        if readings and re.fullmatch(r"([a-z]+[0-5]?[ ']?)+", entry.lower()):
+        typed = unmarked(entry.lower()) if readings else ""
+        if readings and re.fullmatch(r"([a-z]+[0-5]?[ ']?)+", typed):
             runs = [(letters, 0 if not tone else 5 if tone == "0" else int(tone))
-                    for letters, tone in re.findall(r"([a-z]+)([0-5]?)", entry.lower())]
+                    for letters, tone in re.findall(r"([a-z]+)([0-5]?)", typed)]
             hit = lambda text: wanted in text or spelled(text, runs, readings)  # noqa: E731
         return [i for i, line in enumerate(lines) if hit(fold(line.rstrip("\n")))]
     # U+FFFD, bytes that were not text, matches no character: a lone surrogate is in no line.
@@ -361,8 +388,10 @@ def main():
         if fragment and all(fragment) and rng.random() < 0.5:
             # In pinyin: a reading of each character, written one of the usual ways.
             picked = [rng.choice(sorted(each)) for each in fragment]
-            style = rng.randrange(4)
-            if style == 0:
+            style = rng.randrange(5)
+            if style == 4:
+                entries[-1] = " ".join(marked(letters, tone) for letters, tone in picked)
+            elif style == 0:
                 entries[-1] = " ".join(letters for letters, _ in picked)
             elif style == 1:
                 entries[-1] = " ".join(f"{letters}{tone}" for letters, tone in picked)
