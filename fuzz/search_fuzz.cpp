@@ -30,9 +30,9 @@
 #include "anthology/read.h"
 #include "codepages.h"
 #include "fold/fold.h"
+#include "pinyin/pinyin.h"
 #include "search/find.h"
 #include "search/matcher.h"
-#include "pinyin/pinyin.h"
 
 namespace {
 

@@ -159,7 +159,11 @@ std::optional<PinyinGraph> pinyinGraph(std::string_view entry) {
     if (run.empty()) return;
     letters = true;
     const std::vector<RunStep> steps = splits(run, number);
-    if (steps.empty()) whole = false;
+    if (steps.empty()) {
+      whole = false;  // the entry is then no pinyin
+      run.clear();
+      return;
+    }
     std::vector<std::size_t> node(run.size() + 1, 0);
     node[0] = at;
     std::vector<bool> used(run.size() + 1, false);
@@ -211,10 +215,8 @@ std::optional<PinyinGraph> pinyinGraph(std::string_view entry) {
   }
   close(0);
   if (!letters || !whole) return std::nullopt;
-  // The steps of a run were made in order of their offsets; a character's after its run's.
-  std::stable_sort(graph.steps.begin(), graph.steps.end(), [](const auto& a, const auto& b) {
-    return a.from != b.from ? a.from < b.from : a.to > b.to;
-  });
+  // The steps are in the order the graph promises as they are made: a run's by offset, the longer
+  // first, and the nodes numbered in the order of the offsets they stand for.
   return graph;
 }
 

@@ -59,7 +59,7 @@ TEST(PinyinTest, ReadsEachWayOfWriting) {
       {"hm", "hm"},
       {"ń", "n2"},
       {"jing４ ye４", "jing4 ye4"},  // full-width tone digits
-      {"ɡuɑng", "guang | gu ang"},  // the printed forms of a and g
+      {"ɡuɑng", "guang | gu ang"},   // the printed forms of a and g
       {"ế ề", "e2 e4"},
   };
   for (const auto& c : cases) EXPECT_EQ(written(pinyinWays(c.entry)), c.ways) << c.entry;

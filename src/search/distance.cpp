@@ -126,6 +126,7 @@ std::optional<Nearest> nearestInGraph(const Lattice& pattern, std::u32string_vie
 }  // namespace
 
 std::optional<Nearest> nearest(const Lattice& pattern, std::u32string_view text, unsigned most) {
+  if (pattern.edges.empty()) return std::nullopt;
   if (!pattern.chain()) return nearestInGraph(pattern, text, most);
   return nearestBy(pattern.edges.size(), text, most, [&](std::size_t i, char32_t c) {
     return admits(pattern.at(pattern.edges[i]), c);

@@ -25,10 +25,11 @@ struct Nearest {
 // same as an edge when its position admits it), when that distance is at most `most`; else
 // nullopt. Among stretches at that distance, the one that starts first, and of those the longest:
 // where the pattern's last character is replaced rather than left out, the replacement is
-// covered. `most` must be less than shortest(pattern), so that the stretch is never empty. For a
-// chain, takes time in proportion to text.size() times (most + 1) on most texts, and never more
-// than text.size() times its length; for another graph, text.size() times its nodes and edges.
-// Memory in proportion to its nodes.
+// covered. `most` must be less than shortest(pattern), so that the stretch is never empty; a
+// graph with no edges is near no stretch. Takes time in proportion to text.size() times (most + 1)
+// on most texts for a chain (a cut-off leaves out the rows beyond the bound), and about that many
+// nodes and their edges for another graph; never more than text.size() times its nodes plus
+// edges. Memory in proportion to its nodes.
 std::optional<Nearest> nearest(const Lattice& pattern, std::u32string_view text, unsigned most);
 
 }  // namespace tessivar

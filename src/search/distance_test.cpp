@@ -10,20 +10,29 @@
 namespace tessivar {
 namespace {
 
-// The edit distance between two whole texts, by the plain dynamic programme.
-unsigned distance(std::u32string_view a, std::u32string_view b) {
+// A pattern as the characters that each of its positions admits.
+using Positions = std::vector<std::u32string>;
+
+Positions positionsOf(std::u32string_view text) {
+  Positions out;
+  for (const char32_t c : text) out.emplace_back(1, c);
+  return out;
+}
+
+// The edit distance between a pattern and a whole text, by the plain dynamic programme.
+unsigned distance(const Positions& a, std::u32string_view b) {
   std::vector<std::vector<unsigned>> d(a.size() + 1, std::vector<unsigned>(b.size() + 1));
   for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = static_cast<unsigned>(i);
   for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = static_cast<unsigned>(j);
   for (std::size_t i = 1; i <= a.size(); ++i)
     for (std::size_t j = 1; j <= b.size(); ++j)
-      d[i][j] = std::min(
-          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1] ? 1 : 0)});
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (a[i - 1].find(b[j - 1]) == a[i - 1].npos ? 1 : 0)});
   return d[a.size()][b.size()];
 }
 
 // nearest() by trying every stretch of the text, in the order of preference it promises.
-std::optional<Nearest> byEveryStretch(std::u32string_view pattern, std::u32string_view text,
+std::optional<Nearest> byEveryStretch(const Positions& pattern, std::u32string_view text,
                                       unsigned most) {
   std::optional<Nearest> best;
   for (std::size_t start = 0; start < text.size(); ++start)
@@ -34,6 +43,11 @@ std::optional<Nearest> byEveryStretch(std::u32string_view pattern, std::u32strin
         best = Nearest{cost, start, end};
     }
   return best;
+}
+
+std::optional<Nearest> byEveryStretch(std::u32string_view pattern, std::u32string_view text,
+                                      unsigned most) {
+  return byEveryStretch(positionsOf(pattern), text, most);
 }
 
 TEST(DistanceTest, Cases) {
@@ -84,53 +98,57 @@ TEST(DistanceTest, AgreesWithEveryStretch) {
   }
 }
 
-// Random graphs (at each of a few joints, two or three choices of one position or two, each a
-// letter, those of two sharing the node between) against every stretch measured against every
-// way in turn: the nearest of the ways, by the same order of preference.
+// Random graphs of up to 16 nodes (a step from each node to the next, and now and then one that
+// jumps up to three ahead; a position of one letter or two) against every stretch measured
+// against every way in turn: the nearest of the ways, by the same order of preference. The
+// bounds are often well below the ways' lengths, where the cut-off leaves rows out.
 TEST(DistanceTest, GraphsAgreeWithEveryWay) {
   std::mt19937 random(11);
   for (int round = 0; round < 3000; ++round) {
     const auto letter = [&] { return static_cast<char32_t>(U'a' + random() % 3); };
-    const std::uint32_t joints = 1 + random() % 4;
+    const auto position = [&] {
+      std::u32string p(1, letter());
+      if (random() % 4 == 0) p += letter();
+      std::sort(p.begin(), p.end());
+      p.erase(std::unique(p.begin(), p.end()), p.end());
+      return p;
+    };
+    const std::uint32_t nodes = 2 + random() % 15;
     std::vector<Step> steps;
-    std::uint32_t nodes = 1;
-    for (std::uint32_t j = 0; j < joints; ++j) {
-      const std::uint32_t from = nodes - 1, to = nodes + 1;
-      nodes += 2;
-      for (std::uint32_t c = 0, n = 2 + random() % 2; c < n; ++c) {
-        if (random() % 2) {
-          steps.push_back({from, to, std::u32string(1, letter())});  // skips the node between
-        } else {
-          steps.push_back({from, from + 1, std::u32string(1, letter())});
-          steps.push_back({from + 1, to, std::u32string(1, letter())});
-        }
-      }
+    for (std::uint32_t v = 0; v + 1 < nodes; ++v) {
+      steps.push_back({v, v + 1, position()});
+      if (random() % 3 == 0 && v + 2 < nodes)
+        steps.push_back({v,
+                         v + 2 + static_cast<std::uint32_t>(random() % std::min(3u, nodes - v - 2)),
+                         position()});
     }
-    // Every way, as text.
+    // Every way, position by position.
     const Lattice graph = latticeOf(nodes, steps);
-    std::vector<std::u32string> ways;
-    const auto walk = [&](auto& self, std::uint32_t node, std::u32string made) -> void {
+    std::vector<Positions> ways;
+    Positions made;
+    const auto walk = [&](auto& self, std::uint32_t node) -> void {
       if (node == graph.last()) {
         ways.push_back(made);
         return;
       }
-      for (std::uint32_t e = graph.out[node]; e < graph.out[node + 1]; ++e)
-        self(self, graph.edges[e].to, made + graph.at(graph.edges[e]));
+      for (std::uint32_t e = graph.out[node]; e < graph.out[node + 1]; ++e) {
+        made.push_back(graph.at(graph.edges[e]));
+        self(self, graph.edges[e].to);
+        made.pop_back();
+      }
     };
-    walk(walk, 0, U"");
+    walk(walk, 0);
     std::u32string text;
-    for (std::size_t n = random() % 12; text.size() < n;) text += letter();
-    const auto fewest = std::min_element(ways.begin(), ways.end(), [](const auto& a, const auto& b) {
-                          return a.size() < b.size();
-                        })->size();
-    const unsigned most = static_cast<unsigned>(random() % fewest);
+    for (std::size_t n = random() % 14; text.size() < n;) text += letter();
+    const std::size_t fewest = shortest(graph);
+    const unsigned most = static_cast<unsigned>(random() % std::min<std::size_t>(fewest, 4));
     std::optional<Nearest> best;
-    for (const std::u32string& way : ways) {
+    for (const Positions& way : ways) {
       const std::optional<Nearest> near = byEveryStretch(way, text, most);
-      if (near && (!best || near->cost < best->cost ||
-                   (near->cost == best->cost &&
-                    (near->start < best->start ||
-                     (near->start == best->start && near->end > best->end)))))
+      if (near &&
+          (!best || near->cost < best->cost ||
+           (near->cost == best->cost &&
+            (near->start < best->start || (near->start == best->start && near->end > best->end)))))
         best = near;
     }
     ASSERT_EQ(nearest(graph, text, most), best) << "round " << round;

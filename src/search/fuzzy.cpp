@@ -40,47 +40,54 @@ class Fuzzy : public Matcher {
     // nor is one that holds a line break: a match never spans two lines.
     const Lattice& letters = lattices.front();
     if (letters.edges.empty() ||
-        std::any_of(letters.positions.begin(), letters.positions.end(), [](const auto& p) {
-          return p[0] == U'\r' || p[0] == U'\n';
-        }))
+        std::any_of(letters.positions.begin(), letters.positions.end(),
+                    [](const auto& p) { return p[0] == U'\r' || p[0] == U'\n'; }))
       return;
     // With readings in pinyin, whose positions may have hundreds of spellings, every reading is
     // tested by presence_; the entry's folded text alone, by substring search.
     const bool bySpellings = lattices.size() == 1;
-    std::map<std::u32string, std::size_t> numbered;  // each position, for its spellings
+    // Each distinct position of every reading, numbered once, with its spellings and how common
+    // they are; and, with readings in pinyin, its bit of presence_, the rarest first.
+    std::map<std::u32string, std::size_t> numbered;
     std::vector<std::vector<std::string>> spellings;
     std::vector<std::uint64_t> costs;
-    std::map<std::size_t, std::size_t> bits;  // of presence_, by position
-    std::vector<std::vector<std::string>> tested;
-    std::vector<std::vector<std::string>> keys;  // the spellings of each piece's key positions
-    std::unordered_set<std::size_t> keyed;       // and which positions those are, each once
-    bool everyLine = false;
-    for (Lattice& lattice : lattices) {
-      Reading reading;
-      const std::size_t n = shortest(lattice);
-      reading.most = fuzzyBudget(n, asked);
-      reading.shortest = n;
-      std::vector<std::size_t> set;  // of each position
-      std::vector<std::uint64_t> cost;
+    std::vector<std::vector<std::size_t>> setsOf;  // of each reading, the number of each position
+    for (const Lattice& lattice : lattices) {
+      setsOf.emplace_back();
       for (const std::u32string& position : lattice.positions) {
         const auto [at, added] = numbered.emplace(position, spellings.size());
         if (added) {
           spellings.push_back(spellingsOf(texts.codepage, position));
           costs.push_back(commonness(spellings.back(), rarity));
         }
-        set.push_back(at->second);
-        cost.push_back(costs[at->second]);
+        setsOf.back().push_back(at->second);
       }
-      const auto spelled = [&](std::uint32_t position) { return !spellings[set[position]].empty(); };
+    }
+    std::vector<std::size_t> order;
+    std::vector<std::uint64_t> bits;
+    if (!bySpellings) {
+      std::vector<bool> spelled(spellings.size());
+      for (std::size_t k = 0; k < spellings.size(); ++k) spelled[k] = !spellings[k].empty();
+      bits = presenceBits(costs, spelled, order);
+    }
+    std::vector<std::vector<std::string>> keys;  // the spellings of each piece's key positions
+    std::unordered_set<std::size_t> keyed;       // and which positions those are, each once
+    bool everyLine = false;
+    for (std::size_t r = 0; r < lattices.size(); ++r) {
+      Lattice& lattice = lattices[r];
+      const std::vector<std::size_t>& set = setsOf[r];
+      Reading reading;
+      const std::size_t n = shortest(lattice);
+      reading.most = fuzzyBudget(n, asked);
+      reading.shortest = n;
+      std::vector<std::uint64_t> cost;
+      for (const std::size_t s : set) cost.push_back(costs[s]);
+      const auto spelled = [&](std::uint32_t position) {
+        return !spellings[set[position]].empty();
+      };
       if (!bySpellings)
         for (const Lattice::Edge& edge : lattice.edges) {
-          std::uint64_t bit = 0;
-          if (spelled(edge.position)) {
-            const auto [at, added] = bits.emplace(set[edge.position], tested.size());
-            if (added) tested.push_back(spellings[set[edge.position]]);
-            bit = Presence::bit(at->second);
-          }
-          reading.need.push_back(bit);
+          reading.need.push_back(bits[set[edge.position]]);
           reading.spelled.push_back(spelled(edge.position));
         }
       if (!bySpellings)
@@ -124,7 +131,11 @@ class Fuzzy : public Matcher {
       readings_.push_back(std::move(reading));
     }
     if (readings_.empty()) return;
-    if (!tested.empty()) presence_.emplace(tested);
+    if (!order.empty()) {
+      std::vector<std::vector<std::string>> tested;
+      for (const std::size_t k : order) tested.push_back(spellings[k]);
+      presence_.emplace(tested);
+    }
     scan_.emplace(std::move(keys), rarity, texts.codepage);
     // A common syllable has hundreds of characters, and the one-pass scan then stops at most
     // lines: every line is tested instead.

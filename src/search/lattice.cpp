@@ -52,7 +52,8 @@ Lattice latticeOf(std::size_t nodes, const std::vector<Step>& steps) {
 
 Lattice chainOf(std::u32string_view text) {
   std::vector<Step> steps;
-  for (std::uint32_t k = 0; k < text.size(); ++k) steps.push_back({k, k + 1, std::u32string(1, text[k])});
+  for (std::uint32_t k = 0; k < text.size(); ++k)
+    steps.push_back({k, k + 1, std::u32string(1, text[k])});
   return latticeOf(text.size() + 1, steps);
 }
 
@@ -128,9 +129,9 @@ std::size_t longestAt(const Lattice& lattice, std::u32string_view text) {
     return n;
   }
   // Most places start no way: told before any set is made.
-  if (text.empty() || std::none_of(lattice.edges.begin() + lattice.out[0],
-                                   lattice.edges.begin() + lattice.out[1],
-                                   [&](const auto& edge) { return admits(lattice.at(edge), text[0]); }))
+  if (text.empty() ||
+      std::none_of(lattice.edges.begin() + lattice.out[0], lattice.edges.begin() + lattice.out[1],
+                   [&](const auto& edge) { return admits(lattice.at(edge), text[0]); }))
     return 0;
   // The nodes that the text so far leads to, each once: a set of states, moved on by each
   // character.
@@ -149,8 +150,8 @@ std::size_t longestAt(const Lattice& lattice, std::u32string_view text) {
           next.push_back(edge.to);
         }
       }
+    if (seen[lattice.last()]) longest = k + 1;
     for (const std::uint32_t v : next) seen[v] = 0;
-    if (std::find(next.begin(), next.end(), lattice.last()) != next.end()) longest = k + 1;
     states.swap(next);
   }
   return longest;

@@ -22,12 +22,14 @@ struct Lattice {
     std::uint32_t position;  // into positions
   };
   std::vector<std::u32string> positions;  // each sorted, each once; no two the same
-  std::vector<Edge> edges;                 // by from, then by to
-  std::vector<std::uint32_t> out;          // the edges from node v: [out[v], out[v + 1])
-  std::vector<std::uint32_t> in;           // the edges into each node, as indices, by to
-  std::vector<std::uint32_t> inAt;         // those into node v: in[inAt[v]] to in[inAt[v + 1]]
+  std::vector<Edge> edges;                // by from, then by to
+  std::vector<std::uint32_t> out;         // the edges from node v: [out[v], out[v + 1])
+  std::vector<std::uint32_t> in;          // the edges into each node, as indices, by to
+  std::vector<std::uint32_t> inAt;        // those into node v: in[inAt[v]] to in[inAt[v + 1]]
 
-  std::uint32_t nodes() const { return static_cast<std::uint32_t>(out.empty() ? 0 : out.size() - 1); }
+  std::uint32_t nodes() const {
+    return static_cast<std::uint32_t>(out.empty() ? 0 : out.size() - 1);
+  }
   std::uint32_t last() const { return nodes() - 1; }
   bool empty() const { return nodes() == 0; }
   const std::u32string& at(const Edge& edge) const { return positions[edge.position]; }
@@ -43,14 +45,16 @@ struct Step {
 };
 
 // The graph of `steps` over `nodes` nodes: a step with no characters, or on no path from node 0 to
-// node nodes - 1, is left out, and the nodes that are left are numbered afresh, in order. Empty
-// when no path is left (nodes < 1).
+// node nodes - 1, is left out (as is one that does not go forward to a node below `nodes`), and
+// the nodes that are left are numbered afresh, in order, as are the positions. empty() when no
+// path is left; one node and no edge when `nodes` is 1 (the empty way, as of chainOf("")).
 Lattice latticeOf(std::size_t nodes, const std::vector<Step>& steps);
 
 // `text`, a character at each position: a chain of text.size() edges.
 Lattice chainOf(std::u32string_view text);
 
-// `lattice` with only the edges whose positions `keep` holds (indexed by position).
+// `lattice` with only the edges whose positions `keep` holds (indexed by position), pruned and
+// numbered afresh as latticeOf() does: its positions are not those of `lattice`.
 Lattice keeping(const Lattice& lattice, const std::vector<bool>& keep);
 
 // Whether `c` may stand at `position`.
@@ -59,7 +63,7 @@ inline bool admits(const std::u32string& position, char32_t c) {
                               : std::binary_search(position.begin(), position.end(), c);
 }
 
-// The fewest edges on a path from node 0 to the last: the shortest way.
+// The fewest edges on a path from node 0 to the last: the shortest way. 0 for an empty() graph.
 std::size_t shortest(const Lattice& lattice);
 
 // The nodes that every path passes, in order, node 0 and the last among them.
@@ -69,22 +73,24 @@ std::vector<std::uint32_t> narrows(const Lattice& lattice);
 // narrows().
 std::vector<std::uint32_t> needed(const Lattice& lattice);
 
-// Of the sets of edges that every path from node `a` to node `b` (a < b, both narrows()) takes one
-// of, those that cross between two nodes in a row, the one whose positions together cost least
-// by `cost` (indexed by position): its positions, each once.
+// Of the cuts at each node w in (a, b] (the edges from a node before w to one from w to b, which
+// every path from node `a` to node `b` crosses exactly once; a < b, both narrows()), the one whose
+// distinct positions cost least together by `cost` (indexed by position): its positions, each
+// once. Not in general the cheapest set of positions that every path meets.
 std::vector<std::uint32_t> cheapestCut(const Lattice& lattice, std::uint32_t a, std::uint32_t b,
                                        const std::vector<std::uint64_t>& cost);
 
 // The first offset at or after `from` in `text` where a path of one of `lattices` matches, each
 // of its edges admitting the character there, and the length of the longest that matches there;
-// {npos, 0} when none does.
+// {npos, 0} when none does. A graph with no edges matches nowhere.
 struct Match {
   std::size_t at;
   std::size_t length;
 };
 Match firstMatch(const std::vector<Lattice>& lattices, std::u32string_view text, std::size_t from);
 
-// Whether some path from node `a` to node `b` takes only edges that `usable(edge index)` admits.
+// Whether some path from node `a` to node `b` (a <= b) takes only edges that `usable(edge index)`
+// admits.
 template <typename Usable>
 bool reaches(const Lattice& lattice, std::uint32_t a, std::uint32_t b, Usable usable) {
   if (b - a < 64) {
@@ -98,24 +104,26 @@ bool reaches(const Lattice& lattice, std::uint32_t a, std::uint32_t b, Usable us
     }
     return (reached >> (b - a) & 1) != 0;
   }
-  thread_local std::vector<std::uint8_t> reached;
-  reached.assign(lattice.nodes(), 0);
-  reached[a] = 1;
+  thread_local std::vector<std::uint8_t> reached;  // by node, from node a
+  reached.assign(b - a + 1, 0);
+  reached[0] = 1;
   std::uint32_t furthest = a;  // the furthest node reached
   for (std::uint32_t e = lattice.out[a]; e < lattice.out[b]; ++e) {
     const Lattice::Edge& edge = lattice.edges[e];
     if (edge.from > furthest) return false;  // no node from here on is reached
-    if (reached[edge.from] && edge.to <= b && usable(e)) {
-      reached[edge.to] = 1;
+    if (reached[edge.from - a] && edge.to <= b && usable(e)) {
+      reached[edge.to - a] = 1;
       furthest = std::max(furthest, edge.to);
     }
   }
-  return reached[b] != 0;
+  return reached[b - a] != 0;
 }
 
-// The fewest edges that `usable(edge index)` refuses on any path from node 0 to the last.
+// The least, over the paths from node 0 to the last, of the number of their edges that
+// `usable(edge index)` refuses; 0 for an empty() graph.
 template <typename Usable>
 std::size_t fewestRefused(const Lattice& lattice, Usable usable) {
+  if (lattice.empty()) return 0;
   thread_local std::vector<std::uint32_t> fewest;
   fewest.assign(lattice.nodes(), std::numeric_limits<std::uint32_t>::max());
   fewest[0] = 0;

@@ -27,11 +27,11 @@ Span spanOf(const Folded& line, std::size_t at, std::size_t n) {
 
 class Loose : public Matcher {
  public:
-  Loose(const Texts& texts, const Rarity& rarity, std::vector<Lattice> readings) : texts_(texts) {
+  Loose(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices) : texts_(texts) {
     // The first reading is the entry's folded text. A U+FFFD stands for bytes that were not text:
     // such an entry is in no line. Nor is an entry that folds to nothing, or one that holds a
     // line break: a match never spans two lines.
-    const Lattice& letters = readings.front();
+    const Lattice& letters = lattices.front();
     if (letters.edges.empty() ||
         std::any_of(letters.positions.begin(), letters.positions.end(), [](const auto& p) {
           return p[0] == U'\uFFFD' || p[0] == U'\r' || p[0] == U'\n';
@@ -46,8 +46,8 @@ class Loose : public Matcher {
     };
     std::vector<Set> sets;
     std::map<std::u32string, std::size_t> numbered;
-    const bool pinyin = readings.size() > 1;
-    for (Lattice& lattice : readings) {
+    const bool pinyin = lattices.size() > 1;
+    for (Lattice& lattice : lattices) {
       std::vector<bool> spelled(lattice.positions.size());
       for (std::size_t p = 0; p < lattice.positions.size(); ++p) {
         const auto [at, added] = numbered.emplace(lattice.positions[p], sets.size());
@@ -88,16 +88,15 @@ class Loose : public Matcher {
     } else {
       // Readings in pinyin, whose positions may have hundreds of spellings each: every position
       // is tested by presence_, the rarest first when there are more than it tells apart.
-      std::vector<std::size_t> order(sets.size());
-      for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-      std::stable_sort(order.begin(), order.end(),
-                       [&](std::size_t a, std::size_t b) { return sets[a].cost < sets[b].cost; });
-      std::vector<std::uint64_t> bit(sets.size(), 0);
+      std::vector<std::uint64_t> cost;
+      for (const Set& set : sets) cost.push_back(set.cost);
+      std::vector<bool> used(sets.size(), false);  // by the readings kept, all spelled
+      for (const Reading& reading : readings_)
+        for (const std::size_t set : reading.sets) used[set] = true;
+      std::vector<std::size_t> order;
+      const std::vector<std::uint64_t> bit = presenceBits(cost, used, order);
       std::vector<std::vector<std::string>> tested;
-      for (const std::size_t k : order) {
-        bit[k] = Presence::bit(tested.size());
-        tested.push_back(sets[k].spellings);
-      }
+      for (const std::size_t k : order) tested.push_back(sets[k].spellings);
       presence_.emplace(tested);
       for (Reading& reading : readings_) {
         for (const Lattice::Edge& edge : reading.lattice.edges)

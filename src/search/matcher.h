@@ -45,7 +45,7 @@ std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
 
 // Lines whose folded text (fold.h) holds the folded entry, or, for an entry with Latin letters in
 // it, a run of characters that one of the ways to read it as pinyin admits position by position
-// (patternsOf(), pinyin.h); an entry that folds to nothing, that holds a line break, or that holds
+// (latticesOf(), pinyin.h); an entry that folds to nothing, that holds a line break, or that holds
 // U+FFFD (bytes that were not text) is in no line. A hit's span runs from the first to the last
 // stored character of the match (the longest at the first place that one matches), punctuation
 // inside it included.
@@ -59,8 +59,9 @@ std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
 unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 
 // Lines with a stretch of folded text (fold.h) within fuzzyBudget(n, asked) differences of the
-// folded entry of n characters, or of a way to read it as pinyin of n positions (each syllable
-// one), a difference being one character replaced, left out or added. A hit's cost is the least
+// folded entry of n characters, or of some way to read it as pinyin, n then being the fewest
+// positions of any such way (each syllable one), a difference being one character replaced, left
+// out or added. A hit's cost is the least
 // such number in its line over the ways, and its span runs from the first to the last stored
 // character of the nearest stretch (the first of the nearest, and the longest of those; see
 // nearest()), punctuation inside it included; marks() gives that same span. A U+FFFD in the entry

@@ -118,9 +118,9 @@ TEST(MatcherTest, PinyinThatSplitsManyWays) {
   for (const auto& c : cases) {
     EXPECT_EQ(hitsOf(texts, Source(looseMatcher(texts, rarity, c.entry), Order::kFile)), c.loose)
         << c.entry;
-    EXPECT_EQ(hitsOf(texts, Source(fuzzyMatcher(texts, rarity, c.entry, std::nullopt),
-                                   Order::kFile)),
-              c.fuzzy)
+    EXPECT_EQ(
+        hitsOf(texts, Source(fuzzyMatcher(texts, rarity, c.entry, std::nullopt), Order::kFile)),
+        c.fuzzy)
         << c.entry;
   }
 }

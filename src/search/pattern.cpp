@@ -55,6 +55,19 @@ std::uint64_t commonness(const std::vector<std::string>& spellings, const Rarity
   return sum;
 }
 
+std::vector<std::uint64_t> presenceBits(const std::vector<std::uint64_t>& cost,
+                                        const std::vector<bool>& tested,
+                                        std::vector<std::size_t>& order) {
+  order.clear();
+  for (std::size_t k = 0; k < cost.size(); ++k)
+    if (tested[k]) order.push_back(k);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return cost[a] < cost[b]; });
+  std::vector<std::uint64_t> bits(cost.size(), 0);
+  for (std::size_t k = 0; k < order.size(); ++k) bits[order[k]] = Presence::bit(k);
+  return bits;
+}
+
 // A spelling of one byte makes the one-pass scan stop at every byte that begins any spelling (the
 // A3 of full-width punctuation among them): 2.5 times as slow as a scan for each spelling on its
 // own, each next occurrence kept while the search moves on.

@@ -28,6 +28,13 @@ std::vector<std::string> spellingsOf(const Codepage& codepage, const std::u32str
 // How common spellings are in the text, by each one's rarest byte.
 std::uint64_t commonness(const std::vector<std::string>& spellings, const Rarity& rarity);
 
+// The bit of a Presence for each of some sets of spellings: the sets that `tested` marks (each with
+// a spelling), the rarest by `cost` first, each get one, and the rest 0 (as do those from the 64th
+// on). `order` gets the tested sets, in the order to make the Presence with.
+std::vector<std::uint64_t> presenceBits(const std::vector<std::uint64_t>& cost,
+                                        const std::vector<bool>& tested,
+                                        std::vector<std::size_t>& order);
+
 // The scan for the keys of an entry: the spellings of some of its positions, any of which a
 // candidate line holds.
 class KeyScan {

@@ -1,0 +1,178 @@
+#include "search/lattice.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "search/pattern.h"
+
+namespace tessivar {
+namespace {
+
+// Every path of `lattice`, as its edge indices.
+std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice) {
+  std::vector<std::vector<std::uint32_t>> out;
+  std::vector<std::uint32_t> made;
+  const auto walk = [&](auto& self, std::uint32_t node) -> void {
+    if (node == lattice.last()) {
+      out.push_back(made);
+      return;
+    }
+    for (std::uint32_t e = lattice.out[node]; e < lattice.out[node + 1]; ++e) {
+      made.push_back(e);
+      self(self, lattice.edges[e].to);
+      made.pop_back();
+    }
+  };
+  if (!lattice.empty()) walk(walk, 0);
+  return out;
+}
+
+// Small graphs: what is pruned, and the nodes and edges that every way takes.
+TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
+  const struct {
+    const char* name;
+    std::size_t nodes;
+    std::vector<Step> steps;
+    std::size_t left;  // nodes left
+    std::vector<std::uint32_t> narrows;
+    std::vector<std::uint32_t> needed;
+    std::size_t shortest;
+  } cases[] = {
+      {"a chain", 3, {{0, 1, U"a"}, {1, 2, U"b"}}, 3, {0, 1, 2}, {0, 1}, 2},
+      // xian: xian, or xi then an.
+      {"two ways", 3, {{0, 2, U"x"}, {0, 1, U"y"}, {1, 2, U"z"}}, 3, {0, 2}, {}, 1},
+      {"a dead end and a step with no characters are left out",
+       4,
+       {{0, 1, U"a"}, {1, 3, U"b"}, {1, 2, U"c"}, {0, 3, U""}},
+       3,
+       {0, 1, 2},
+       {0, 1},
+       2},
+      {"a node that nothing reaches is left out",
+       3,
+       {{1, 2, U"a"}, {0, 2, U"b"}},
+       2,
+       {0, 1},
+       {0},
+       1},
+      {"no way", 3, {{0, 1, U"a"}}, 0, {}, {}, 0},
+      {"the empty way", 1, {}, 1, {0}, {}, 0},
+      {"two ways, then one step",
+       4,
+       {{0, 2, U"x"}, {0, 1, U"y"}, {1, 2, U"z"}, {2, 3, U"w"}},
+       4,
+       {0, 2, 3},
+       {3},
+       2},
+  };
+  for (const auto& c : cases) {
+    const Lattice lattice = latticeOf(c.nodes, c.steps);
+    EXPECT_EQ(lattice.nodes(), c.left) << c.name;
+    EXPECT_EQ(narrows(lattice), c.narrows) << c.name;
+    EXPECT_EQ(needed(lattice), c.needed) << c.name;
+    EXPECT_EQ(shortest(lattice), c.shortest) << c.name;
+    for (const Lattice::Edge& edge : lattice.edges) EXPECT_LT(edge.from, edge.to) << c.name;
+  }
+}
+
+// Random graphs of forward steps, some long enough (up to 150 nodes) for reaches() to take its
+// path for graphs of 64 nodes and more, against their paths listed one by one: whether some path
+// takes only usable edges, the fewest refused, and that a cheapest cut meets every path.
+TEST(LatticeTest, AgreesWithEveryPath) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 600; ++round) {
+    // A chain of nodes with a few steps jumping ahead, so that paths stay few enough to list.
+    const bool longer = round % 3 == 0;
+    const std::uint32_t nodes = 2 + random() % (longer ? 150 : 12);
+    std::vector<Step> steps;
+    for (std::uint32_t v = 0; v + 1 < nodes; ++v) {
+      steps.push_back({v, v + 1, std::u32string(1, static_cast<char32_t>(U'a' + random() % 3))});
+      if (random() % (longer ? 25 : 4) == 0 && v + 2 < nodes)
+        steps.push_back(
+            {v,
+             v + 2 +
+                 static_cast<std::uint32_t>(random() % std::min<std::uint32_t>(3, nodes - v - 2)),
+             std::u32string(1, U'a' + random() % 3)});
+    }
+    const Lattice lattice = latticeOf(nodes, steps);
+    ASSERT_FALSE(lattice.empty());
+    std::vector<bool> usable(lattice.edges.size());
+    for (std::size_t e = 0; e < usable.size(); ++e) usable[e] = random() % 5 != 0;
+    const auto use = [&](std::uint32_t e) { return usable[e]; };
+    const auto paths = pathsOf(lattice);
+    bool any = false;
+    std::size_t fewest = SIZE_MAX;
+    for (const auto& path : paths) {
+      std::size_t refused = 0;
+      for (const std::uint32_t e : path) refused += usable[e] ? 0 : 1;
+      any = any || refused == 0;
+      fewest = std::min(fewest, refused);
+    }
+    EXPECT_EQ(reaches(lattice, 0, lattice.last(), use), any) << "round " << round;
+    EXPECT_EQ(fewestRefused(lattice, use), fewest) << "round " << round;
+    std::vector<std::uint64_t> cost(lattice.positions.size());
+    for (auto& each : cost) each = random() % 100;
+    const std::vector<std::uint32_t> cut = cheapestCut(lattice, 0, lattice.last(), cost);
+    for (const auto& path : paths)
+      EXPECT_TRUE(std::any_of(path.begin(), path.end(),
+                              [&](std::uint32_t e) {
+                                return std::find(cut.begin(), cut.end(),
+                                                 lattice.edges[e].position) != cut.end();
+                              }))
+          << "round " << round;
+  }
+}
+
+TEST(LatticeTest, FirstMatch) {
+  // x then y, or z: the longest at the first place where one matches.
+  const Lattice xy = latticeOf(3, {{0, 1, U"x"}, {1, 2, U"y"}, {0, 2, U"xz"}});
+  const struct {
+    std::u32string text;
+    std::size_t from;
+    std::size_t at, length;
+  } cases[] = {
+      {U"axyb", 0, 1, 2},
+      {U"axb", 0, 1, 1},  // x as the one step that may be x or z
+      {U"azxy", 0, 1, 1},
+      {U"azxy", 2, 2, 2},
+      {U"ab", 0, std::u32string::npos, 0},
+      {U"", 0, std::u32string::npos, 0},
+  };
+  for (const auto& c : cases) {
+    const Match m = firstMatch({xy}, c.text, c.from);
+    EXPECT_EQ(m.at, c.at) << std::string(c.text.begin(), c.text.end());
+    EXPECT_EQ(m.length, c.length) << std::string(c.text.begin(), c.text.end());
+  }
+  // A graph with no edges matches nowhere; the longest of several graphs is taken.
+  EXPECT_EQ(firstMatch({chainOf(U"")}, U"abc", 0).length, 0u);
+  EXPECT_EQ(firstMatch({chainOf(U"b"), chainOf(U"bc")}, U"abc", 0).length, 2u);
+}
+
+// An entry's readings: its folded text, then the pinyin graph with each syllable as the
+// characters that read it and a character as itself.
+TEST(LatticeTest, ReadingsOfAnEntry) {
+  const std::vector<Lattice> mixed = latticesOf("静ye si1");
+  ASSERT_EQ(mixed.size(), 2u);
+  EXPECT_EQ(mixed[0].edges.size(), 6u);  // 静 y e s i 1
+  const Lattice& pinyin = mixed[1];
+  ASSERT_TRUE(pinyin.chain());
+  ASSERT_EQ(pinyin.edges.size(), 3u);
+  EXPECT_EQ(pinyin.at(pinyin.edges[0]), U"静");
+  EXPECT_NE(pinyin.at(pinyin.edges[1]).find(U'夜'), std::u32string::npos);
+  EXPECT_NE(pinyin.at(pinyin.edges[2]).find(U'思'), std::u32string::npos);
+  // A syllable that no character reads in that tone leaves no way in pinyin.
+  EXPECT_EQ(latticesOf("qiong5").size(), 1u);
+  // xian: one syllable, or xi then an.
+  const std::vector<Lattice> xian = latticesOf("xian");
+  ASSERT_EQ(xian.size(), 2u);
+  EXPECT_EQ(pathsOf(xian[1]).size(), 2u);
+  EXPECT_EQ(shortest(xian[1]), 1u);
+  // No letters: the folded text alone.
+  EXPECT_EQ(latticesOf("静夜思").size(), 1u);
+}
+
+}  // namespace
+}  // namespace tessivar
