@@ -105,7 +105,7 @@ std::optional<Nearest> nearestInGraph(const Lattice& pattern, std::u32string_vie
       };
       for (std::uint32_t k = pattern.inAt[v]; k < pattern.inAt[v + 1]; ++k) {
         const Lattice::Edge& edge = pattern.edges[pattern.in[k]];
-        consider(earlier(edge.from) + (admits(pattern.at(edge), t) ? 0 : 1),
+        consider(earlier(edge.from) + (admits(pattern.positionOf(edge), t) ? 0 : 1),
                  beforeStart[edge.from]);
         consider(cost[edge.from] + 1, start[edge.from]);
       }
@@ -129,7 +129,7 @@ std::optional<Nearest> nearest(const Lattice& pattern, std::u32string_view text,
   if (pattern.edges.empty()) return std::nullopt;
   if (!pattern.chain()) return nearestInGraph(pattern, text, most);
   return nearestBy(pattern.edges.size(), text, most, [&](std::size_t i, char32_t c) {
-    return admits(pattern.at(pattern.edges[i]), c);
+    return admits(pattern.positionOf(pattern.edges[i]), c);
   });
 }
 

@@ -114,7 +114,7 @@ TEST(DistanceTest, GraphsAgreeWithEveryWay) {
       return p;
     };
     const std::uint32_t nodes = 2 + random() % 15;
-    std::vector<Step> steps;
+    std::vector<LatticeStep> steps;
     for (std::uint32_t v = 0; v + 1 < nodes; ++v) {
       steps.push_back({v, v + 1, position()});
       if (random() % 3 == 0 && v + 2 < nodes)
@@ -132,7 +132,7 @@ TEST(DistanceTest, GraphsAgreeWithEveryWay) {
         return;
       }
       for (std::uint32_t e = graph.out[node]; e < graph.out[node + 1]; ++e) {
-        made.push_back(graph.at(graph.edges[e]));
+        made.push_back(graph.positionOf(graph.edges[e]));
         self(self, graph.edges[e].to);
         made.pop_back();
       }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -48,40 +47,26 @@ class Fuzzy : public Matcher {
     const bool bySpellings = lattices.size() == 1;
     // Each distinct position of every reading, numbered once, with its spellings and how common
     // they are; and, with readings in pinyin, its bit of presence_, the rarest first.
-    std::map<std::u32string, std::size_t> numbered;
-    std::vector<std::vector<std::string>> spellings;
-    std::vector<std::uint64_t> costs;
-    std::vector<std::vector<std::size_t>> setsOf;  // of each reading, the number of each position
-    for (const Lattice& lattice : lattices) {
-      setsOf.emplace_back();
-      for (const std::u32string& position : lattice.positions) {
-        const auto [at, added] = numbered.emplace(position, spellings.size());
-        if (added) {
-          spellings.push_back(spellingsOf(texts.codepage, position));
-          costs.push_back(commonness(spellings.back(), rarity));
-        }
-        setsOf.back().push_back(at->second);
-      }
-    }
+    const PositionSets sets = positionSets(lattices, texts.codepage, rarity);
+    const std::vector<std::vector<std::string>>& spellings = sets.spellings;
     std::vector<std::size_t> order;
     std::vector<std::uint64_t> bits;
     if (!bySpellings) {
       std::vector<bool> spelled(spellings.size());
       for (std::size_t k = 0; k < spellings.size(); ++k) spelled[k] = !spellings[k].empty();
-      bits = presenceBits(costs, spelled, order);
+      bits = presenceBits(sets.cost, spelled, order);
     }
     std::vector<std::vector<std::string>> keys;  // the spellings of each piece's key positions
     std::unordered_set<std::size_t> keyed;       // and which positions those are, each once
     bool everyLine = false;
-    for (std::size_t r = 0; r < lattices.size(); ++r) {
-      Lattice& lattice = lattices[r];
-      const std::vector<std::size_t>& set = setsOf[r];
+    for (Lattice& lattice : lattices) {
+      const std::vector<std::size_t> set = sets.of(lattice);  // of each position
       Reading reading;
       const std::size_t n = shortest(lattice);
       reading.most = fuzzyBudget(n, asked);
       reading.shortest = n;
       std::vector<std::uint64_t> cost;
-      for (const std::size_t s : set) cost.push_back(costs[s]);
+      for (const std::size_t s : set) cost.push_back(sets.cost[s]);
       const auto spelled = [&](std::uint32_t position) {
         return !spellings[set[position]].empty();
       };

@@ -5,20 +5,20 @@
 
 namespace tessivar {
 
-Lattice latticeOf(std::size_t nodes, const std::vector<Step>& steps) {
+Lattice latticeOf(std::size_t nodes, const std::vector<LatticeStep>& steps) {
   Lattice out;
   if (nodes == 0) return out;
   // The nodes that can be reached from node 0, and those from which the last can be: the steps
   // between two such nodes are on some path.
-  std::vector<const Step*> sorted;
-  for (const Step& step : steps)
+  std::vector<const LatticeStep*> sorted;
+  for (const LatticeStep& step : steps)
     if (!step.position.empty() && step.from < step.to && step.to < nodes) sorted.push_back(&step);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Step* a, const Step* b) {
+  std::stable_sort(sorted.begin(), sorted.end(), [](const LatticeStep* a, const LatticeStep* b) {
     return std::pair(a->from, a->to) < std::pair(b->from, b->to);
   });
   std::vector<bool> ahead(nodes, false), behind(nodes, false);
   ahead[0] = true;
-  for (const Step* step : sorted)
+  for (const LatticeStep* step : sorted)
     if (ahead[step->from]) ahead[step->to] = true;
   behind[nodes - 1] = true;
   for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
@@ -29,7 +29,7 @@ Lattice latticeOf(std::size_t nodes, const std::vector<Step>& steps) {
   for (std::size_t v = 0; v < nodes; ++v)
     if (ahead[v] && behind[v]) number[v] = count++;
   std::map<std::u32string, std::uint32_t> numbered;
-  for (const Step* step : sorted) {
+  for (const LatticeStep* step : sorted) {
     if (!ahead[step->from] || !behind[step->to]) continue;
     const auto [at, added] =
         numbered.emplace(step->position, static_cast<std::uint32_t>(out.positions.size()));
@@ -51,16 +51,16 @@ Lattice latticeOf(std::size_t nodes, const std::vector<Step>& steps) {
 }
 
 Lattice chainOf(std::u32string_view text) {
-  std::vector<Step> steps;
+  std::vector<LatticeStep> steps;
   for (std::uint32_t k = 0; k < text.size(); ++k)
     steps.push_back({k, k + 1, std::u32string(1, text[k])});
   return latticeOf(text.size() + 1, steps);
 }
 
 Lattice keeping(const Lattice& lattice, const std::vector<bool>& keep) {
-  std::vector<Step> steps;
+  std::vector<LatticeStep> steps;
   for (const Lattice::Edge& edge : lattice.edges)
-    if (keep[edge.position]) steps.push_back({edge.from, edge.to, lattice.at(edge)});
+    if (keep[edge.position]) steps.push_back({edge.from, edge.to, lattice.positionOf(edge)});
   return latticeOf(lattice.nodes(), steps);
 }
 
@@ -125,13 +125,13 @@ std::size_t longestAt(const Lattice& lattice, std::u32string_view text) {
     const std::size_t n = lattice.edges.size();
     if (n > text.size()) return 0;
     for (std::size_t k = 0; k < n; ++k)
-      if (!admits(lattice.at(lattice.edges[k]), text[k])) return 0;
+      if (!admits(lattice.positionOf(lattice.edges[k]), text[k])) return 0;
     return n;
   }
   // Most places start no way: told before any set is made.
   if (text.empty() ||
       std::none_of(lattice.edges.begin() + lattice.out[0], lattice.edges.begin() + lattice.out[1],
-                   [&](const auto& edge) { return admits(lattice.at(edge), text[0]); }))
+                   [&](const auto& edge) { return admits(lattice.positionOf(edge), text[0]); }))
     return 0;
   // The nodes that the text so far leads to, each once: a set of states, moved on by each
   // character.
@@ -145,7 +145,7 @@ std::size_t longestAt(const Lattice& lattice, std::u32string_view text) {
     for (const std::uint32_t v : states)
       for (std::uint32_t e = lattice.out[v]; e < lattice.out[v + 1]; ++e) {
         const Lattice::Edge& edge = lattice.edges[e];
-        if (!seen[edge.to] && admits(lattice.at(edge), text[k])) {
+        if (!seen[edge.to] && admits(lattice.positionOf(edge), text[k])) {
           seen[edge.to] = 1;
           next.push_back(edge.to);
         }

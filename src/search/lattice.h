@@ -32,13 +32,13 @@ struct Lattice {
   }
   std::uint32_t last() const { return nodes() - 1; }
   bool empty() const { return nodes() == 0; }
-  const std::u32string& at(const Edge& edge) const { return positions[edge.position]; }
+  const std::u32string& positionOf(const Edge& edge) const { return positions[edge.position]; }
   // Whether the graph is one way: node k to k + 1 only.
   bool chain() const { return edges.size() + 1 == nodes(); }
 };
 
 // An edge as it is given to latticeOf(): from < to.
-struct Step {
+struct LatticeStep {
   std::uint32_t from;
   std::uint32_t to;
   std::u32string position;  // sorted, each once
@@ -48,7 +48,7 @@ struct Step {
 // node nodes - 1, is left out (as is one that does not go forward to a node below `nodes`), and
 // the nodes that are left are numbered afresh, in order, as are the positions. empty() when no
 // path is left; one node and no edge when `nodes` is 1 (the empty way, as of chainOf("")).
-Lattice latticeOf(std::size_t nodes, const std::vector<Step>& steps);
+Lattice latticeOf(std::size_t nodes, const std::vector<LatticeStep>& steps);
 
 // `text`, a character at each position: a chain of text.size() edges.
 Lattice chainOf(std::u32string_view text);

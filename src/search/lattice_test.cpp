@@ -35,7 +35,7 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
   const struct {
     const char* name;
     std::size_t nodes;
-    std::vector<Step> steps;
+    std::vector<LatticeStep> steps;
     std::size_t left;  // nodes left
     std::vector<std::uint32_t> narrows;
     std::vector<std::uint32_t> needed;
@@ -87,7 +87,7 @@ TEST(LatticeTest, AgreesWithEveryPath) {
     // A chain of nodes with a few steps jumping ahead, so that paths stay few enough to list.
     const bool longer = round % 3 == 0;
     const std::uint32_t nodes = 2 + random() % (longer ? 150 : 12);
-    std::vector<Step> steps;
+    std::vector<LatticeStep> steps;
     for (std::uint32_t v = 0; v + 1 < nodes; ++v) {
       steps.push_back({v, v + 1, std::u32string(1, static_cast<char32_t>(U'a' + random() % 3))});
       if (random() % (longer ? 25 : 4) == 0 && v + 2 < nodes)
@@ -160,9 +160,9 @@ TEST(LatticeTest, ReadingsOfAnEntry) {
   const Lattice& pinyin = mixed[1];
   ASSERT_TRUE(pinyin.chain());
   ASSERT_EQ(pinyin.edges.size(), 3u);
-  EXPECT_EQ(pinyin.at(pinyin.edges[0]), U"静");
-  EXPECT_NE(pinyin.at(pinyin.edges[1]).find(U'夜'), std::u32string::npos);
-  EXPECT_NE(pinyin.at(pinyin.edges[2]).find(U'思'), std::u32string::npos);
+  EXPECT_EQ(pinyin.positionOf(pinyin.edges[0]), U"静");
+  EXPECT_NE(pinyin.positionOf(pinyin.edges[1]).find(U'夜'), std::u32string::npos);
+  EXPECT_NE(pinyin.positionOf(pinyin.edges[2]).find(U'思'), std::u32string::npos);
   // A syllable that no character reads in that tone leaves no way in pinyin.
   EXPECT_EQ(latticesOf("qiong5").size(), 1u);
   // xian: one syllable, or xi then an.

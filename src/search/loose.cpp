@@ -6,9 +6,7 @@
 // compared. The text is never copied or folded whole.
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "fold/fold.h"
@@ -40,39 +38,26 @@ class Loose : public Matcher {
     // Each distinct position of every reading, with its spellings and how common they are. A
     // position with no spelling in the code page is in no line: its edges are left out, and
     // perhaps every way of its reading.
-    struct Set {
-      std::vector<std::string> spellings;
-      std::uint64_t cost = 0;
-    };
-    std::vector<Set> sets;
-    std::map<std::u32string, std::size_t> numbered;
+    PositionSets sets = positionSets(lattices, texts.codepage, rarity);
     const bool pinyin = lattices.size() > 1;
-    for (Lattice& lattice : lattices) {
-      std::vector<bool> spelled(lattice.positions.size());
-      for (std::size_t p = 0; p < lattice.positions.size(); ++p) {
-        const auto [at, added] = numbered.emplace(lattice.positions[p], sets.size());
-        if (added) {
-          Set set{spellingsOf(texts.codepage, lattice.positions[p]), 0};
-          set.cost = commonness(set.spellings, rarity);
-          sets.push_back(std::move(set));
-        }
-        spelled[p] = !sets[at->second].spellings.empty();
-      }
+    for (const Lattice& lattice : lattices) {
+      const std::vector<std::size_t> of = sets.of(lattice);
+      std::vector<bool> spelled(of.size());
+      for (std::size_t p = 0; p < of.size(); ++p) spelled[p] = !sets.spellings[of[p]].empty();
       Reading reading;
       reading.lattice = keeping(lattice, spelled);
       if (reading.lattice.empty()) continue;
       reading.shortest = shortest(reading.lattice);
-      for (const std::u32string& position : reading.lattice.positions)
-        reading.sets.push_back(numbered.at(position));
+      reading.sets = sets.of(reading.lattice);
       readings_.push_back(std::move(reading));
     }
     if (readings_.empty()) return;
     // The keys: for each reading, the positions that its every way takes one of, as rare as can
     // be together.
-    std::vector<bool> key(sets.size(), false);
+    std::vector<bool> key(sets.cost.size(), false);
     for (const Reading& reading : readings_) {
       std::vector<std::uint64_t> cost;
-      for (const std::size_t set : reading.sets) cost.push_back(sets[set].cost);
+      for (const std::size_t set : reading.sets) cost.push_back(sets.cost[set]);
       for (const std::uint32_t p : cheapestCut(reading.lattice, 0, reading.lattice.last(), cost))
         key[reading.sets[p]] = true;
     }
@@ -83,20 +68,18 @@ class Loose : public Matcher {
       for (const std::size_t set : readings_[0].sets)
         if (!key[set]) order.push_back(set);
       std::stable_sort(order.begin(), order.end(),
-                       [&](std::size_t a, std::size_t b) { return sets[a].cost < sets[b].cost; });
-      for (const std::size_t set : order) others_.push_back(sets[set].spellings);
+                       [&](std::size_t a, std::size_t b) { return sets.cost[a] < sets.cost[b]; });
+      for (const std::size_t set : order) others_.push_back(sets.spellings[set]);
     } else {
       // Readings in pinyin, whose positions may have hundreds of spellings each: every position
       // is tested by presence_, the rarest first when there are more than it tells apart.
-      std::vector<std::uint64_t> cost;
-      for (const Set& set : sets) cost.push_back(set.cost);
-      std::vector<bool> used(sets.size(), false);  // by the readings kept, all spelled
+      std::vector<bool> used(sets.cost.size(), false);  // by the readings kept, all spelled
       for (const Reading& reading : readings_)
         for (const std::size_t set : reading.sets) used[set] = true;
       std::vector<std::size_t> order;
-      const std::vector<std::uint64_t> bit = presenceBits(cost, used, order);
+      const std::vector<std::uint64_t> bit = presenceBits(sets.cost, used, order);
       std::vector<std::vector<std::string>> tested;
-      for (const std::size_t k : order) tested.push_back(sets[k].spellings);
+      for (const std::size_t k : order) tested.push_back(sets.spellings[k]);
       presence_.emplace(tested);
       for (Reading& reading : readings_) {
         for (const Lattice::Edge& edge : reading.lattice.edges)
@@ -105,8 +88,8 @@ class Loose : public Matcher {
       }
     }
     std::vector<std::vector<std::string>> scanned;
-    for (std::size_t k = 0; k < sets.size(); ++k)
-      if (key[k]) scanned.push_back(std::move(sets[k].spellings));
+    for (std::size_t k = 0; k < key.size(); ++k)
+      if (key[k]) scanned.push_back(std::move(sets.spellings[k]));
     for (const Reading& reading : readings_) lattices_.push_back(reading.lattice);
     scan_.emplace(std::move(scanned), rarity, texts.codepage);
     // A common syllable has hundreds of characters, and the one-pass scan then stops at most

@@ -15,7 +15,7 @@ std::vector<Lattice> latticesOf(std::string_view entry) {
   const std::optional<PinyinGraph> graph = pinyinGraph(entry);
   if (!graph) return out;
   std::map<Syllable, std::u32string> characters;  // of each syllable, made once
-  std::vector<Step> steps;
+  std::vector<LatticeStep> steps;
   for (const PinyinGraph::Step& step : graph->steps) {
     std::u32string position;
     if (!step.token.syllable) {
@@ -53,6 +53,24 @@ std::uint64_t commonness(const std::vector<std::string>& spellings, const Rarity
     sum += rarest;
   }
   return sum;
+}
+
+std::vector<std::size_t> PositionSets::of(const Lattice& lattice) const {
+  std::vector<std::size_t> out;
+  for (const std::u32string& position : lattice.positions) out.push_back(numbered.at(position));
+  return out;
+}
+
+PositionSets positionSets(const std::vector<Lattice>& readings, const Codepage& codepage,
+                          const Rarity& rarity) {
+  PositionSets out;
+  for (const Lattice& lattice : readings)
+    for (const std::u32string& position : lattice.positions)
+      if (out.numbered.emplace(position, out.spellings.size()).second) {
+        out.spellings.push_back(spellingsOf(codepage, position));
+        out.cost.push_back(commonness(out.spellings.back(), rarity));
+      }
+  return out;
 }
 
 std::vector<std::uint64_t> presenceBits(const std::vector<std::uint64_t>& cost,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,19 @@ std::vector<std::string> spellingsOf(const Codepage& codepage, const std::u32str
 
 // How common spellings are in the text, by each one's rarest byte.
 std::uint64_t commonness(const std::vector<std::string>& spellings, const Rarity& rarity);
+
+// The distinct positions of an entry's readings, each numbered once across them, with its
+// spellings in a code page (none when it has none) and how common those are.
+struct PositionSets {
+  std::map<std::u32string, std::size_t> numbered;
+  std::vector<std::vector<std::string>> spellings;
+  std::vector<std::uint64_t> cost;
+
+  // The number of each position of `lattice`, whose positions must be among those numbered.
+  std::vector<std::size_t> of(const Lattice& lattice) const;
+};
+PositionSets positionSets(const std::vector<Lattice>& readings, const Codepage& codepage,
+                          const Rarity& rarity);
 
 // The bit of a Presence for each of some sets of spellings: the sets that `tested` marks (each with
 // a spelling), the rarest by `cost` first, each get one, and the rest 0 (as do those from the 64th
