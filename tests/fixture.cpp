@@ -100,4 +100,14 @@ std::string TempDir::file(const std::string& name, std::string_view bytes) const
   return where;
 }
 
+Lattice graphOf(std::size_t nodes, const std::vector<WrittenStep>& steps) {
+  std::vector<std::u32string> positions;
+  std::vector<LatticeStep> numbered;
+  for (const WrittenStep& step : steps) {
+    numbered.push_back({step.from, step.to, static_cast<std::uint32_t>(positions.size())});
+    positions.push_back(step.position);
+  }
+  return latticeOf(nodes, positions, numbered);
+}
+
 }  // namespace tessivar::testing

@@ -10,6 +10,7 @@
 #include "anthology/texts.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "search/lattice.h"
 
 namespace tessivar::testing {
 
@@ -35,6 +36,15 @@ std::size_t numberOf(const Texts& texts, const Line& line);
 // rejects them: the reference the tests and fuzz targets hold the program to. It converts with
 // iconv itself, not through the program's own conversion.
 std::optional<std::string> fromCharset(const char* charset, std::string_view bytes);
+
+// A step of a graph (search/lattice.h) written with its characters.
+struct WrittenStep {
+  std::uint32_t from;
+  std::uint32_t to;
+  std::u32string position;
+};
+// latticeOf() of `steps`, each with a position of its own.
+Lattice graphOf(std::size_t nodes, const std::vector<WrittenStep>& steps);
 
 // UTF-8 text in GBK, as an anthology file holds it.
 std::string gbk(std::string_view utf8);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
+
 namespace tessivar {
 namespace {
 
@@ -114,7 +116,7 @@ TEST(DistanceTest, GraphsAgreeWithEveryWay) {
       return p;
     };
     const std::uint32_t nodes = 2 + random() % 15;
-    std::vector<LatticeStep> steps;
+    std::vector<testing::WrittenStep> steps;
     for (std::uint32_t v = 0; v + 1 < nodes; ++v) {
       steps.push_back({v, v + 1, position()});
       if (random() % 3 == 0 && v + 2 < nodes)
@@ -123,7 +125,7 @@ TEST(DistanceTest, GraphsAgreeWithEveryWay) {
                          position()});
     }
     // Every way, position by position.
-    const Lattice graph = latticeOf(nodes, steps);
+    const Lattice graph = testing::graphOf(nodes, steps);
     std::vector<Positions> ways;
     Positions made;
     const auto walk = [&](auto& self, std::uint32_t node) -> void {

@@ -101,10 +101,13 @@ class Fuzzy : public Matcher {
         if (bySpellings) {
           // A chain: its positions, the key first.
           std::vector<std::uint32_t> positions = cut;
+          std::vector<bool> taken(lattice.positions.size(), false);
+          for (const std::uint32_t p : cut) taken[p] = true;
           for (std::uint32_t e = lattice.out[piece.from]; e < lattice.out[piece.to]; ++e)
-            if (std::find(positions.begin(), positions.end(), lattice.edges[e].position) ==
-                positions.end())
-              positions.push_back(lattice.edges[e].position);
+            if (const std::uint32_t p = lattice.edges[e].position; !taken[p]) {
+              taken[p] = true;
+              positions.push_back(p);
+            }
           for (const std::uint32_t p : positions) piece.characters.push_back(spellings[set[p]]);
         }
         reading.pieces.push_back(std::move(piece));

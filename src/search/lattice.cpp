@@ -5,14 +5,16 @@
 
 namespace tessivar {
 
-Lattice latticeOf(std::size_t nodes, const std::vector<LatticeStep>& steps) {
+Lattice latticeOf(std::size_t nodes, const std::vector<std::u32string>& positions,
+                  const std::vector<LatticeStep>& steps) {
   Lattice out;
   if (nodes == 0) return out;
   // The nodes that can be reached from node 0, and those from which the last can be: the steps
   // between two such nodes are on some path.
   std::vector<const LatticeStep*> sorted;
   for (const LatticeStep& step : steps)
-    if (!step.position.empty() && step.from < step.to && step.to < nodes) sorted.push_back(&step);
+    if (!positions[step.position].empty() && step.from < step.to && step.to < nodes)
+      sorted.push_back(&step);
   std::stable_sort(sorted.begin(), sorted.end(), [](const LatticeStep* a, const LatticeStep* b) {
     return std::pair(a->from, a->to) < std::pair(b->from, b->to);
   });
@@ -28,13 +30,20 @@ Lattice latticeOf(std::size_t nodes, const std::vector<LatticeStep>& steps) {
   std::uint32_t count = 0;
   for (std::size_t v = 0; v < nodes; ++v)
     if (ahead[v] && behind[v]) number[v] = count++;
-  std::map<std::u32string, std::uint32_t> numbered;
+  // Each position given, numbered when first used; one that is the same as another, as the
+  // other.
+  std::vector<std::uint32_t> renumbered(positions.size(), UINT32_MAX);
+  std::map<std::u32string_view, std::uint32_t> numbered;
   for (const LatticeStep* step : sorted) {
     if (!ahead[step->from] || !behind[step->to]) continue;
-    const auto [at, added] =
-        numbered.emplace(step->position, static_cast<std::uint32_t>(out.positions.size()));
-    if (added) out.positions.push_back(step->position);
-    out.edges.push_back({number[step->from], number[step->to], at->second});
+    std::uint32_t& to = renumbered[step->position];
+    if (to == UINT32_MAX) {
+      const auto [at, added] = numbered.emplace(positions[step->position],
+                                                static_cast<std::uint32_t>(out.positions.size()));
+      if (added) out.positions.push_back(positions[step->position]);
+      to = at->second;
+    }
+    out.edges.push_back({number[step->from], number[step->to], to});
   }
   out.out.assign(count + 1, 0);
   out.inAt.assign(count + 1, 0);
@@ -51,17 +60,20 @@ Lattice latticeOf(std::size_t nodes, const std::vector<LatticeStep>& steps) {
 }
 
 Lattice chainOf(std::u32string_view text) {
+  std::vector<std::u32string> positions;
   std::vector<LatticeStep> steps;
-  for (std::uint32_t k = 0; k < text.size(); ++k)
-    steps.push_back({k, k + 1, std::u32string(1, text[k])});
-  return latticeOf(text.size() + 1, steps);
+  for (std::uint32_t k = 0; k < text.size(); ++k) {
+    positions.emplace_back(1, text[k]);
+    steps.push_back({k, k + 1, k});
+  }
+  return latticeOf(text.size() + 1, positions, steps);
 }
 
 Lattice keeping(const Lattice& lattice, const std::vector<bool>& keep) {
   std::vector<LatticeStep> steps;
   for (const Lattice::Edge& edge : lattice.edges)
-    if (keep[edge.position]) steps.push_back({edge.from, edge.to, lattice.positionOf(edge)});
-  return latticeOf(lattice.nodes(), steps);
+    if (keep[edge.position]) steps.push_back({edge.from, edge.to, edge.position});
+  return latticeOf(lattice.nodes(), lattice.positions, steps);
 }
 
 std::size_t shortest(const Lattice& lattice) {
@@ -95,25 +107,39 @@ std::vector<std::uint32_t> needed(const Lattice& lattice) {
 
 std::vector<std::uint32_t> cheapestCut(const Lattice& lattice, std::uint32_t a, std::uint32_t b,
                                        const std::vector<std::uint64_t>& cost) {
-  std::vector<std::uint32_t> best;
-  std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
-  // Every path from a to b goes from a node before w to one at or after it exactly once.
+  // One sweep over w, keeping the edges that cross it (from < w <= to), how many of them take each
+  // position, and what their distinct positions cost together.
+  std::vector<std::uint32_t> taking(lattice.positions.size(), 0);
+  std::vector<std::vector<std::uint32_t>> ending(b - a + 1);  // the edges, by where they end
+  std::uint64_t sum = 0, least = 0;
+  std::uint32_t best = 0;
   for (std::uint32_t w = a + 1; w <= b; ++w) {
-    std::vector<std::uint32_t> cut;
-    std::uint64_t sum = 0;
-    for (std::uint32_t e = lattice.out[a]; e < lattice.out[w]; ++e) {
+    for (std::uint32_t e = lattice.out[w - 1]; e < lattice.out[w]; ++e) {
       const Lattice::Edge& edge = lattice.edges[e];
-      if (edge.to < w || edge.to > b) continue;
-      if (std::find(cut.begin(), cut.end(), edge.position) != cut.end()) continue;
-      cut.push_back(edge.position);
-      sum += cost[edge.position];
+      if (edge.to > b) continue;
+      if (taking[edge.position]++ == 0) sum += cost[edge.position];
+      ending[edge.to - a].push_back(e);
     }
-    if (sum < least || best.empty()) {
+    for (const std::uint32_t e : ending[w - 1 - a]) {
+      const std::uint32_t p = lattice.edges[e].position;
+      if (--taking[p] == 0) sum -= cost[p];
+    }
+    if (best == 0 || sum < least) {
       least = sum;
-      best = std::move(cut);
+      best = w;
     }
   }
-  return best;
+  std::vector<std::uint32_t> out;
+  if (best == 0) return out;
+  std::vector<bool> seen(lattice.positions.size(), false);
+  for (std::uint32_t e = lattice.out[a]; e < lattice.out[best]; ++e) {
+    const Lattice::Edge& edge = lattice.edges[e];
+    if (edge.to >= best && edge.to <= b && !seen[edge.position]) {
+      seen[edge.position] = true;
+      out.push_back(edge.position);
+    }
+  }
+  return out;
 }
 
 namespace {

@@ -37,18 +37,22 @@ struct Lattice {
   bool chain() const { return edges.size() + 1 == nodes(); }
 };
 
-// An edge as it is given to latticeOf(): from < to.
+// An edge as it is given to latticeOf(): from < to, and its characters by their index among the
+// positions given, so that a syllable's hundreds of characters are held once however many steps
+// stand for it.
 struct LatticeStep {
   std::uint32_t from;
   std::uint32_t to;
-  std::u32string position;  // sorted, each once
+  std::uint32_t position;
 };
 
-// The graph of `steps` over `nodes` nodes: a step with no characters, or on no path from node 0 to
-// node nodes - 1, is left out (as is one that does not go forward to a node below `nodes`), and
-// the nodes that are left are numbered afresh, in order, as are the positions. empty() when no
-// path is left; one node and no edge when `nodes` is 1 (the empty way, as of chainOf("")).
-Lattice latticeOf(std::size_t nodes, const std::vector<LatticeStep>& steps);
+// The graph of `steps` over `nodes` nodes, with `positions` (each sorted, each once): a step with
+// no characters, or on no path from node 0 to node nodes - 1, is left out (as is one that does not
+// go forward to a node below `nodes`), and the nodes that are left are numbered afresh, in order,
+// as are the positions, those that are the same taken once. empty() when no path is left; one node
+// and no edge when `nodes` is 1 (the empty way, as of chainOf("")).
+Lattice latticeOf(std::size_t nodes, const std::vector<std::u32string>& positions,
+                  const std::vector<LatticeStep>& steps);
 
 // `text`, a character at each position: a chain of text.size() edges.
 Lattice chainOf(std::u32string_view text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "search/pattern.h"
 
 namespace tessivar {
@@ -35,7 +36,7 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
   const struct {
     const char* name;
     std::size_t nodes;
-    std::vector<LatticeStep> steps;
+    std::vector<testing::WrittenStep> steps;
     std::size_t left;  // nodes left
     std::vector<std::uint32_t> narrows;
     std::vector<std::uint32_t> needed;
@@ -69,7 +70,7 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
        2},
   };
   for (const auto& c : cases) {
-    const Lattice lattice = latticeOf(c.nodes, c.steps);
+    const Lattice lattice = testing::graphOf(c.nodes, c.steps);
     EXPECT_EQ(lattice.nodes(), c.left) << c.name;
     EXPECT_EQ(narrows(lattice), c.narrows) << c.name;
     EXPECT_EQ(needed(lattice), c.needed) << c.name;
@@ -87,7 +88,7 @@ TEST(LatticeTest, AgreesWithEveryPath) {
     // A chain of nodes with a few steps jumping ahead, so that paths stay few enough to list.
     const bool longer = round % 3 == 0;
     const std::uint32_t nodes = 2 + random() % (longer ? 150 : 12);
-    std::vector<LatticeStep> steps;
+    std::vector<testing::WrittenStep> steps;
     for (std::uint32_t v = 0; v + 1 < nodes; ++v) {
       steps.push_back({v, v + 1, std::u32string(1, static_cast<char32_t>(U'a' + random() % 3))});
       if (random() % (longer ? 25 : 4) == 0 && v + 2 < nodes)
@@ -97,7 +98,7 @@ TEST(LatticeTest, AgreesWithEveryPath) {
                  static_cast<std::uint32_t>(random() % std::min<std::uint32_t>(3, nodes - v - 2)),
              std::u32string(1, U'a' + random() % 3)});
     }
-    const Lattice lattice = latticeOf(nodes, steps);
+    const Lattice lattice = testing::graphOf(nodes, steps);
     ASSERT_FALSE(lattice.empty());
     std::vector<bool> usable(lattice.edges.size());
     for (std::size_t e = 0; e < usable.size(); ++e) usable[e] = random() % 5 != 0;
@@ -128,7 +129,7 @@ TEST(LatticeTest, AgreesWithEveryPath) {
 
 TEST(LatticeTest, FirstMatch) {
   // x then y, or z: the longest at the first place where one matches.
-  const Lattice xy = latticeOf(3, {{0, 1, U"x"}, {1, 2, U"y"}, {0, 2, U"xz"}});
+  const Lattice xy = testing::graphOf(3, {{0, 1, U"x"}, {1, 2, U"y"}, {0, 2, U"xz"}});
   const struct {
     std::u32string text;
     std::size_t from;
