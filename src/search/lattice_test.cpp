@@ -81,7 +81,8 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
 
 // Random graphs of forward steps, some long enough (up to 150 nodes) for reaches() to take its
 // path for graphs of 64 nodes and more, against their paths listed one by one: whether some path
-// takes only usable edges, the fewest refused, and that a cheapest cut meets every path.
+// takes only usable edges, the fewest refused, and that a cheapest cut meets every path and costs
+// no more than any other cut at a node.
 TEST(LatticeTest, AgreesWithEveryPath) {
   std::mt19937 random(5);
   for (int round = 0; round < 600; ++round) {
@@ -117,6 +118,20 @@ TEST(LatticeTest, AgreesWithEveryPath) {
     std::vector<std::uint64_t> cost(lattice.positions.size());
     for (auto& each : cost) each = random() % 100;
     const std::vector<std::uint32_t> cut = cheapestCut(lattice, 0, lattice.last(), cost);
+    // It costs no more than the cut at any node, made here edge by edge.
+    std::uint64_t paid = 0, least = UINT64_MAX;
+    for (const std::uint32_t p : cut) paid += cost[p];
+    for (std::uint32_t w = 1; w <= lattice.last(); ++w) {
+      std::vector<bool> in(lattice.positions.size(), false);
+      std::uint64_t sum = 0;
+      for (const Lattice::Edge& edge : lattice.edges)
+        if (edge.from < w && w <= edge.to && !in[edge.position]) {
+          in[edge.position] = true;
+          sum += cost[edge.position];
+        }
+      least = std::min(least, sum);
+    }
+    EXPECT_EQ(paid, least) << "round " << round;
     for (const auto& path : paths)
       EXPECT_TRUE(std::any_of(path.begin(), path.end(),
                               [&](std::uint32_t e) {
