@@ -4,7 +4,8 @@
 usage: report.py TESSIVAR ANTHOLOGY [--runs N] [--codepages-only]
 
 Rows: start-up against iconv decoding the same file (and with -l, loose search); the cost of one
-query that finds nothing (with -l also two entries in pinyin: a verse, and common syllables) (a run with 41 queries less a run with 1, over 40) against a whole
+query that finds nothing (with -l also three entries in pinyin: a verse, apart and run together,
+and common syllables) (a run with 41 queries less a run with 1, over 40) against a whole
 ripgrep run on a UTF-8 copy; peak resident memory (/usr/bin/time -f %M, in runs of their own)
 against the size of the decoded text; and how each figure grows on the
 anthology taken twice over. Commands run in turn, ours and the reference, and each figure is
@@ -35,9 +36,11 @@ import tempfile
 import time
 
 QUERY = "电脑手机"  # found in no anthology of classical poems
-# Loose search with entries in pinyin: a verse of ten syllables that large.txt does not hold, and
+# Loose search with entries in pinyin: a verse of ten syllables that large.txt does not hold, the
+# same verse typed run together (which splits in several ways: tian an, ti an an, ti a nan), and
 # ten of the syllables that its characters read most often, in no line of it either.
 PINYIN_QUERIES = {"pinyin": "wo ai bei jing tian an men shang tai yang",
+                  "together": "woaibeijingtiananmenshangtaiyang",
                   "common": "shi yi ji yu fu qi wei zhi wu you"}
 
 
@@ -313,6 +316,8 @@ def main():
           f"| {mb(s['loose_peak'])} | {s['loose_peak'] / s['text']:.2f}× | ≤ 1.0× |")
     print(f"| with -l: a verse of ten syllables in pinyin that is not there | rg -F -c: "
           f"{ms(s['rg'])} | {ms(s['pinyin'])} | {s['pinyin'] / s['rg']:.2f}× | ≤ 1.0× |")
+    print(f"| with -l: the same verse typed run together | rg -F -c: {ms(s['rg'])} "
+          f"| {ms(s['together'])} | {s['together'] / s['rg']:.2f}× | ≤ 1.0× |")
     print(f"| with -l: ten of the commonest syllables, in no line | rg -F -c: {ms(s['rg'])} "
           f"| {ms(s['common'])} | {s['common'] / s['rg']:.2f}× | ≤ 5× |")
     d = double

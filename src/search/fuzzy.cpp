@@ -87,7 +87,7 @@ class Fuzzy : public Matcher {
         // The first units % count pieces a stretch longer.
         const std::size_t first = k * (units / count) + std::min(k, units % count);
         const std::size_t last = first + units / count + (k < units % count ? 1 : 0);
-        Piece piece{narrow[first], narrow[last], {}};
+        Piece piece{narrow[first], narrow[last], {}, 0};
         // A piece with no way that the code page can spell is in no line as it stands.
         if (!reaches(lattice, piece.from, piece.to,
                      [&](std::uint32_t e) { return spelled(lattice.edges[e].position); }))
@@ -110,6 +110,9 @@ class Fuzzy : public Matcher {
             }
           for (const std::uint32_t p : positions) piece.characters.push_back(spellings[set[p]]);
         }
+        if (!bySpellings)
+          for (std::uint32_t e = lattice.out[piece.from]; e < lattice.out[piece.to]; ++e)
+            piece.need |= reading.need[e];
         reading.pieces.push_back(std::move(piece));
       }
       // A reading cut into pieces none of which the code page can spell is in no line.
@@ -163,6 +166,7 @@ class Fuzzy : public Matcher {
   struct Piece {
     std::uint32_t from, to;
     std::vector<std::vector<std::string>> characters;
+    std::uint64_t need = 0;  // the bits of presence_ of its edges
   };
 
   struct Reading {
@@ -194,14 +198,19 @@ class Fuzzy : public Matcher {
       if (presence_) {
         // A match within `most` differences takes all but `most` positions of its way as they
         // stand, and the line holds those: told first of the positions that every way takes
-        // (each distinct bit at least one), then of every way.
+        // (each distinct bit at least one), then, of a graph that is more than a chain, of every
+        // way. Most lines pass for an entry of common syllables, and following the graph for
+        // each took half as long again as the whole search.
         if (static_cast<unsigned>(std::popcount(reading.common & ~held)) > reading.most ||
-            fewestRefused(lattice, holds) > reading.most)
+            (!lattice.chain() && fewestRefused(lattice, holds) > reading.most))
           return false;
         if (!reading.cut) return true;
       }
       return std::any_of(reading.pieces.begin(), reading.pieces.end(), [&](const Piece& piece) {
-        if (presence_) return reaches(lattice, piece.from, piece.to, holds);
+        // A piece of a chain holds all its positions, which the code page spells.
+        if (presence_)
+          return lattice.chain() ? (held & piece.need) == piece.need
+                                 : reaches(lattice, piece.from, piece.to, holds);
         return std::all_of(piece.characters.begin(), piece.characters.end(),
                            [&](const std::vector<std::string>& spellings) {
                              return std::any_of(spellings.begin(), spellings.end(),
