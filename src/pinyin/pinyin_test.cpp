@@ -98,14 +98,39 @@ TEST(PinyinTest, LettersThatAreNoPinyinGiveNoWay) {
 }
 
 // Letters that split many ways make a graph that grows with their length: forty xian (each xian
-// or xi an) have 2^40 ways, in a node for each syllable's end.
+// or xi an) have 2^40 ways, in a node for each syllable's end. Every graph keeps its promises:
+// each step goes forward, the steps by the node they leave and then the furthest first, every node
+// on some way; the first ways listed take the longer syllables.
 TEST(PinyinTest, ManyWaysMakeASmallGraph) {
-  std::string entry;
-  for (int k = 0; k < 40; ++k) entry += "xian";
-  const std::optional<PinyinGraph> graph = pinyinGraph(entry);
+  std::string forty;
+  for (int k = 0; k < 40; ++k) forty += "xian";
+  const std::optional<PinyinGraph> graph = pinyinGraph(forty);
   ASSERT_TRUE(graph);
   EXPECT_EQ(graph->nodes, 81u);
   EXPECT_EQ(graph->steps.size(), 120u);
+  for (const std::string& entry : {forty, std::string("tianan4"), std::string("静ye xian'gan")}) {
+    const std::optional<PinyinGraph> g = pinyinGraph(entry);
+    ASSERT_TRUE(g) << entry;
+    std::vector<bool> into(g->nodes, false), from(g->nodes, false);
+    for (std::size_t k = 0; k < g->steps.size(); ++k) {
+      const PinyinGraph::Step& step = g->steps[k];
+      EXPECT_LT(step.from, step.to) << entry;
+      if (k > 0) {
+        const PinyinGraph::Step& before = g->steps[k - 1];
+        EXPECT_TRUE(before.from < step.from || (before.from == step.from && before.to > step.to))
+            << entry;
+      }
+      from[step.from] = into[step.to] = true;
+    }
+    for (std::size_t v = 0; v < g->nodes; ++v) {
+      EXPECT_TRUE(v == 0 || into[v]) << entry << " node " << v;
+      EXPECT_TRUE(v + 1 == g->nodes || from[v]) << entry << " node " << v;
+    }
+  }
+  const std::vector<std::vector<Token>> first = pinyinWays(forty, 2);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].size(), 40u);  // xian forty times
+  EXPECT_EQ(first[1].size(), 41u);  // the last as xi an
 }
 
 // Letters that split many ways up to an ending that splits none (a q alone) give no way, and
