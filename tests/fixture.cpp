@@ -110,4 +110,22 @@ Lattice graphOf(std::size_t nodes, const std::vector<WrittenStep>& steps) {
   return latticeOf(nodes, positions, numbered);
 }
 
+std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice) {
+  std::vector<std::vector<std::uint32_t>> out;
+  std::vector<std::uint32_t> made;
+  const auto walk = [&](auto& self, std::uint32_t node) -> void {
+    if (node == lattice.last()) {
+      out.push_back(made);
+      return;
+    }
+    for (std::uint32_t e = lattice.out[node]; e < lattice.out[node + 1]; ++e) {
+      made.push_back(e);
+      self(self, lattice.edges[e].to);
+      made.pop_back();
+    }
+  };
+  if (!lattice.empty()) walk(walk, 0);
+  return out;
+}
+
 }  // namespace tessivar::testing

@@ -46,6 +46,9 @@ struct WrittenStep {
 // latticeOf() of `steps`, each with a position of its own.
 Lattice graphOf(std::size_t nodes, const std::vector<WrittenStep>& steps);
 
+// Every path of `lattice` from node 0 to its last, as its edge indices, listed one by one.
+std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice);
+
 // UTF-8 text in GBK, as an anthology file holds it.
 std::string gbk(std::string_view utf8);
 

@@ -127,19 +127,10 @@ TEST(DistanceTest, GraphsAgreeWithEveryWay) {
     // Every way, position by position.
     const Lattice graph = testing::graphOf(nodes, steps);
     std::vector<Positions> ways;
-    Positions made;
-    const auto walk = [&](auto& self, std::uint32_t node) -> void {
-      if (node == graph.last()) {
-        ways.push_back(made);
-        return;
-      }
-      for (std::uint32_t e = graph.out[node]; e < graph.out[node + 1]; ++e) {
-        made.push_back(graph.positionOf(graph.edges[e]));
-        self(self, graph.edges[e].to);
-        made.pop_back();
-      }
-    };
-    walk(walk, 0);
+    for (const std::vector<std::uint32_t>& path : testing::pathsOf(graph)) {
+      ways.emplace_back();
+      for (const std::uint32_t e : path) ways.back().push_back(graph.positionOf(graph.edges[e]));
+    }
     std::u32string text;
     for (std::size_t n = random() % 14; text.size() < n;) text += letter();
     const std::size_t fewest = shortest(graph);

@@ -12,25 +12,6 @@
 namespace tessivar {
 namespace {
 
-// Every path of `lattice`, as its edge indices.
-std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice) {
-  std::vector<std::vector<std::uint32_t>> out;
-  std::vector<std::uint32_t> made;
-  const auto walk = [&](auto& self, std::uint32_t node) -> void {
-    if (node == lattice.last()) {
-      out.push_back(made);
-      return;
-    }
-    for (std::uint32_t e = lattice.out[node]; e < lattice.out[node + 1]; ++e) {
-      made.push_back(e);
-      self(self, lattice.edges[e].to);
-      made.pop_back();
-    }
-  };
-  if (!lattice.empty()) walk(walk, 0);
-  return out;
-}
-
 // Small graphs: what is pruned, and the nodes and edges that every way takes.
 TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
   const struct {
@@ -104,7 +85,7 @@ TEST(LatticeTest, AgreesWithEveryPath) {
     std::vector<bool> usable(lattice.edges.size());
     for (std::size_t e = 0; e < usable.size(); ++e) usable[e] = random() % 5 != 0;
     const auto use = [&](std::uint32_t e) { return usable[e]; };
-    const auto paths = pathsOf(lattice);
+    const auto paths = testing::pathsOf(lattice);
     bool any = false;
     std::size_t fewest = SIZE_MAX;
     for (const auto& path : paths) {
@@ -184,7 +165,7 @@ TEST(LatticeTest, ReadingsOfAnEntry) {
   // xian: one syllable, or xi then an.
   const std::vector<Lattice> xian = latticesOf("xian");
   ASSERT_EQ(xian.size(), 2u);
-  EXPECT_EQ(pathsOf(xian[1]).size(), 2u);
+  EXPECT_EQ(testing::pathsOf(xian[1]).size(), 2u);
   EXPECT_EQ(shortest(xian[1]), 1u);
   // No letters: the folded text alone.
   EXPECT_EQ(latticesOf("静夜思").size(), 1u);

@@ -44,21 +44,23 @@ class Loose : public Matcher {
       const std::vector<std::size_t> of = sets.of(lattice);
       std::vector<bool> spelled(of.size());
       for (std::size_t p = 0; p < of.size(); ++p) spelled[p] = !sets.spellings[of[p]].empty();
+      Lattice kept = keeping(lattice, spelled);
+      if (kept.empty()) continue;
       Reading reading;
-      reading.lattice = keeping(lattice, spelled);
-      if (reading.lattice.empty()) continue;
-      reading.shortest = shortest(reading.lattice);
-      reading.sets = sets.of(reading.lattice);
+      reading.shortest = shortest(kept);
+      reading.sets = sets.of(kept);
       readings_.push_back(std::move(reading));
+      lattices_.push_back(std::move(kept));
     }
     if (readings_.empty()) return;
     // The keys: for each reading, the positions that its every way takes one of, as rare as can
     // be together.
     std::vector<bool> key(sets.cost.size(), false);
-    for (const Reading& reading : readings_) {
+    for (std::size_t r = 0; r < readings_.size(); ++r) {
+      const Reading& reading = readings_[r];
       std::vector<std::uint64_t> cost;
       for (const std::size_t set : reading.sets) cost.push_back(sets.cost[set]);
-      for (const std::uint32_t p : cheapestCut(reading.lattice, 0, reading.lattice.last(), cost))
+      for (const std::uint32_t p : cheapestCut(lattices_[r], 0, lattices_[r].last(), cost))
         key[reading.sets[p]] = true;
     }
     if (!pinyin) {
@@ -81,16 +83,16 @@ class Loose : public Matcher {
       std::vector<std::vector<std::string>> tested;
       for (const std::size_t k : order) tested.push_back(sets.spellings[k]);
       presence_.emplace(tested);
-      for (Reading& reading : readings_) {
-        for (const Lattice::Edge& edge : reading.lattice.edges)
+      for (std::size_t r = 0; r < readings_.size(); ++r) {
+        Reading& reading = readings_[r];
+        for (const Lattice::Edge& edge : lattices_[r].edges)
           reading.need.push_back(bit[reading.sets[edge.position]]);
-        for (const std::uint32_t e : needed(reading.lattice)) reading.common |= reading.need[e];
+        for (const std::uint32_t e : needed(lattices_[r])) reading.common |= reading.need[e];
       }
     }
     std::vector<std::vector<std::string>> scanned;
     for (std::size_t k = 0; k < key.size(); ++k)
       if (key[k]) scanned.push_back(std::move(sets.spellings[k]));
-    for (const Reading& reading : readings_) lattices_.push_back(reading.lattice);
     scan_.emplace(std::move(scanned), rarity, texts.codepage);
     // A common syllable has hundreds of characters, and the one-pass scan then stops at most
     // lines: every line is tested by presence_ instead.
@@ -132,9 +134,9 @@ class Loose : public Matcher {
   }
 
  private:
-  // One reading of the entry, and what a line must hold to match it.
+  // What a line must hold to match one reading of the entry (its graph is in lattices_, at the
+  // same place).
   struct Reading {
-    Lattice lattice;                  // without the positions that the code page can't spell
     std::size_t shortest = 0;         // the fewest positions of a way
     std::vector<std::size_t> sets;    // the set of each of its positions
     std::vector<std::uint64_t> need;  // the bit of presence_ of each edge (0: not tested)
@@ -158,18 +160,21 @@ class Loose : public Matcher {
     // graph for every line of large.txt took half as long again as the whole search.
     // Each folded character is at least one stored byte, so a line too short for every way
     // holds none.
-    return std::any_of(readings_.begin(), readings_.end(), [&](const Reading& reading) {
-      return text.size() >= reading.shortest && (held & reading.common) == reading.common &&
-             (reading.lattice.chain() ||
-              reaches(reading.lattice, 0, reading.lattice.last(), [&](std::uint32_t e) {
-                return (held & reading.need[e]) == reading.need[e];
-              }));
-    });
+    for (std::size_t r = 0; r < readings_.size(); ++r) {
+      const Reading& reading = readings_[r];
+      const Lattice& lattice = lattices_[r];
+      if (text.size() >= reading.shortest && (held & reading.common) == reading.common &&
+          (lattice.chain() || reaches(lattice, 0, lattice.last(), [&](std::uint32_t e) {
+             return (held & reading.need[e]) == reading.need[e];
+           })))
+        return true;
+    }
+    return false;
   }
 
   const Texts& texts_;
   std::vector<Reading> readings_;  // those that the code page can spell
-  std::vector<Lattice> lattices_;  // theirs, for firstMatch()
+  std::vector<Lattice> lattices_;  // their graphs, without the positions it can't spell
   // The spellings of each of the other positions of the entry's folded text, the rarest first,
   // when it is the only reading.
   std::vector<std::vector<std::string>> others_;
