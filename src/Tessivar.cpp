@@ -43,7 +43,7 @@ int lookUp(const Options& options, const Read& anthology, const Codepage& codepa
     return 2;
   }
   std::vector<std::string> entries;
-  for (const std::string& query : options.queries) entries.push_back(argumentText(query));
+  for (const std::string& query : options.queries) entries.push_back(argumentUtf8(query));
   const Looked found =
       oneShot(*anthology.texts, console, entries, showingOf(options), options.count);
   if (!flush(console)) return 2;

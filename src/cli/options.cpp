@@ -34,7 +34,7 @@ constexpr std::string_view kHelp =
     "                       全角半角和大小写。显示的仍是诗集里原样的诗句。\n"
     "                       也可输入拼音：jingyesi、jing ye si 或 jing4 ye4 si1\n"
     "                       都能找到 静夜思。\n"
-    "  -Z, --fuzzy[=N]      模糊查找（也是宽松查找）：一行中有一段与输入相差\n"
+    "  -Z[N], --fuzzy[=N]   模糊查找（也是宽松查找）：一行中有一段与输入相差\n"
     "                       不超过 N 处（错字、漏字、多字各算一处）即算找到，\n"
     "                       相差少的先显示。默认每五个字容许一处，至多九处；\n"
     "                       N 为 0 到 9，但总要有过半的字相同。例如\n"
@@ -47,7 +47,8 @@ constexpr std::string_view kHelp =
     "  -q, --query 查询     不进入对话，依次查给出的每项查询（可给多次），把\n"
     "                       找到的全部写出后退出：tessivar -q 明月 -p\n"
     "  -c, --count          与 -q 同用：每项查询只写一个数，是找到的行数（与\n"
-    "                       -p 同用时为诗的首数）：tessivar -q 明月 -c\n"
+    "                       -p 同用时为诗的首数）：tessivar -q 明月 -c；查询\n"
+    "                       不止一项时每行写成 查询：数。\n"
     "  --no-config          不读配置文件（脚本里用 -q 时宜加上）。\n"
     "  -h, --help           显示本说明后退出。\n"
     "  -V, --version        显示版本后退出。\n"
@@ -119,6 +120,14 @@ std::string named(const Known& option, bool brief) {
   return brief ? std::string("-") + option.brief : "--" + std::string(option.name);
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `arg` is a number, such as a value given apart from an option that takes it only
+// attached.
+bool isNumber(std::string_view arg) {
+  return !arg.empty() && std::all_of(arg.begin(), arg.end(), isDigit);
+}
+
 // Where the arguments come from.
 enum class From { kCommandLine, kConfig };
 
@@ -173,6 +182,9 @@ class Reader {
       if (k + 1 == args.size()) return "选项 " + as + " 缺少值";
       value = args[++k];
       ++taken;
+    } else if (k + 1 < args.size() && isNumber(args[k + 1])) {
+      // Else the number would be taken for the anthology's file.
+      return "选项 " + as + " 的值要用等号连上：" + as + "=" + argumentText(args[k + 1]);
     }
     return apply(*option, as, value, equals != std::string::npos);
   }
@@ -190,6 +202,30 @@ class Reader {
       }
       const std::string as = named(*option, true);
       std::string value;
+      if (option->value == Takes::kAttached) {
+        // The brief form takes its value as the digits right after it (-Z2, -lZ2p), never after
+        // "=" or as the next argument, which the message points to.
+        std::size_t end = at + 1;
+        while (end < arg.size() && isDigit(arg[end])) ++end;
+        const bool spaced =
+            end == arg.size() && end == at + 1 && k + 1 < args.size() && isNumber(args[k + 1]);
+        const bool equals = end == at + 1 && end < arg.size() && arg[end] == '=';
+        if (spaced || equals) {
+          const std::string number = spaced                 ? args[k + 1]
+                                     : end + 1 < arg.size() ? arg.substr(end + 1)
+                                                            : "2";
+          const std::string shown = argumentText(number);
+          return "选项 " + as + " 的值要紧跟在后面：" + as + shown + "，或者写成 " +
+                 named(*option, false) + "=" + shown;
+        }
+        if (end > at + 1) {
+          if (std::string error = apply(*option, as, arg.substr(at + 1, end - at - 1), true);
+              !error.empty())
+            return error;
+          at = end - 1;
+          continue;
+        }
+      }
       if (option->value == Takes::kOne) {
         if (at + 1 < arg.size()) {
           value = arg.substr(at + 1);
@@ -368,21 +404,28 @@ Parsed defaults() {
   if (!place) return none;
   const Loaded loaded = load(place->path);
   const std::string name = argumentText(place->path);
-  if (loaded.file) return parseConfig(loaded.file->bytes(), name);
+  // A file named outright must serve. One at the usual place that can't (another's, under sudo;
+  // a folder made by mistake) is passed over, so that it never keeps the program from running.
+  const auto unusable = [&](const std::string& what) {
+    if (place->named) return failure("配置文件 " + name + "：" + what);
+    none.warning = "tessivar：配置文件 " + name + "：" + what + "，没有用它。";
+    return none;
+  };
+  if (loaded.file) {
+    if (loaded.file->size > kLargestConfig) return unusable("太大了，不像配置文件");
+    return parseConfig(loaded.file->bytes(), name);
+  }
   switch (loaded.error) {
     case LoadError::kMissing:
       // Having no defaults of one's own is the usual case; a file named outright must be there.
-      if (!place->named) return none;
-      return failure("配置文件 " + name + "：没有这个文件");
+      if (place->named) return failure("配置文件 " + name + "：没有这个文件");
+      return present(place->path) ? unusable("是个断了的链接") : none;
     case LoadError::kNotRegular:
-      return failure("配置文件 " + name + "：不是普通文件");
+      return unusable("不是普通文件");
     case LoadError::kUnreadable:
       break;
   }
-  if (place->named) return failure("配置文件 " + name + "：读不了");
-  // As under sudo with another's home: the defaults are not this user's to read.
-  none.warning = "tessivar：读不了配置文件 " + name + "，没有用它。";
-  return none;
+  return unusable("读不了");
 }
 
 }  // namespace tessivar

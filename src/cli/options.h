@@ -36,7 +36,9 @@ struct Parsed {
 // Reads the arguments, as arguments() gives them, without the program's name, over `defaults`
 // (the configuration file's): a value option given here replaces its default, a flag adds to
 // them. Options come in the usual forms (-e gbk, -egbk, -lV, --encoding gbk, --encoding=gbk);
-// --fuzzy takes its value only as --fuzzy=N, and -Z none; everything after "--", and every
+// --fuzzy takes its value only as --fuzzy=N, and -Z only as the digits right after it (-Z2,
+// -lZ2p); a number as an argument of its own after either, or -Z=N, is an error that shows how
+// to give it. Everything after "--", and every
 // argument that does not begin with "-" (or is "-" alone), is a file. A value option given twice,
 // a flag given a value, an empty value, a missing value, a number of differences that is not one
 // digit, an empty query, or --count without --query is an error that names the option.
@@ -45,15 +47,17 @@ Parsed parse(const std::vector<std::string>& args, const Options& defaults = {})
 // Reads the reader's defaults from the text of a configuration file, named `name` in messages:
 // one option per line (lines end at LF, CR LF or a lone CR), alone or with its value after a
 // blank (-e gbk, --color=always); blank lines are skipped, and so is the rest of a line from a
-// word that begins with #. A file over 64 KiB or a line over 200 bytes is an error. Only the options
-// that choose how to search and show (-e, --color, -l, -Z, -p) may stand there, each value option
-// once. Any other line is an error that names the file and the line. `fn` is left empty.
+// word that begins with #. A file over 64 KiB or a line over 200 bytes is an error. Only the
+// options that choose how to search and show (-e, --color, -l, -Z, -p) may stand there, each value
+// option once. Any other line is an error that names the file and the line. `fn` is left empty.
 Parsed parseConfig(std::string_view text, const std::string& name);
 
 // The reader's defaults: parseConfig() of the file at configPlace() (platform/file.h), or none
-// when there is no such file, unless TESSIVAR_CONFIG names it: then, as when it is no regular
-// file, an error that names it. A file that can't be read is an error when named so, else a
-// warning, and no defaults.
+// when nothing is there. A file that TESSIVAR_CONFIG names must be a readable regular file of at
+// most 64 KiB, else the result is an error that names it. One at the usual place that is not (a
+// folder, a FIFO, a device, a link that leads nowhere, a file that can't be read or is too large)
+// gives no defaults and a `warning` that names it. A readable file with a wrong line is an error
+// wherever it is.
 Parsed defaults();
 
 // The error for an encoding that the platform does not read.

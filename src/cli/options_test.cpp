@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace tessivar {
 namespace {
@@ -48,6 +50,43 @@ TEST(OptionsTest, CommandLineOverDefaults) {
   EXPECT_TRUE(parsed.options->poems);
   EXPECT_EQ(parsed.options->queries, (std::vector<std::string>{"月", "风"}));
   EXPECT_EQ(parsed.options->fn, "Tessivar.txt");
+}
+
+// How many differences -Z and --fuzzy are given, and the mistakes readers make giving them.
+struct FuzzyForm {
+  std::vector<std::string> args;
+  std::optional<unsigned> differences;  // with no `error`
+  bool poems = false;                   // with no `error`
+  std::string error;                    // without the usage hint
+};
+
+TEST(OptionsTest, FuzzyDifferences) {
+  const FuzzyForm cases[] = {
+      {{"-Z"}, std::nullopt, false, ""},
+      {{"-Z2"}, 2u, false, ""},
+      {{"-lZ2"}, 2u, false, ""},
+      {{"-Z0p"}, 0u, true, ""},
+      {{"-Zp"}, std::nullopt, true, ""},
+      {{"--fuzzy=3"}, 3u, false, ""},
+      {{"-Z23"}, {}, false, "-Z 的值只能是 0 到 9 的一个数字，不能是 23"},
+      {{"-Z=2"}, {}, false, "选项 -Z 的值要紧跟在后面：-Z2，或者写成 --fuzzy=2"},
+      {{"-lZ=4", "f.txt"}, {}, false, "选项 -Z 的值要紧跟在后面：-Z4，或者写成 --fuzzy=4"},
+      {{"-Z", "2", "f.txt"}, {}, false, "选项 -Z 的值要紧跟在后面：-Z2，或者写成 --fuzzy=2"},
+      {{"--fuzzy", "2", "f.txt"}, {}, false, "选项 --fuzzy 的值要用等号连上：--fuzzy=2"},
+      {{"-Z2", "-Z3"}, {}, false, "选项 -Z 的值只能给一次"},
+  };
+  for (const FuzzyForm& c : cases) {
+    const Parsed parsed = parse(c.args);
+    const std::string name = c.args.front();
+    if (!c.error.empty()) {
+      EXPECT_EQ(parsed.error, "tessivar：" + c.error + "。用 tessivar --help 查看用法。") << name;
+      continue;
+    }
+    ASSERT_TRUE(parsed.options) << name << ": " << parsed.error;
+    EXPECT_TRUE(parsed.options->fuzzy) << name;
+    EXPECT_EQ(parsed.options->differences, c.differences) << name;
+    EXPECT_EQ(parsed.options->poems, c.poems) << name;
+  }
 }
 
 struct Config {

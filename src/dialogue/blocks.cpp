@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "search/excerpt.h"
+#include "text/visible.h"
 
 namespace tessivar {
 namespace {
@@ -126,7 +127,7 @@ void writeTally(Console& console, const Tally& tally, const std::string& entry,
                            std::to_string(tally.poems) + " 首诗中。");
     return;
   }
-  writeLine(console, "没有找到“" + entry + "”。");
+  writeLine(console, "没有找到“" + visible(entry) + "”。");
   if (!search.loose && !search.fuzzy)
     writeLine(console, "可以试试 -l（宽松查找：繁简、标点、全角半角都不管）或 -Z（模糊查找）。");
   else if (!search.fuzzy)

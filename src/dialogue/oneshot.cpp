@@ -2,6 +2,7 @@
 
 #include "dialogue/blocks.h"
 #include "search/find.h"
+#include "text/visible.h"
 
 namespace tessivar {
 
@@ -28,8 +29,11 @@ Looked oneShot(const Texts& texts, Console& console, const std::vector<std::stri
     // Output that can't be written ends the queries: the caller tells of it.
     if (console.broken) return Looked::kNone;
     found = found || tally.hits != 0;
+    // Several counts are labelled with their entries, as grep labels counts with their files;
+    // the count follows the line's last "：", whatever the entry holds.
     if (counted)
-      write(console, std::to_string(poems ? tally.poems : tally.hits) + "\n");
+      write(console, (entries.size() > 1 ? visible(entry) + "：" : std::string()) +
+                         std::to_string(poems ? tally.poems : tally.hits) + "\n");
     else if (poems && !asksNothing(entry, showing.search))
       writeTally(console, tally, entry, showing.search);
   }

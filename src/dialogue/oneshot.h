@@ -21,7 +21,8 @@ enum class Looked {
 // entry is typed: the entry rule, then every block (writeBlocks(), without a question), and with
 // `poems` the tally (writeTally()); for an entry that asksNothing(), the rule alone. With
 // `counted`, writes only the number of hit lines (with `poems`, of poems) of each entry, one
-// line each.
+// line each: the bare number for one entry; for several, "ENTRY：N" (the entry as visible()
+// shows it), the number after the line's last "：".
 Looked oneShot(const Texts& texts, Console& console, const std::vector<std::string>& entries,
                const Showing& showing, bool counted);
 

@@ -75,8 +75,13 @@ void enableColor(Console& console);
 // character set, so that a path opens as it was typed.
 std::vector<std::string> arguments(int argc, char** argv);
 
-// An argument, as arguments() gives it, as UTF-8 text to show in a message; bytes that are not
-// text in the locale's character set show as U+FFFD.
+// An argument, as arguments() gives it, as UTF-8 text: an entry to look up. Bytes that are not
+// text in the locale's character set become U+FFFD.
+std::string argumentUtf8(std::string_view argument);
+
+// An argument (or any bytes the reader wrote, such as a line of the configuration file) as
+// argumentUtf8() gives it, with its control characters written out (text/visible.h): to show in
+// a message.
 std::string argumentText(std::string_view argument);
 
 // Writes one line (UTF-8, without its break) to standard error, in the console's character set.

@@ -126,7 +126,7 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-std::string argumentText(std::string_view argument) {
+std::string argumentUtf8(std::string_view argument) {
   const char* codeset = nl_langinfo(CODESET);
   const iconv_t in = converter("UTF-8", codeset);
   if (speaksUtf8(codeset) || in == reinterpret_cast<iconv_t>(-1)) return sanitized(argument);

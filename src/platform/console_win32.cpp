@@ -156,7 +156,7 @@ std::vector<std::string> arguments(int, char**) {
   return args;
 }
 
-std::string argumentText(std::string_view argument) { return std::string(argument); }
+std::string argumentUtf8(std::string_view argument) { return std::string(argument); }
 
 void complain(std::string_view utf8) {
   const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);

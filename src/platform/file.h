@@ -43,6 +43,10 @@ struct ConfigPlace {
 };
 std::optional<ConfigPlace> configPlace();
 
+// Whether anything is at `path`, a symbolic link that leads nowhere included: tells such a link
+// from nothing where load() finds no file.
+bool present(const std::string& path);
+
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);
 

@@ -179,6 +179,11 @@ bool shrunk(const File& file) {
          static_cast<std::uintptr_t>(info.st_size) < end - range->start.load();
 }
 
+bool present(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
 std::optional<ConfigPlace> configPlace() {
   const auto set = [](const char* name) -> std::string {
     const char* value = std::getenv(name);

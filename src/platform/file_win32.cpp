@@ -78,6 +78,11 @@ void sealed(File&) {}
 
 bool shrunk(const File&) { return false; }
 
+bool present(const std::string& path) {
+  // The attributes of a link itself, not of what it leads to.
+  return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::optional<ConfigPlace> configPlace() {
   // Read in UTF-16, so that any path survives, and passed on as UTF-8, as load() takes it.
   const auto set = [](const wchar_t* name) -> std::string {

@@ -316,7 +316,10 @@ OPTION_ERRORS = [
     (["--fuzzy=二"], "--fuzzy 的值只能是 0 到 9 的一个数字，不能是 二"),
     (["--fuzzy="], "选项 --fuzzy 的值不能为空"),
     (["--fuzzy=1", "-Z", "--fuzzy=2"], "选项 --fuzzy 的值只能给一次"),
-    (["-Z2"], "不认识的选项：-2"),
+    (["-Z=2"], "选项 -Z 的值要紧跟在后面：-Z2，或者写成 --fuzzy=2"),
+    (["-Z", "2", "Tessivar.txt"], "选项 -Z 的值要紧跟在后面：-Z2，或者写成 --fuzzy=2"),
+    (["--fuzzy", "2", "Tessivar.txt"], "选项 --fuzzy 的值要用等号连上：--fuzzy=2"),
+    (["-Z12"], "-Z 的值只能是 0 到 9 的一个数字，不能是 12"),
 ]
 CASES += [dict(name="error: " + " ".join(args), args=args, anthology=POEMS, input="明月\n",
                error=usage(what), status=2) for args, what in OPTION_ERRORS]
@@ -410,10 +413,12 @@ CASES += [dict(name="fuzzy: --color always marks the nearest stretch: " + entry,
                + "\n")
           for entry, marked in [("举头望明月", "举头望山月"),
                                 ("床前明月光疑是地上霜", "床前看月光，疑是地上霜")]]
-# -Z takes no value: what follows it is the anthology.
-CASES += [dict(name="fuzzy: -Z 2 reads the file 2", args=["-Z", "2"], file="missing", input="",
-               output="文件错误，没有找到2,或者编码/内容有误！\n",
-               error=why("没有这个文件", "2"), status=2)]
+# -Z takes its value attached; a file named as a number is given as a path.
+CASES += [dict(name="fuzzy: -Z ./2 reads the file 2", args=["-Z", "./2"], file="missing",
+               input="", output="文件错误，没有找到./2,或者编码/内容有误！\n",
+               error=why("没有这个文件", "./2"), status=2),
+          dict(name="fuzzy: -lZ0 allows no difference", anthology=POEMS,
+               args=["-lZ0", "-q", "床前看月光", "-c"], output="0\n", status=1)]
 
 # The Windows build reads the anthology in the system's ANSI code page, whichever it is: under
 # Traditional Chinese (code page 950) it is Big5, and headings still begin with 第 and titles
@@ -542,8 +547,10 @@ CASES += [
          output=E, status=1),
     dict(name="-q -p: nothing found says so, status 1", anthology=POEMS, args=["-p", "-q", "秋风"],
          output=E + not_found("秋风", HINT_BOTH), status=1),
-    dict(name="-q -c: the number of hit lines of each query", anthology=WHOLE,
-         args=["-q", "明月", "-q", "秋风", "-c"], output="5\n0\n"),
+    dict(name="-q -c: the number of hit lines of each query, labelled", anthology=WHOLE,
+         args=["-q", "明月", "-q", "秋风", "-c"], output="明月：5\n秋风：0\n"),
+    dict(name="-q -c: a label that holds ：, the count after the last", anthology=WHOLE,
+         args=["-q", "明月", "-q", "：明：", "-c"], output="明月：5\n：明：：0\n"),
     dict(name="-q -c -p: the number of poems", anthology=WHOLE, args=["-cpq", "明月"],
          output="4\n"),
     dict(name="-q -c: nothing found is status 1", anthology=WHOLE, args=["-q", "秋风", "-c"],
@@ -618,6 +625,34 @@ CASES += [
     dict(name="config: a file named but missing", anthology=WHOLE,
          env={"TESSIVAR_CONFIG": "none.conf"},
          error=usage("配置文件 none.conf：没有这个文件"), status=2),
+    dict(name="config: a folder named outright", anthology=WHOLE,
+         files={"mine.conf": ("folder",)}, env={"TESSIVAR_CONFIG": "mine.conf"},
+         error=usage("配置文件 mine.conf：不是普通文件"), status=2, posix_only=True),
+    dict(name="config: a file too large named outright", anthology=WHOLE,
+         files={"mine.conf": "\n" * 70000}, env={"TESSIVAR_CONFIG": "mine.conf"},
+         error=usage("配置文件 mine.conf：太大了，不像配置文件"), status=2),
+]
+# What stands at the usual place but can't serve is passed over with one warning, and the dialogue
+# runs without it.
+CONFIG_PLACE = "{folder}/xdg/tessivar/config"
+CASES += [
+    dict(name="config: at the usual place, " + name, anthology=WHOLE,
+         files={"xdg/tessivar/config": thing}, env={"XDG_CONFIG_HOME": "{folder}/xdg"},
+         input="明月二\n", output=NOT_MINE_OUTPUT, posix_only=True,
+         error=f"tessivar：配置文件 {CONFIG_PLACE}：{what}，没有用它。\n")
+    for name, thing, what in [
+        ("a folder", ("folder",), "不是普通文件"),
+        ("a FIFO", ("fifo",), "不是普通文件"),
+        ("a device", ("link", "/dev/null"), "不是普通文件"),
+        ("a link that leads nowhere", ("link", "nowhere"), "是个断了的链接"),
+        ("a file that can't be read", ("unreadable", MINE), "读不了"),
+        ("a file too large", MINE + "#" * 70000 + "\n", "太大了，不像配置文件"),
+    ]
+]
+CASES += [
+    dict(name="config: a bad line at the usual place is still an error", anthology=WHOLE,
+         files={"xdg/tessivar/config": "-x\n"}, env={"XDG_CONFIG_HOME": "{folder}/xdg"},
+         error=config_error(CONFIG_PLACE, 1, "不认识的选项：-x"), status=2, posix_only=True),
     dict(name="config: --help needs no configuration", anthology=WHOLE,
          env={"TESSIVAR_CONFIG": "none.conf"}, args=["--help"],
          output_start="用法：tessivar", output_end="为 2。\n"),
@@ -691,3 +726,43 @@ CASES += [
     dict(name="pinyin: without -l, letters are only letters", anthology=PINYIN,
          input="jingyesi\n", output="诗选\n" + RULE + P + E + P + "\n"),
 ]
+
+# Control characters the reader gives are echoed written out, never raw: an entry, a file name,
+# an option's value, a line or the name of the configuration file.
+CONTROLS = [("\x1b", "\\e"), ("\x07", "\\x07"), ("\x7f", "\\x7F"), ("\u009b", "\\u009B")]
+
+
+def echoes(c, shown):
+    """Each place that echoes what the reader gave, with the control character `c` in it, and
+    what the program must write there (standard output, standard error, status)."""
+    x = f"x{shown}y"
+    return [
+        ("the dialogue's entry, -p", dict(anthology=WHOLE, args=["-p"], input=f"秋{c}风\n",
+                                         output="诗选\n" + RULE + P + E
+                                         + not_found(f"秋{shown}风", HINT_BOTH) + P + "\n")),
+        ("-q's entry, -p", dict(anthology=WHOLE, args=["-pq", f"秋{c}风"],
+                                output=E + not_found(f"秋{shown}风", HINT_BOTH), status=1)),
+        ("-q -c's labels", dict(anthology=WHOLE, args=["-q", "明月", "-q", f"秋{c}", "-c"],
+                                output=f"明月：5\n秋{shown}：0\n")),
+        ("the anthology's name", dict(file="missing", args=[f"x{c}y"],
+                                      output=f"文件错误，没有找到{x},或者编码/内容有误！\n",
+                                      error=why("没有这个文件", x), status=2)),
+        ("an unknown option", dict(anthology=WHOLE, args=[f"--x{c}y"],
+                                   error=usage(f"不认识的选项：--{x}"), status=2)),
+        ("--color's value", dict(anthology=WHOLE, args=[f"--color=x{c}y"],
+                                 error=usage(f"--color 只能是 auto、always 或 never，不能是 {x}"),
+                                 status=2)),
+        ("-e's value", dict(anthology=WHOLE, args=["-e", f"x{c}y"],
+                            error=usage(f"不认识的编码：{x}"), status=2)),
+        ("a line of the configuration file",
+         dict(anthology=WHOLE, files={"mine.conf": f"-l x{c}y\n"},
+              env={"TESSIVAR_CONFIG": "mine.conf"},
+              error=config_error("mine.conf", 1, f"这里只能写选项，不能是 {x}"), status=2)),
+        ("the configuration file's name",
+         dict(anthology=WHOLE, env={"TESSIVAR_CONFIG": f"x{c}y"},
+              error=usage(f"配置文件 {x}：没有这个文件"), status=2)),
+    ]
+
+
+CASES += [dict(case, name=f"echo: {place} with {shown}", posix_only=True)
+          for c, shown in CONTROLS for place, case in echoes(c, shown)]

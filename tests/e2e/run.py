@@ -52,6 +52,19 @@ def prepare(case, folder, codepage):
     for name, text in case.get("files", {}).items():
         other = os.path.join(folder, os.fsencode(name))
         os.makedirs(os.path.dirname(other), exist_ok=True)
+        if isinstance(text, tuple):  # something other than a file of that text
+            what, *target = text
+            if what == "folder":
+                os.mkdir(other)
+            elif what == "fifo":
+                os.mkfifo(other)
+            elif what == "link":
+                os.symlink(os.fsencode(target[0]), other)
+            else:  # unreadable: a file of the text that its reader may not read
+                with open(other, "wb") as f:
+                    f.write(value(target[0]))
+                os.chmod(other, 0)
+            continue
         with open(other, "wb") as f:
             f.write(value(text))
     if kind == "missing":
@@ -84,7 +97,9 @@ def run(command, folder, case, env, measure, given, arguments, windows):
         # A process forked from this one inherits its peak memory across exec; GNU time forks
         # the program from a small process of its own and reports the program's alone.
         command = ["/usr/bin/time", "-q", "-o", peak_file, "-f", "%M"] + command
-    if case.get("file") == "unreadable" and os.geteuid() == 0:
+    unreadable = case.get("file") == "unreadable" or any(
+        isinstance(text, tuple) and text[0] == "unreadable" for text in case.get("files", {}).values())
+    if unreadable and os.geteuid() == 0:
         # Root reads any file: run this case as nobody, with copies of the program and of the
         # locales it is given in the case's own folder, since nobody may not be able to enter the
         # checkout (a clone in a folder of mode 0700).
@@ -241,7 +256,9 @@ def main():
         if status not in (expected_status if isinstance(expected_status, tuple)
                           else (expected_status,)):
             problems.append(f"exit status {status}, expected {expected_status}")
-        expected_error = encoded(case.get("error", ""), args.console, output=True, crlf=windows)
+        # A message may name a file in the case's folder (POSIX cases only).
+        expected_error = encoded(case.get("error", "").replace("{folder}", folder), args.console,
+                                 output=True, crlf=windows)
         if error != expected_error:
             problems.append(f"error output {error!r}, expected {expected_error!r}")
         if "output_start" in case:
