@@ -289,12 +289,26 @@ def shown_blocks(lines, entry, fold, fuzzy, poems, readings):
     return shown, hits, len(seen)
 
 
+def visible(text):
+    """`text` as the program echoes it: control characters written out."""
+    def one(c):
+        n = ord(c)
+        if n == 0x1B:
+            return "\\e"
+        if n < 0x20 or n == 0x7F:
+            return f"\\x{n:02X}"
+        if 0x80 <= n <= 0x9F:
+            return f"\\u{n:04X}"
+        return c
+    return "".join(one(c) for c in text)
+
+
 def tally(entry, hits, poems, fold, fuzzy):
     if hits:
         return f"共找到 {hits} 处，在 {poems} 首诗中。\n"
     hint = ("" if fuzzy is not None else "可以试试 -Z（模糊查找：容许错字、漏字、多字）。\n" if fold
             else "可以试试 -l（宽松查找：繁简、标点、全角半角都不管）或 -Z（模糊查找）。\n")
-    return f"没有找到“{entry}”。\n" + hint
+    return f"没有找到“{visible(entry)}”。\n" + hint
 
 
 def model(lines, entries, answers, fold=None, fuzzy=None, poems=False, readings=None):
@@ -335,7 +349,8 @@ def one_shot(lines, entries, fold=None, fuzzy=None, poems=False, readings=None):
         out.extend(shown)
         if poems and not (fold and not fold(entry)):
             out.append(tally(entry, hits, count, fold, fuzzy))
-        counts.append(f"{count if poems else hits}\n")
+        label = visible(entry) + "：" if len(entries) > 1 else ""
+        counts.append(f"{label}{count if poems else hits}\n")
         status = 0 if hits else status
     return "".join(out), "".join(counts), status
 
