@@ -1,6 +1,8 @@
 # Installing, and the packages: a Debian package on Linux, a zip on Windows. Included by the
 # top-level CMakeLists.txt once the program's target exists.
-# Folders made by an install are 0755 whatever the umask (see the package's folders below).
+# Folders made by an install are 0755 whatever the umask (see the package's folders below). CMake
+# makes the folders of file(INSTALL) under the umask, these modes notwithstanding: on Linux each
+# install rule goes through tessivar_install(), which makes its folder first.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(GNUInstallDirs)
@@ -16,7 +18,20 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME tessivar-${PROJECT_VERSION}-windows)
 else()
-  install(TARGETS tessivar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(SCRIPT cmake/install_folders.cmake)
+  # install() with these arguments, once the folder of its DESTINATION (under the prefix unless
+  # absolute, and under DESTDIR) and those above it are made as tessivar_make_folder() says.
+  function(tessivar_install)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "" DESTINATION "")
+    set(folder "${arg_DESTINATION}")
+    if(NOT IS_ABSOLUTE "${folder}")
+      set(folder "\${CMAKE_INSTALL_PREFIX}/${folder}")
+    endif()
+    install(CODE "tessivar_make_folder(\"\$ENV{DESTDIR}${folder}\")")
+    install(${ARGN})
+  endfunction()
+
+  tessivar_install(TARGETS tessivar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # Debian's policy wants the manual page and the changelog compressed, without a name or a
   # time in the gzip header, so that a rebuild gives the same bytes.
   configure_file(doc/tessivar.1.in ${tessivar_binary}/tessivar.1 @ONLY)
@@ -30,12 +45,12 @@ else()
   endforeach()
   add_custom_target(compressed_docs ALL
     DEPENDS ${tessivar_binary}/tessivar.1.gz ${tessivar_binary}/changelog.gz)
-  install(FILES ${tessivar_binary}/tessivar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${tessivar_binary}/changelog.gz packaging/debian/copyright
+  tessivar_install(FILES ${tessivar_binary}/tessivar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  tessivar_install(FILES ${tessivar_binary}/changelog.gz packaging/debian/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
-  install(FILES examples/Tessivar.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+  tessivar_install(FILES examples/Tessivar.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
   # The completions, where each shell looks for those of packages.
-  install(FILES completions/tessivar.bash RENAME tessivar
+  tessivar_install(FILES completions/tessivar.bash RENAME tessivar
     DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
   # zsh looks for packages' completions in share/zsh/vendor-completions under /usr (Debian's place)
   # but in share/zsh/site-functions under /usr/local. Left empty, the folder is chosen when
@@ -45,7 +60,7 @@ else()
     "Where the zsh completion goes, under the prefix (empty: zsh/vendor-completions in DATADIR \
 under /usr, else zsh/site-functions)")
   if(TESSIVAR_ZSH_COMPLETION_DIR)
-    install(FILES completions/_tessivar DESTINATION ${TESSIVAR_ZSH_COMPLETION_DIR})
+    tessivar_install(FILES completions/_tessivar DESTINATION ${TESSIVAR_ZSH_COMPLETION_DIR})
   else()
     install(CODE "
       if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
@@ -53,10 +68,12 @@ under /usr, else zsh/site-functions)")
       else()
         set(zsh_folder site-functions)
       endif()
+      tessivar_make_folder(
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\")
       file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${zsh_folder}\"
         TYPE FILE FILES \"${CMAKE_CURRENT_SOURCE_DIR}/completions/_tessivar\")")
   endif()
-  install(FILES completions/tessivar.fish
+  tessivar_install(FILES completions/tessivar.fish
     DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
   set(CPACK_GENERATOR DEB)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "anthology/read.h"
+#include "cli/color.h"
 #include "cli/options.h"
 #include "dialogue/loop.h"
 #include "dialogue/oneshot.h"
@@ -77,11 +78,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   tell(console, *codepage);
-  const char* noColor = std::getenv("NO_COLOR");
-  const bool asked =
-      options.color == Color::kAlways || (options.color == Color::kAuto && console.terminal &&
-                                          (noColor == nullptr || *noColor == '\0'));
-  console.color = asked && !console.colourless;
+  console.color =
+      marksInColor(options.color, console.terminal, console.colourless, std::getenv("NO_COLOR"));
   enableColor(console);
 
   const Read anthology = read(options.fn, *codepage);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -157,6 +159,42 @@ TEST(ReadTest, FailuresWriteOnlyTheMessageAndTheReason) {
   EXPECT_EQ(folder.failure.why, ReadError::kNotRegular);
   EXPECT_EQ(folder.shown, "文件错误，没有找到" + dir.path + ",或者编码/内容有误！\n");
   EXPECT_EQ(folder.complained, "tessivar：" + dir.path + "：不是普通文件。\n");
+}
+
+// A file whose size says 0 is read to its end, as cat reads it: those of /proc are made as they
+// are read. readToEnd() takes the bytes in pieces of any size, well past its first buffer, and
+// gives up on a failed read.
+TEST(ReadTest, FilesOfSizeZeroAreReadToTheirEnd) {
+  const Loaded status = load("/proc/self/status");
+  ASSERT_TRUE(status.read) << status.complained;
+  ASSERT_FALSE(status.lines.empty());
+  EXPECT_TRUE(status.lines[0].starts_with("Name:\t")) << status.lines[0];
+  EXPECT_TRUE(status.shown.starts_with(status.lines[0])) << status.shown;
+
+  std::string text;
+  for (int k = 0; k < 3000; ++k) text += "line " + std::to_string(k) + "\n";
+  // `text` given `piece` bytes at a time; a read fails once `failAt` bytes are given.
+  const auto given = [&text](std::size_t piece, std::size_t failAt) {
+    std::size_t at = 0;
+    return readToEnd([&](char* into, std::size_t room) -> std::ptrdiff_t {
+      if (at >= failAt) return -1;
+      const std::size_t n = std::min({piece, room, text.size() - at});
+      std::memcpy(into, text.data() + at, n);
+      at += n;
+      return static_cast<std::ptrdiff_t>(n);
+    });
+  };
+  for (const std::size_t piece : {1, 7, 4096, 1 << 20}) {
+    const std::optional<File> got = given(piece, text.size() + 1);
+    ASSERT_TRUE(got.has_value()) << piece;
+    EXPECT_EQ(got->bytes(), text) << piece;
+  }
+  EXPECT_FALSE(given(100, 5000).has_value());
+  EXPECT_FALSE(given(100, 0).has_value());
+  text.clear();
+  const std::optional<File> none = given(100, 1);
+  ASSERT_TRUE(none.has_value());
+  EXPECT_EQ(none->size, 0u);
 }
 
 // What the code page changes on the way in: a byte-order mark where the code page spells U+FEFF

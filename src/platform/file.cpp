@@ -16,4 +16,30 @@ File held(std::string_view bytes) {
   return file;
 }
 
+std::optional<File> readToEnd(
+    const std::function<std::ptrdiff_t(char* into, std::size_t room)>& readSome) {
+  std::unique_ptr<char, decltype(&std::free)> data(nullptr, std::free);
+  std::size_t size = 0, capacity = 0;
+  for (;;) {
+    if (size == capacity) {
+      capacity = capacity == 0 ? std::size_t{1} << 12 : capacity * 2;
+      // One byte spare, as held() keeps.
+      char* const grown = static_cast<char*>(std::realloc(data.get(), capacity + 1));
+      if (grown == nullptr) throw std::bad_alloc();
+      data.release();
+      data.reset(grown);
+    }
+    const std::ptrdiff_t n = readSome(data.get() + size, capacity - size);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    size += static_cast<std::size_t>(n);
+  }
+  if (size == 0) return File{};
+  File file;
+  file.data = data.release();
+  file.size = size;
+  file.hold = std::shared_ptr<void>(file.data, std::free);
+  return file;
+}
+
 }  // namespace tessivar

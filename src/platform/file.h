@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +12,8 @@ namespace tessivar {
 
 // The bytes of one file. Where the platform maps files (Linux), `data` is a read-only mapping of
 // the file: nothing is copied, and pages are read from the page cache. Elsewhere (Windows, where a
-// mapping would keep an editor from saving the file) it is a buffer of its own.
+// mapping would keep an editor from saving the file), and for a file whose size says 0, it is a
+// buffer of its own.
 struct File {
   char* data = nullptr;
   std::size_t size = 0;
@@ -25,7 +27,8 @@ enum class LoadError { kMissing, kNotRegular, kUnreadable };
 
 // The whole regular file at `path` (relative paths resolve against the working directory), or why
 // not: it is missing, it is not a regular file (a FIFO or a device is opened without waiting for
-// a writer, then refused unread), or it can't be read.
+// a writer, then refused unread), or it can't be read. A file whose size says 0 is read to its
+// end, as cat reads it: it is empty only when that gives no bytes.
 struct Loaded {
   std::optional<File> file;
   LoadError error = LoadError::kMissing;
@@ -49,6 +52,13 @@ bool present(const std::string& path);
 
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);
+
+// For load(), where a file's size says 0 but it may still hold bytes (those of /proc are made as
+// they are read): the bytes that `readSome` gives, called until it gives none, in a buffer of the
+// program's own; an empty File when there are none. `readSome(into, room)` puts at most `room`
+// (> 0) bytes at `into` and returns how many, or -1 when the read fails: then nullopt.
+std::optional<File> readToEnd(
+    const std::function<std::ptrdiff_t(char* into, std::size_t room)>& readSome);
 
 // Makes file.data[at, at + n) writable, and returns file.data + at, or nullptr when that fails.
 // Where the file is mapped, only the pages then written become the program's own copies (the

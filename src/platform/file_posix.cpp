@@ -115,8 +115,14 @@ Loaded load(const std::string& path) {
     return loaded;
   }
   if (info.st_size == 0) {
+    loaded.file = readToEnd([fd](char* into, std::size_t room) -> std::ptrdiff_t {
+      ssize_t n;
+      do n = ::read(fd, into, room);
+      while (n < 0 && errno == EINTR);
+      return n;
+    });
     ::close(fd);
-    loaded.file = File{};
+    loaded.error = LoadError::kUnreadable;
     return loaded;
   }
   const auto size = static_cast<std::size_t>(info.st_size);

@@ -54,6 +54,16 @@ Loaded load(const std::string& path) {
     return failed(LoadError::kNotRegular);
   LARGE_INTEGER size;
   if (!GetFileSizeEx(handle, &size)) return failed(LoadError::kUnreadable);
+  Loaded loaded;
+  if (size.QuadPart == 0) {
+    loaded.file = readToEnd([handle](char* into, std::size_t room) -> std::ptrdiff_t {
+      DWORD n = 0;
+      const auto want = static_cast<DWORD>(std::min<std::size_t>(kPiece, room));
+      return ReadFile(handle, into, want, &n, nullptr) ? static_cast<std::ptrdiff_t>(n) : -1;
+    });
+    loaded.error = LoadError::kUnreadable;
+    return loaded;
+  }
   File file;
   file.size = static_cast<std::size_t>(size.QuadPart);
   file.data = static_cast<char*>(std::malloc(file.size + 1));
@@ -67,7 +77,6 @@ Loaded load(const std::string& path) {
       return failed(LoadError::kUnreadable);
     done += n;
   }
-  Loaded loaded;
   loaded.file = std::move(file);
   return loaded;
 }

@@ -562,6 +562,10 @@ CASES += [
          output=E + DENG.replace("黄河", ON + "黄河" + OFF) + R),
     dict(name="-q: an empty anthology finds nothing", raw=b"", args=["-q", "月"], output=E,
          status=1),
+    # /proc's files say their size is 0 and are made as they are read: read to their end, as cat
+    # reads them, they hold lines.
+    dict(name="-q -c: a file whose size says 0 is read to its end", file="missing",
+         args=["-c", "-q", "Name", "/proc/self/status"], output="1\n", posix_only=True),
     dict(name="-q: a missing file is status 2, told on standard error only", file="missing",
          args=["-q", "明月"], error=MISSING, status=2),
     dict(name="-q: an invalid file is status 2", raw=b"\x81\x20", args=["-q", "明月"],

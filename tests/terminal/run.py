@@ -71,7 +71,8 @@ def session(folder, program, test):
 
 
 def colours(wanted):
-    """At a terminal, found text is marked in colour under --color auto, unless NO_COLOR is set."""
+    """At a terminal, found text is marked in colour under --color auto, unless NO_COLOR is set
+    and not empty."""
     def test():
         wait_for("the query prompt", lambda: last_line() == ">>>")
         keys("明月", "Enter")
@@ -102,7 +103,9 @@ def main():
         print("ok   line editing, history and wide characters in a terminal")
         session(folder, f"LC_ALL=C.UTF-8 '{binary}'", colours(True))
         session(folder, f"NO_COLOR=1 LC_ALL=C.UTF-8 '{binary}'", colours(False))
-        print("ok   found text marked in colour at a terminal, not with NO_COLOR")
+        # An empty NO_COLOR counts as unset.
+        session(folder, f"NO_COLOR= LC_ALL=C.UTF-8 '{binary}'", colours(True))
+        print("ok   found text marked in colour at a terminal, not with NO_COLOR set and not empty")
         # The C locale is plain ASCII; the line editor must still take Chinese keys.
         session(folder, f"env -u LANG -u LC_CTYPE LC_ALL=C '{binary}'", typed_chinese)
         print("ok   Chinese typed in the C locale")
