@@ -48,7 +48,7 @@ _tessivar() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-e --encoding --color -l --loose -Z --fuzzy -p --poems
-      -q --query -c --count --no-config -h --help -V --version --' -- "$cur")
+      -q --query -c --count --no-config --history -h --help -V --version --' -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null

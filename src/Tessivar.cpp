@@ -12,6 +12,7 @@
 #include "dialogue/start.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
+#include "platform/file.h"
 
 namespace tessivar {
 namespace {
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   if (!start(options.fn, anthology, *codepage, console)) return console.broken ? 1 : 2;
   const Texts& texts = *anthology.texts;
   if (!texts.empty()) {
+    if (options.history) keepHistory(console, historyPlace());
     if (!loop(texts, console, showingOf(options))) {
       // The file shrank under the program: what it holds can no longer be shown.
       failed(options.fn, Failure{ReadError::kShrunk}, *codepage, console);

@@ -51,12 +51,18 @@ constexpr std::string_view kHelp =
     "                       -p 同用时为诗的首数）：tessivar -q 明月 -c；查询\n"
     "                       不止一项时每行写成 查询：数。\n"
     "  --no-config          不读配置文件（脚本里用 -q 时宜加上）。\n"
+    "  --history            在终端上把输入的查询记下，下次运行时也能用上箭头\n"
+    "                       键调出，最多记 1000 条，存在\n"
+    "                       $XDG_STATE_HOME/tessivar/history（默认\n"
+    "                       ~/.local/state/tessivar/history）。宜写在配置文件\n"
+    "                       里。Windows 上不记：控制台只记得本次输入的。\n"
     "  -h, --help           显示本说明后退出。\n"
     "  -V, --version        显示版本后退出。\n"
     "  --                   其后的参数都是文件名，即使以 - 开头。\n"
     "\n"
     "配置文件：每行写一个选项，可带值，例如 -l、-e big5 或 --color=always；\n"
-    "只能写 -e、--color、-l、-Z 和 -p，命令行上的选项优先；# 之后是注释。\n"
+    "只能写 -e、--color、-l、-Z、-p 和 --history，命令行上的选项优先；\n"
+    "# 之后是注释。\n"
     "读的是 TESSIVAR_CONFIG 所指的文件，没有设时读\n"
     "$XDG_CONFIG_HOME/tessivar/config（默认 ~/.config/tessivar/config），\n"
     "Windows 上读 %APPDATA%\\tessivar\\config。\n"
@@ -75,6 +81,7 @@ enum class Id {
   kQuery,
   kCount,
   kNoConfig,
+  kHistory,
   kHelp,
   kVersion
 };
@@ -99,6 +106,7 @@ constexpr Known kKnown[] = {
     {Id::kQuery, 'q', "query", Takes::kOne, false},
     {Id::kCount, 'c', "count", Takes::kNothing, false},
     {Id::kNoConfig, 0, "no-config", Takes::kNothing, false},
+    {Id::kHistory, 0, "history", Takes::kNothing, true},
     {Id::kHelp, 'h', "help", Takes::kNothing, false},
     {Id::kVersion, 'V', "version", Takes::kNothing, false},
 };
@@ -304,6 +312,9 @@ class Reader {
         return "";
       case Id::kNoConfig:
         options_.config = false;
+        return "";
+      case Id::kHistory:
+        options_.history = true;
         return "";
       case Id::kHelp:
         help = true;

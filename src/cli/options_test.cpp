@@ -136,5 +136,41 @@ TEST(OptionsTest, ConfigurationFile) {
   }
 }
 
+TEST(OptionsTest, History) {
+  const std::string usage = "。用 tessivar --help 查看用法。";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string config;  // the configuration file's text, under the command line
+    bool history;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"not asked for", {}, "-l\n", false, ""},
+      {"on the command line", {"--history", "-l"}, "", true, ""},
+      {"in the configuration file", {}, "-l\n--history # 历史\n", true, ""},
+      {"in both", {"--history"}, "--history\n", true, ""},
+      {"given a value", {"--history=yes"}, "", false, "tessivar：选项 --history 不带值" + usage},
+      {"given a value in the file",
+       {},
+       "--history=yes\n",
+       false,
+       "tessivar：配置文件 c 第 1 行：选项 --history 不带值" + usage},
+      {"a word after it in the file",
+       {},
+       "--history yes\n",
+       false,
+       "tessivar：配置文件 c 第 1 行：这里只能写选项，不能是 yes" + usage},
+  };
+  for (const Case& c : cases) {
+    const Parsed mine = parseConfig(c.config, "c");
+    const Parsed parsed = mine.options ? parse(c.args, *mine.options) : mine;
+    EXPECT_EQ(parsed.error, c.error) << c.name;
+    if (!c.error.empty()) continue;
+    ASSERT_TRUE(parsed.options) << c.name;
+    EXPECT_EQ(parsed.options->history, c.history) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tessivar

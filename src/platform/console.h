@@ -70,6 +70,19 @@ Console openConsole();
 // the program ends; elsewhere it does nothing.
 void enableColor(Console& console);
 
+// Keeps the entries that Console::get reads with `remember` (the query prompt's) between runs, in
+// the file at `path` (historyPlace(), platform/file.h), where lines are read through a line
+// editor: at a terminal on Linux. Call it once, before the dialogue asks anything. The folders
+// above the file that are missing are made (0700), and the file (0600); the last 1000 entries it
+// holds are offered first (Up recalls them), then each entry is appended to it as it is read,
+// unless it is empty, in the console's character set as the editor holds it, and the file is
+// cut back to its last 1000. A file that can't be read is not used, one that can't be written no
+// longer written, and no `path` (no home folder known) means no file: each with one warning
+// through `console.complain`, at most one a run, and the dialogue goes on. Not at a terminal it
+// does nothing, and on Windows nothing either: its console keeps its own history within a run,
+// and a configuration file shared with Linux is not to bring a warning to every run.
+void keepHistory(Console& console, const std::optional<std::string>& path);
+
 // The program's arguments, without its name, as the platform gives them: on Windows UTF-8, from
 // the UTF-16 command line, so that any path survives; elsewhere the bytes given, in the locale's
 // character set, so that a path opens as it was typed.

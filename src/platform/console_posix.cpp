@@ -2,7 +2,8 @@
 // locale is plain ASCII. Text that the character set can't hold is shown as '?' on the way out
 // and read as U+FFFD on the way in, so that it can never match part of a character. At a
 // terminal, lines are read through libedit: line editing that knows double-width characters, and
-// a history of the entries typed in this run.
+// a history of the entries typed in this run, and of earlier runs' where the reader asks for it
+// (keepHistory()).
 #include <editline/readline.h>
 #include <fcntl.h>
 #include <iconv.h>
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "platform/console.h"
+#include "platform/history_posix.h"
 #include "platform/iconv_posix.h"
 #include "text/utf8.h"
 
@@ -109,6 +111,18 @@ std::string understood(const Charset* charset, std::string_view raw) {
   return out;
 }
 
+// The file that keeps the entries remembered between runs, once keepHistory() has named it, and
+// where a failure to write it is told. libedit's history is the process's own, and so is its file.
+struct Kept {
+  std::string path;
+  std::function<void(std::string_view utf8)> complain;
+};
+std::optional<Kept> kept;
+
+std::string unwritable(const std::string& path) {
+  return "tessivar：写不了历史文件 " + argumentText(path) + "，输入的查询不再记下。";
+}
+
 // Reads a line in the line editor, after `prompt` (one screen line, in the console's character
 // set). False at the end of input.
 bool editLine(const std::string& prompt, std::string& raw, bool remember) {
@@ -116,9 +130,17 @@ bool editLine(const std::string& prompt, std::string& raw, bool remember) {
   if (typed == nullptr) return false;
   raw = typed;
   std::free(typed);
-  if (remember && !raw.empty()) ::add_history(raw.c_str());
+  if (remember && !raw.empty()) {
+    ::add_history(raw.c_str());
+    if (kept && !appendHistory(kept->path, raw, kHistoryKept)) {
+      kept->complain(unwritable(kept->path));
+      kept.reset();
+    }
+  }
   return true;
 }
+
+bool editing() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
 }  // namespace
 
@@ -149,6 +171,27 @@ void complain(std::string_view utf8) {
 
 void enableColor(Console&) {}
 
+void keepHistory(Console& console, const std::optional<std::string>& path) {
+  if (!editing() || kept) return;
+  if (!path) {
+    console.complain("tessivar：不知道历史文件该放在哪里（没有设 HOME），输入的查询不会记下。");
+    return;
+  }
+  const std::optional<std::vector<std::string>> entries = readHistory(*path, kHistoryKept);
+  if (!entries) {
+    console.complain("tessivar：读不了历史文件 " + argumentText(*path) + "，没有用它。");
+    return;
+  }
+  ::stifle_history(static_cast<int>(kHistoryKept));
+  for (const std::string& entry : *entries) ::add_history(entry.c_str());
+  // Entries read stay offered though the file can't take new ones (a file of mode 0400).
+  if (!readyHistory(*path)) {
+    console.complain(unwritable(*path));
+    return;
+  }
+  kept = Kept{*path, console.complain};
+}
+
 Console openConsole() {
   // A standard stream closed by the caller would otherwise be the next file opened (the
   // anthology read as the reader's input, say): each takes /dev/null opened the wrong way round,
@@ -173,7 +216,7 @@ Console openConsole() {
   // A reader at a terminal gets line editing and a history of earlier entries. Tab completes
   // nothing: the line editor's own completion offers the working directory's file names, which
   // are never what the reader looks for.
-  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  const bool terminal = editing();
   if (terminal) {
     ::using_history();
     rl_completion_entry_function = [](const char*, int) -> char* { return nullptr; };

@@ -221,4 +221,7 @@ void enableColor(Console& console) {
   SetConsoleMode(out, mode | kColourMode);
 }
 
+// The console's own history (Up, F7) serves within a run; nothing is kept between runs.
+void keepHistory(Console&, const std::optional<std::string>&) {}
+
 }  // namespace tessivar

@@ -50,6 +50,12 @@ std::optional<ConfigPlace> configPlace();
 // from nothing where load() finds no file.
 bool present(const std::string& path);
 
+// Where the query prompt's entries are kept between runs (--history), as the XDG base directories
+// place a program's state: $XDG_STATE_HOME/tessivar/history, or ~/.local/state/tessivar/history
+// where XDG_STATE_HOME is not set to an absolute path (Linux). nullopt when no home folder is
+// known, and on Windows, whose console keeps its own history, within a run.
+std::optional<std::string> historyPlace();
+
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);
 

@@ -204,4 +204,13 @@ std::optional<ConfigPlace> configPlace() {
   return std::nullopt;
 }
 
+std::optional<std::string> historyPlace() {
+  // Relative places are ignored, as for XDG_CONFIG_HOME in configPlace().
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/')
+    return std::string(xdg) + "/tessivar/history";
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+    return std::string(home) + "/.local/state/tessivar/history";
+  return std::nullopt;
+}
+
 }  // namespace tessivar

@@ -104,4 +104,7 @@ std::optional<ConfigPlace> configPlace() {
   return std::nullopt;
 }
 
+// The console keeps the entries typed (Up recalls them) only while the program runs.
+std::optional<std::string> historyPlace() { return std::nullopt; }
+
 }  // namespace tessivar

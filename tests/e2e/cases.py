@@ -629,6 +629,15 @@ CASES += [
     dict(name="config: a file named but missing", anthology=WHOLE,
          env={"TESSIVAR_CONFIG": "none.conf"},
          error=usage("配置文件 none.conf：没有这个文件"), status=2),
+    # The history is kept only at a terminal: elsewhere --history changes nothing, and nothing
+    # is written (`absent`: paths in the case's folder that must not be there after the run).
+    dict(name="--history away from a terminal: the same dialogue, nothing kept", anthology=WHOLE,
+         args=["--history"], env={"XDG_STATE_HOME": "{folder}/state", "HOME": "{folder}/home"},
+         input="明月二\n", output=NOT_MINE_OUTPUT, absent=["state", "home"]),
+    dict(name="config: --history may stand there", anthology=WHOLE,
+         files={"mine.conf": "--history\n" + MINE}, env={"TESSIVAR_CONFIG": "mine.conf",
+                                                          "XDG_STATE_HOME": "{folder}/state"},
+         input="明月二\n", output=MINE_OUTPUT, absent=["state"]),
     dict(name="config: a folder named outright", anthology=WHOLE,
          files={"mine.conf": ("folder",)}, env={"TESSIVAR_CONFIG": "mine.conf"},
          error=usage("配置文件 mine.conf：不是普通文件"), status=2, posix_only=True),
@@ -768,5 +777,7 @@ def echoes(c, shown):
     ]
 
 
-CASES += [dict(case, name=f"echo: {place} with {shown}", posix_only=True)
+# A GBK console can't carry U+009B.
+CASES += [dict(case, name=f"echo: {place} with {shown}", posix_only=True,
+               **({"consoles": ("utf-8",)} if c > "\x7f" else {}))
           for c, shown in CONTROLS for place, case in echoes(c, shown)]

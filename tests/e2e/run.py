@@ -249,7 +249,9 @@ def main():
                 print(f"FAIL {name}: no end within {TIMEOUT} s")
                 failures += 1
                 continue
-        problems = []
+            made = [item for item in case.get("absent", ())
+                    if os.path.lexists(os.path.join(folder, item))]
+        problems = [f"{item} was made" for item in made]
         expected_status = case.get("status", 0)
         if windows:
             expected_status = case.get("windows_status", expected_status)

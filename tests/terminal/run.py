@@ -6,6 +6,8 @@ usage: run.py BINARY
 An entry typed with a mistake and mended with the arrows and Backspace over a CJK character;
 the cursor's column after double-width text, at both prompts; an earlier entry recalled with Up;
 the continue question answered; Tab completing no file name; Ctrl-D ending the program cleanly.
+With --history, entries recalled in a later run, from a file of the reader's own; none kept
+without it.
 """
 import os
 import subprocess
@@ -91,6 +93,144 @@ def typed_chinese():
     wait_for("the hits", lambda: screen().count("床前明月光") >= 2 and last_line() == ">>>")
 
 
+def entries_typed(screens):
+    """Two entries, the second with three hits, the continue question answered with another key
+    (not an entry), and Ctrl-D; the screen at the end goes into `screens`."""
+    def test():
+        wait_for("the query prompt", lambda: last_line() == ">>>")
+        # Up recalls nothing of earlier runs.
+        keys("Up")
+        time.sleep(0.3)
+        assert last_line() == ">>>", f"Up recalled {last_line()!r}"
+        keys("明月光", "Enter")
+        wait_for("the hit for 明月光", lambda: screen().count("床前明月光") == 1
+                 and last_line() == ">>>")
+        keys("一", "Enter")
+        wait_for("the continue question", lambda: last_line() == "直接【回车】继续，其他键退出 >>>")
+        keys("n", "Enter")
+        wait_for("the query prompt again", lambda: last_line() == ">>>")
+        keys("C-d")
+        wait_for("a clean exit", lambda: "EXIT=0" in screen())
+        screens.append(screen())
+    return test
+
+
+def recalled(earlier, then):
+    """Up recalls `earlier` (the newest first); `then` is typed as a new entry."""
+    def test():
+        wait_for("the query prompt", lambda: last_line() == ">>>")
+        for entry in earlier:
+            keys("Up")
+            wait_for(f"{entry} recalled", lambda: last_line() == f">>> {entry}")
+        keys("C-u", then, "Enter")
+        wait_for("the prompt after the new entry",
+                 lambda: screen().count(">>>") == 2 and last_line() == ">>>")
+        keys("C-d")
+        wait_for("a clean exit", lambda: "EXIT=0" in screen())
+    return test
+
+
+def passed_over(recall):
+    """The dialogue goes on though the history file can't be used; Up recalls `recall` (entries
+    read before the file turned out unwritable), then the entry typed in this run."""
+    def test():
+        wait_for("the query prompt", lambda: last_line() == ">>>")
+        keys("明月光", "Enter")
+        wait_for("the hit for 明月光", lambda: "床前明月光，疑是地上霜。" in screen()
+                 and last_line() == ">>>")
+        keys("一", "Enter")
+        wait_for("the continue question", lambda: last_line() == "直接【回车】继续，其他键退出 >>>")
+        keys("n", "Enter")
+        wait_for("the query prompt again", lambda: last_line() == ">>>")
+        for entry in ["一", "明月光"] + recall:
+            keys("Up")
+            wait_for(f"{entry} recalled", lambda: last_line() == f">>> {entry}")
+        keys("C-u", "C-d")
+        wait_for("a clean exit", lambda: "EXIT=0" in screen())
+    return test
+
+
+def mode(path):
+    return oct(os.stat(path).st_mode & 0o7777)
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def history(folder, binary):
+    """--history, on the command line or in the configuration file, keeps the query prompt's
+    entries in $XDG_STATE_HOME/tessivar/history; without it nothing is kept or read."""
+    state = os.path.join(folder, "state")
+    kept = os.path.join(state, "tessivar", "history")
+    run_in = f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{state}' '{binary}'"
+    with_history = []
+    session(folder, run_in + " --history", entries_typed(with_history))
+    # The answer to the continue question is no entry.
+    assert read(kept) == "明月光\n一\n", read(kept)
+    assert mode(kept) == "0o600", mode(kept)
+    assert mode(os.path.dirname(kept)) == mode(state) == "0o700", (mode(kept), mode(state))
+
+    # Asked for in the configuration file instead.
+    config = os.path.join(folder, "configured")
+    os.makedirs(os.path.join(config, "tessivar"))
+    with open(os.path.join(config, "tessivar", "config"), "w") as f:
+        f.write("--history\n")
+    session(folder, f"XDG_CONFIG_HOME='{config}' {run_in}", recalled(["一", "明月光"], "床前"))
+    assert read(kept) == "明月光\n一\n床前\n", read(kept)
+
+    # Without --history: a fresh place stays empty, and the screen is the same; the file that
+    # is there is neither read nor written.
+    home, fresh = os.path.join(folder, "home"), os.path.join(folder, "fresh")
+    os.mkdir(home)
+    without = []
+    session(folder, f"HOME='{home}' LC_ALL=C.UTF-8 XDG_STATE_HOME='{fresh}' '{binary}'",
+            entries_typed(without))
+    assert not os.path.exists(fresh) and os.listdir(home) == [], os.listdir(home)
+    assert without == with_history, f"{without[0]}\n----\n{with_history[0]}"
+    session(folder, run_in, entries_typed([]))
+    assert read(kept) == "明月光\n一\n床前\n", read(kept)
+    print("ok   --history keeps entries between runs, its file 0600 in a folder 0700")
+
+    # The file keeps the last 1,000 entries: 1,200 before, one more after.
+    capped = os.path.join(folder, "capped")
+    os.makedirs(os.path.join(capped, "tessivar"))
+    many = [f"第{k}条" for k in range(1, 1201)]
+    with open(os.path.join(capped, "tessivar", "history"), "w", encoding="utf-8") as f:
+        f.write("".join(entry + "\n" for entry in many))
+    session(folder, f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{capped}' '{binary}' --history",
+            recalled(["第1200条", "第1199条"], "新"))
+    kept_lines = read(os.path.join(capped, "tessivar", "history")).split("\n")
+    assert kept_lines == many[201:] + ["新", ""], (len(kept_lines), kept_lines[:2])
+    print("ok   --history keeps the last 1,000 entries")
+
+    # A history that can't be used: one warning on standard error, and the dialogue goes on.
+    broken = os.path.join(folder, "broken")
+    os.makedirs(os.path.join(broken, "folder", "tessivar", "history"))
+    with open(os.path.join(broken, "file"), "w") as f:
+        f.write("x")
+    unreadable = os.path.join(broken, "folder", "tessivar", "history")
+    unwritable = os.path.join(broken, "file", "tessivar", "history")
+    cases = [(os.path.join(broken, "folder"), [], f"tessivar：读不了历史文件 {unreadable}，没有用它。"),
+             (os.path.join(broken, "file"), [], f"tessivar：写不了历史文件 {unwritable}，"
+              "输入的查询不再记下。")]
+    if os.geteuid() != 0:  # root writes any file
+        os.makedirs(os.path.join(broken, "readonly", "tessivar"))
+        readonly = os.path.join(broken, "readonly", "tessivar", "history")
+        with open(readonly, "w") as f:
+            f.write("早\n")
+        os.chmod(readonly, 0o400)
+        cases.append((os.path.join(broken, "readonly"), ["早"],
+                      f"tessivar：写不了历史文件 {readonly}，输入的查询不再记下。"))
+    for place, recall, warning in cases:
+        error = os.path.join(broken, "error")
+        session(folder, f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{place}' '{binary}' --history "
+                f"2>'{error}'", passed_over(recall))
+        assert read(error) == warning + "\n", read(error)
+    print("ok   a history file that can't be used: one warning, and the dialogue goes on")
+
+
 def main():
     binary = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory() as folder:
@@ -109,6 +249,7 @@ def main():
         # The C locale is plain ASCII; the line editor must still take Chinese keys.
         session(folder, f"env -u LANG -u LC_CTYPE LC_ALL=C '{binary}'", typed_chinese)
         print("ok   Chinese typed in the C locale")
+        history(folder, binary)
     return 0
 
 

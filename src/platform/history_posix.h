@@ -1,0 +1,37 @@
+// The file that keeps the query prompt's entries between runs (--history), as shells keep theirs:
+// one entry a line, oldest first, each in the console's character set as the line editor holds
+// it. Written and read with plain POSIX calls, not libedit's: Debian's libedit (3.1-20221030) has
+// append_history(1, f) write the entry before the last one as well, so that every entry stood in
+// the file twice, and history_truncate_file() count the file's first line (a header of libedit's
+// own) as an entry and cut it off, after which read_history() reads nothing.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessivar {
+
+// How many entries the file keeps: the newest.
+constexpr std::size_t kHistoryKept = 1000;
+
+// The entries of the history file at `path` (its lines that are not empty), oldest first, at most
+// the last `most` of them; none when there is no such file. nullopt when it can't be read or is
+// not a regular file.
+std::optional<std::vector<std::string>> readHistory(const std::string& path, std::size_t most);
+
+// Makes the history file at `path` ready to be written: the folders above it that are missing,
+// as mkdir -p makes them, each of mode 0700 (the folder of a program's state is the user's own),
+// and the file itself, empty and of mode 0600, when it is missing. False when that can't be done,
+// or the file can't be written, or is not a regular file.
+bool readyHistory(const std::string& path);
+
+// Appends `entry` (one line, without its break) to the history file at `path`, on a line of its
+// own (making the file, mode 0600, when it is missing); then, when the file holds more than `most`
+// entries, puts a file of only the last `most` in its place (renamed over it, so that a run killed
+// meanwhile leaves the one or the other whole). False when the entry can't be appended.
+bool appendHistory(const std::string& path, std::string_view entry, std::size_t most);
+
+}  // namespace tessivar
