@@ -28,6 +28,9 @@ struct Failure {
   // For kInvalid: the offset in the file (a byte-order mark counted) of the first byte that
   // begins no character of the code page.
   std::size_t at = 0;
+  // For kInvalid, in a code page other than UTF-8: the file looks like UTF-8 (it is valid UTF-8
+  // throughout, or starts with UTF-8's byte-order mark), so that -e utf-8 would likely read it.
+  bool looksUtf8 = false;
 };
 
 // The text, or why there is none.
@@ -42,7 +45,8 @@ Read read(const std::string& fn, const Codepage& codepage);
 
 // The text of `file` in `codepage`, its headings noted and its second spellings rewritten; or,
 // when it is not valid in the code page, kInvalid with the offset of its first byte that is not
-// text; kUnreadable when a second spelling can't be rewritten.
+// text (and whether the file looks like UTF-8, which costs a second pass over it only then);
+// kUnreadable when a second spelling can't be rewritten.
 Read index(File file, const Codepage& codepage);
 
 }  // namespace tessivar

@@ -14,7 +14,8 @@ std::string reason(const Failure& failure, const Codepage& codepage) {
     case ReadError::kUnreadable:
       return "读不了";
     case ReadError::kInvalid:
-      return "第 " + std::to_string(failure.at + 1) + " 字节起不是 " + codepage.name() + " 文字";
+      return "第 " + std::to_string(failure.at + 1) + " 字节起不是 " + codepage.name() + " 文字" +
+             (failure.looksUtf8 ? "（看起来是 UTF-8 文件，请加 -e utf-8）" : "");
     case ReadError::kShrunk:
       return "文件变短了";
   }

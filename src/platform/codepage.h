@@ -71,6 +71,9 @@ class Codepage {
   // device in that character set as it is. False for an empty name.
   bool isCharset(std::string_view charset) const;
 
+  // Whether the code page is UTF-8.
+  bool isUtf8() const;
+
   // Whether every character of checked text (second spellings rewritten) is stored in the
   // spelling that encode() gives it, so that a search for that spelling misses none. Not so in
   // GB18030, where glibc reads a few four-byte forms (95 32 90 31 and five more) as characters
