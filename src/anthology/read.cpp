@@ -53,6 +53,7 @@ Read index(File file, const Codepage& codepage) {
 }
 
 Read read(const std::string& fn, const Codepage& codepage) {
+  if (!codepage.converts()) return failed(ReadError::kUnconvertible);
   Loaded loaded = load(fn);
   if (!loaded.file) {
     switch (loaded.error) {

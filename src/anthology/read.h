@@ -21,6 +21,9 @@ enum class ReadError {
   kUnreadable,  // it exists but can't be read
   kInvalid,     // it is not text in the code page
   kShrunk,      // it has shrunk under the program
+  // The system can't convert the code page (iconv lacks its converter): no fault of the file,
+  // which is not looked at.
+  kUnconvertible,
 };
 
 struct Failure {
@@ -40,7 +43,9 @@ struct Read {
 };
 
 // Reads the whole file `fn` (a path as the command line gave it) and checks that it is valid in
-// `codepage` throughout. A byte-order mark at the file's start is no part of the text.
+// `codepage` throughout. A byte-order mark at the file's start is no part of the text. A code
+// page that the system can't convert (Codepage::converts) gives kUnconvertible before the file
+// is opened: its text could be neither shown nor searched.
 Read read(const std::string& fn, const Codepage& codepage);
 
 // The text of `file` in `codepage`, its headings noted and its second spellings rewritten; or,

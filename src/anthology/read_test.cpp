@@ -177,6 +177,22 @@ TEST(ReadTest, FailuresWriteOnlyTheMessageAndTheReason) {
   EXPECT_EQ(folder.complained, "tessivar：" + dir.path + "：不是普通文件。\n");
 }
 
+// A code page that the system can't convert (iconv without its converter) is told before the
+// file is looked at, a valid file and a missing one alike: the file error, and on the error
+// output which code page, naming no file.
+TEST(ReadTest, ACodePageThatCantBeConvertedIsTold) {
+  TempDir dir;
+  const Codepage lacking = testing::unconvertible("GBK");
+  for (const std::string& path : {dir.file("Tessivar.txt", "序\n第一卷\n"), dir.path + "/无.txt"}) {
+    const Loaded got = load(path, lacking);
+    EXPECT_FALSE(got.read) << path;
+    EXPECT_EQ(got.failure.why, ReadError::kUnconvertible) << path;
+    EXPECT_EQ(got.shown, "文件错误，没有找到" + path + ",或者编码/内容有误！\n") << path;
+    EXPECT_EQ(got.complained, "tessivar：这个系统不能转换 GBK 编码（iconv 缺少转换器）。\n")
+        << path;
+  }
+}
+
 // What the code page changes on the way in: a byte-order mark where the code page spells U+FEFF
 // is no part of the text (and so no part of the preamble, nor in the way of a first heading);
 // Big5's second spellings read as its own, while the file itself, mapped, is never written.
