@@ -10,6 +10,7 @@
 
 #include "anthology/read.h"
 #include "dialogue/start.h"
+#include "platform/codepage_table.h"
 #include "platform/iconv_posix.h"
 
 namespace tessivar::testing {
@@ -51,6 +52,14 @@ std::size_t numberOf(const Texts& texts, const Line& line) {
   std::size_t i = 0;
   for (Line k = lineFrom(texts, 0); k.start < line.start; k = lineFrom(texts, k.next)) ++i;
   return i;
+}
+
+Codepage unconvertible(std::string name) {
+  auto table = std::make_shared<CodepageTable>();
+  table->name = std::move(name);
+  table->charsets = {"NO-SUCH-CHARSET"};
+  table->utf8 = true;
+  return Codepage(table);
 }
 
 std::optional<std::string> fromCharset(const char* charset, std::string_view bytes) {

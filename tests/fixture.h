@@ -49,6 +49,10 @@ Lattice graphOf(std::size_t nodes, const std::vector<WrittenStep>& steps);
 // Every path of `lattice` from node 0 to its last, as its edge indices, listed one by one.
 std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice);
 
+// A code page called `name` whose converter the system lacks: iconv is asked for a character set
+// that none has. Its checking pass is UTF-8's, which needs no tables.
+Codepage unconvertible(std::string name);
+
 // UTF-8 text in GBK, as an anthology file holds it.
 std::string gbk(std::string_view utf8);
 

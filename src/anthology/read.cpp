@@ -1,5 +1,7 @@
 #include "anthology/read.h"
 
+#include "text/utf8.h"
+
 namespace tessivar {
 namespace {
 
@@ -18,6 +20,7 @@ std::size_t skipByteOrderMark(File& file, const Codepage& codepage) {
 }  // namespace
 
 Read index(File file, const Codepage& codepage) {
+  const std::string_view bytes = file.bytes();
   const std::size_t skipped = skipByteOrderMark(file, codepage);
   Texts texts{codepage,
               File{},
@@ -26,8 +29,15 @@ Read index(File file, const Codepage& codepage) {
               {}};
   std::vector<std::size_t> respelled;
   if (const std::size_t at = codepage.check(file.bytes(), texts.heading, texts.headings, respelled);
-      at != std::string_view::npos)
-    return failed(ReadError::kInvalid, skipped + at);
+      at != std::string_view::npos) {
+    Read invalid = failed(ReadError::kInvalid, skipped + at);
+    // Most files downloaded today are UTF-8, Notepad's with a byte-order mark: the reader who
+    // forgot -e is told so. A file that starts with the mark is taken to be UTF-8 whatever follows
+    // it.
+    invalid.failure.looksUtf8 =
+        !codepage.isUtf8() && (bytes.starts_with("\xEF\xBB\xBF") || isUtf8(bytes));
+    return invalid;
+  }
   if (!respelled.empty()) {
     // One change of rights over the span that holds them all: one per character took 1.4 s for
     // a 20 MB file with one on every line, and split the mapping into as many regions. Only the
@@ -43,6 +53,7 @@ Read index(File file, const Codepage& codepage) {
 }
 
 Read read(const std::string& fn, const Codepage& codepage) {
+  if (!codepage.converts()) return failed(ReadError::kUnconvertible);
   Loaded loaded = load(fn);
   if (!loaded.file) {
     switch (loaded.error) {

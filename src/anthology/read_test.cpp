@@ -119,15 +119,18 @@ TEST(ReadTest, SplitsLinesAndWritesThePreamble) {
   }
 }
 
+const std::string kUtf8Hint = "（看起来是 UTF-8 文件，请加 -e utf-8）";
+
 // A file that gives no text shows the file error alone, and the reason on the error output: for
-// text that is not valid, from which byte on (counted from 1, a byte-order mark included).
+// text that is not valid, from which byte on (counted from 1, a byte-order mark included), and
+// whether the file looks like UTF-8, where the code page is another.
 TEST(ReadTest, FailuresWriteOnlyTheMessageAndTheReason) {
   const struct {
     const char* name;
     const char* codepage;
     std::string bytes;
     std::size_t at;  // the offset reported
-    const char* reason;
+    std::string reason;
   } cases[] = {
       {"invalid single byte at the very end", "gbk", gbk("第一卷\n序\n") + "\xFF", 10,
        "第 11 字节起不是 GBK 文字"},
@@ -137,6 +140,21 @@ TEST(ReadTest, FailuresWriteOnlyTheMessageAndTheReason) {
        "第 3 字节起不是 GBK 文字"},
       {"after a byte-order mark", "utf-8", "\xEF\xBB\xBF月\xFF", 6, "第 7 字节起不是 UTF-8 文字"},
       {"Big5", "big5", "\xA4\x40\xA4", 2, "第 3 字节起不是 Big5 文字"},
+      // A file that looks like UTF-8 in another code page: valid UTF-8 throughout, or after
+      // UTF-8's byte-order mark whatever follows. 月 is E6 9C 88: GBK reads E6 9C, then 88 before
+      // the line break starts nothing.
+      {"UTF-8 in GBK", "gbk", "月\n", 2, "第 3 字节起不是 GBK 文字" + kUtf8Hint},
+      {"UTF-8 with its byte-order mark in GBK", "gbk", "\xEF\xBB\xBF\n", 2,
+       "第 3 字节起不是 GBK 文字" + kUtf8Hint},
+      {"a byte-order mark, then bytes that are not UTF-8", "gbk", "\xEF\xBB\xBF\n\xFF", 2,
+       "第 3 字节起不是 GBK 文字" + kUtf8Hint},
+      {"UTF-8 in GB18030", "gb18030", "月\n", 2, "第 3 字节起不是 GB18030 文字" + kUtf8Hint},
+      {"UTF-8 in Big5", "big5", "月\n", 0, "第 1 字节起不是 Big5 文字" + kUtf8Hint},
+      // Not UTF-8: no hint.
+      {"ASCII but for one byte", "gbk", "ab\n\xFF\n", 3, "第 4 字节起不是 GBK 文字"},
+      {"a UTF-8 character cut off by the end", "gbk", "月\n\xE6\x9C", 2,
+       "第 3 字节起不是 GBK 文字"},
+      {"UTF-8 read as UTF-8", "utf-8", "月\xE6\x9C", 3, "第 4 字节起不是 UTF-8 文字"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -195,6 +213,22 @@ TEST(ReadTest, FilesOfSizeZeroAreReadToTheirEnd) {
   const std::optional<File> none = given(100, 1);
   ASSERT_TRUE(none.has_value());
   EXPECT_EQ(none->size, 0u);
+}
+
+// A code page that the system can't convert (iconv without its converter) is told before the
+// file is looked at, a valid file and a missing one alike: the file error, and on the error
+// output which code page, naming no file.
+TEST(ReadTest, ACodePageThatCantBeConvertedIsTold) {
+  TempDir dir;
+  const Codepage lacking = testing::unconvertible("GBK");
+  for (const std::string& path : {dir.file("Tessivar.txt", "序\n第一卷\n"), dir.path + "/无.txt"}) {
+    const Loaded got = load(path, lacking);
+    EXPECT_FALSE(got.read) << path;
+    EXPECT_EQ(got.failure.why, ReadError::kUnconvertible) << path;
+    EXPECT_EQ(got.shown, "文件错误，没有找到" + path + ",或者编码/内容有误！\n") << path;
+    EXPECT_EQ(got.complained, "tessivar：这个系统不能转换 GBK 编码（iconv 缺少转换器）。\n")
+        << path;
+  }
 }
 
 // What the code page changes on the way in: a byte-order mark where the code page spells U+FEFF

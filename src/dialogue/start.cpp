@@ -14,9 +14,12 @@ std::string reason(const Failure& failure, const Codepage& codepage) {
     case ReadError::kUnreadable:
       return "读不了";
     case ReadError::kInvalid:
-      return "第 " + std::to_string(failure.at + 1) + " 字节起不是 " + codepage.name() + " 文字";
+      return "第 " + std::to_string(failure.at + 1) + " 字节起不是 " + codepage.name() + " 文字" +
+             (failure.looksUtf8 ? "（看起来是 UTF-8 文件，请加 -e utf-8）" : "");
     case ReadError::kShrunk:
       return "文件变短了";
+    case ReadError::kUnconvertible:  // on Linux only: Windows converts every code page it gives
+      return "这个系统不能转换 " + codepage.name() + " 编码（iconv 缺少转换器）";
   }
   return "";
 }
@@ -61,7 +64,9 @@ void failed(const std::string& fn, const Failure& failure, const Codepage& codep
 }
 
 std::string complaint(const std::string& fn, const Failure& failure, const Codepage& codepage) {
-  return "tessivar：" + argumentText(fn) + "：" + reason(failure, codepage) + "。";
+  // A code page that the system can't convert is no fault of the file: the line names none.
+  const std::string file = failure.why == ReadError::kUnconvertible ? "" : argumentText(fn) + "：";
+  return "tessivar：" + file + reason(failure, codepage) + "。";
 }
 
 }  // namespace tessivar

@@ -38,6 +38,8 @@ bool quad(const std::uint64_t* quads, const unsigned char* p) {
 
 const std::string& Codepage::name() const { return table_->name; }
 
+bool Codepage::isUtf8() const { return table_->utf8; }
+
 std::size_t Codepage::check(std::string_view text, std::string_view mark,
                             std::vector<std::size_t>& marked,
                             std::vector<std::size_t>& respelled) const {

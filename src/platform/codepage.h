@@ -66,10 +66,19 @@ class Codepage {
   // (a file overwritten after it was checked) is shown as U+FFFD.
   void toUtf8(std::string_view text, std::string& out) const;
 
+  // Whether the platform converts text between the code page and UTF-8 both ways, as encode()
+  // and toUtf8() need: on Linux, whether the C library's iconv has both converters (a system may
+  // ship the C library without some of them); always on Windows. Without them every character
+  // shown would be U+FFFD and no entry would be found.
+  bool converts() const;
+
   // Whether `charset`, a character set as the platform names it (iconv's name on Linux, CP and
   // the number on Windows), compared without case, is this code page, so that text goes to a
   // device in that character set as it is. False for an empty name.
   bool isCharset(std::string_view charset) const;
+
+  // Whether the code page is UTF-8.
+  bool isUtf8() const;
 
   // Whether every character of checked text (second spellings rewritten) is stored in the
   // spelling that encode() gives it, so that a search for that spelling misses none. Not so in

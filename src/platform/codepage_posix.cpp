@@ -110,6 +110,12 @@ std::optional<std::string> Codepage::encode(std::string_view text) const {
   return out;
 }
 
+bool Codepage::converts() const {
+  const auto none = reinterpret_cast<iconv_t>(-1);
+  const char* name = charset(*table_);
+  return converter(name, "UTF-8") != none && converter("UTF-8", name) != none;
+}
+
 void Codepage::toUtf8(std::string_view text, std::string& out) const {
   convert(converter("UTF-8", charset(*table_)), text, out, "\xEF\xBF\xBD",
           [](std::string_view) { return std::size_t{1}; });

@@ -217,6 +217,15 @@ TEST(CodepageTest, ConvertsEntriesInAndLinesOut) {
   EXPECT_TRUE(named("utf8").isCharset("utf-8"));
 }
 
+// Every code page read is converted by iconv both ways; one whose converter iconv lacks is told
+// apart.
+TEST(CodepageTest, ConvertsOnlyWhereIconvHasTheConverters) {
+  for (const auto& codepage : kCodepages)
+    EXPECT_TRUE(named(codepage.name).converts()) << codepage.name;
+  EXPECT_TRUE(defaultCodepage().converts());
+  EXPECT_FALSE(testing::unconvertible("GBK").converts());
+}
+
 // Code pages are named as the command line names them, without case; each is its own object,
 // so that two may be used side by side.
 TEST(CodepageTest, NamedWithoutCaseSideBySide) {

@@ -160,6 +160,10 @@ std::optional<std::string> Codepage::encode(std::string_view utf8) const {
   return out;
 }
 
+// Every code page that codepageNamed() and defaultCodepage() give is one that Windows converts
+// (IsValidCodePage, GetACP), or GB18030, which is converted by tables of the program's own.
+bool Codepage::converts() const { return true; }
+
 void Codepage::toUtf8(std::string_view text, std::string& out) const {
   if (table_->id == kGb18030) return gb18030::toUtf8(text, out);
   out.append(narrow(wide(text, table_->id)));

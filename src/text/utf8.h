@@ -34,6 +34,20 @@ inline std::size_t utf8Length(std::string_view s) {
   return n;
 }
 
+// Whether all of `s` is UTF-8: valid characters throughout, none cut off by its end.
+inline bool isUtf8(std::string_view s) {
+  for (std::size_t at = 0; at < s.size();) {
+    if (static_cast<unsigned char>(s[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    const std::size_t n = utf8Length(s.substr(at));
+    if (n == 0) return false;
+    at += n;
+  }
+  return true;
+}
+
 // The character at the start of `s`, `n` = utf8Length(s) > 0 bytes long.
 inline char32_t utf8Decode(std::string_view s, std::size_t n) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };

@@ -4,7 +4,7 @@ Every text here is UTF-8. The runner writes `anthology` to Tessivar.txt in GBK w
 ends (as Windows writes it) unless the case gives `raw` bytes; `file` may instead be "missing"
 or "directory"; `files` are further files, by path in the case's folder. `input` goes to
 standard input as it stands; `output` is compared byte for byte, and so is `error` with standard
-error (empty unless given).
+error (empty unless given; `windows_error` instead for the Windows build, where it differs).
 """
 
 import signal
@@ -98,6 +98,42 @@ CASES = [
          output=ERROR, error=invalid_from(len(POEMS.encode("gbk")) + 1), status=2),
     dict(name="invalid at the first byte", raw=b"\xff" + POEMS.encode("gbk"), input="",
          output=ERROR, error=invalid_from(1), status=2),
+]
+
+# A file saved as UTF-8, read without -e utf-8: where it looks like UTF-8 (valid throughout, or
+# starting with UTF-8's byte-order mark, whatever follows), the reason says so; standard output is
+# the file error alone, as for any file that is not text. 唐诗选 in UTF-8 is E5 94 90 E8 AF 97
+# E9 80 89: GBK reads four characters of two bytes, then 89 before CR starts none (byte 9).
+UTF8_HINT = "（看起来是 UTF-8 文件，请加 -e utf-8）"
+POEMS_UTF8 = POEMS.replace("\n", "\r\n").encode("utf-8")
+BOM = b"\xef\xbb\xbf"
+
+
+def looks_utf8(ordinal, codepage="GBK"):
+    return why(f"第 {ordinal} 字节起不是 {codepage} 文字{UTF8_HINT}")
+
+
+CASES += [
+    dict(name="UTF-8 without -e: the reason says it looks like UTF-8", raw=POEMS_UTF8, input="",
+         output=ERROR, error=looks_utf8(9), status=2),
+    # EF BB and BF E5 are GBK characters, and so is 80, the euro sign.
+    dict(name="UTF-8 with a byte-order mark without -e", raw=BOM + POEMS_UTF8, input="明月\n",
+         output=ERROR, error=looks_utf8(12), status=2),
+    dict(name="a byte-order mark, then bytes that are not UTF-8, without -e",
+         raw=BOM + POEMS_UTF8 + b"\xff", input="", output=ERROR, error=looks_utf8(12), status=2),
+    dict(name="ASCII but for one byte that is no UTF-8: no hint", raw=b"abc\r\n\xff\r\n",
+         input="", output=ERROR, error=invalid_from(6), status=2),
+    # E5 94 is no Big5 character.
+    dict(name="-e big5: UTF-8 said to be Big5", raw=POEMS_UTF8, args=["-e", "big5"], input="",
+         output=ERROR, error=looks_utf8(1, "Big5"), windows_error=looks_utf8(1, "CP950"),
+         status=2),
+    dict(name="-e gb18030: UTF-8 said to be GB18030", raw=POEMS_UTF8, args=["-e", "gb18030"],
+         input="", output=ERROR, error=looks_utf8(9, "GB18030"), status=2),
+    dict(name="-e utf-8: no hint for a file that is UTF-8 but for a byte",
+         raw=BOM + POEMS_UTF8 + b"\xff", args=["-e", "utf-8"], input="", output=ERROR,
+         error=invalid_from(len(BOM + POEMS_UTF8) + 1, "UTF-8"), status=2),
+    dict(name="-q: UTF-8 without -e, the reason on standard error only", raw=BOM + POEMS_UTF8,
+         args=["-q", "明月"], error=looks_utf8(12), status=2),
 ]
 
 # Hostile files and input. Where nothing else fixes the outcome: input that ends inside a line
@@ -474,6 +510,9 @@ UTF8_CASES = [
     dict(name="UTF-8 system: a byte-order mark is left out", raw=b"\xef\xbb\xbf" + POEMS.replace(
         "\n", "\r\n").encode("utf-8"), input="黄河\n",
          output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
+    dict(name="UTF-8 system: a file that is not UTF-8 gets no hint to name it so",
+         raw=BOM + POEMS_UTF8 + b"\xff", input="", output=ERROR,
+         error=invalid_from(len(BOM + POEMS_UTF8) + 1, "UTF-8"), status=2),
     dict(name="UTF-8 system: an input byte that is no text does not find U+FFFD",
          anthology=STRANGER, input=b"\xff\n", output="序\n" + RULE + P + E + P + "\n"),
     dict(name="UTF-8 system: -e gbk, a tag character finds nothing", anthology=POEMS,

@@ -258,8 +258,11 @@ def main():
         if status not in (expected_status if isinstance(expected_status, tuple)
                           else (expected_status,)):
             problems.append(f"exit status {status}, expected {expected_status}")
+        expected_error = case.get("error", "")
+        if windows:  # where the Windows build names the code page otherwise
+            expected_error = case.get("windows_error", expected_error)
         # A message may name a file in the case's folder (POSIX cases only).
-        expected_error = encoded(case.get("error", "").replace("{folder}", folder), args.console,
+        expected_error = encoded(expected_error.replace("{folder}", folder), args.console,
                                  output=True, crlf=windows)
         if error != expected_error:
             problems.append(f"error output {error!r}, expected {expected_error!r}")
