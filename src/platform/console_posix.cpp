@@ -174,7 +174,8 @@ void enableColor(Console&) {}
 void keepHistory(Console& console, const std::optional<std::string>& path) {
   if (!editing() || kept) return;
   if (!path) {
-    console.complain("tessivar：不知道历史文件该放在哪里（没有设 HOME），输入的查询不会记下。");
+    console.complain(
+        "tessivar：不知道历史文件该放在哪里（HOME 没有设，或者不是绝对路径），输入的查询不会记下。");
     return;
   }
   const std::optional<std::vector<std::string>> entries = readHistory(*path, kHistoryKept);
@@ -183,7 +184,11 @@ void keepHistory(Console& console, const std::optional<std::string>& path) {
     return;
   }
   ::stifle_history(static_cast<int>(kHistoryKept));
-  for (const std::string& entry : *entries) ::add_history(entry.c_str());
+  // The line editor stops going back at an entry that is not text in the locale's character set
+  // (one typed at a terminal of another): such entries are left out, not the older ones.
+  for (const std::string& entry : *entries)
+    if (std::mbstowcs(nullptr, entry.c_str(), 0) != static_cast<std::size_t>(-1))
+      ::add_history(entry.c_str());
   // Entries read stay offered though the file can't take new ones (a file of mode 0400).
   if (!readyHistory(*path)) {
     console.complain(unwritable(*path));

@@ -53,14 +53,14 @@ bool present(const std::string& path);
 // Where the query prompt's entries are kept between runs (--history), as the XDG base directories
 // place a program's state: $XDG_STATE_HOME/tessivar/history, or ~/.local/state/tessivar/history
 // where XDG_STATE_HOME is not set to an absolute path (Linux). nullopt when no home folder is
-// known, and on Windows, whose console keeps its own history, within a run.
+// known (HOME unset or not an absolute path), and on Windows, whose console keeps its own history, within a run.
 std::optional<std::string> historyPlace();
 
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);
 
 // For load(), where a file's size says 0 but it may still hold bytes (those of /proc are made as
-// they are read): the bytes that `readSome` gives, called until it gives none, in a buffer of the
+// they are read), or where it can't be mapped (those of /sys): the bytes that `readSome` gives, called until it gives none, in a buffer of the
 // program's own; an empty File when there are none. `readSome(into, room)` puts at most `room`
 // (> 0) bytes at `into` and returns how many, or -1 when the read fails: then nullopt.
 std::optional<File> readToEnd(

@@ -114,7 +114,9 @@ Loaded load(const std::string& path) {
     ::close(fd);
     return loaded;
   }
-  if (info.st_size == 0) {
+  // A file whose size says 0 may still hold bytes (those of /proc are made as they are read), and
+  // one that can't be mapped (those of /sys) may still be read: both are read to their end.
+  const auto readWhole = [&] {
     loaded.file = readToEnd([fd](char* into, std::size_t room) -> std::ptrdiff_t {
       ssize_t n;
       do n = ::read(fd, into, room);
@@ -124,16 +126,14 @@ Loaded load(const std::string& path) {
     ::close(fd);
     loaded.error = LoadError::kUnreadable;
     return loaded;
-  }
+  };
+  if (info.st_size == 0) return readWhole();
   const auto size = static_cast<std::size_t>(info.st_size);
   // The pages are in the page cache once the file has been read: populating the mapping up front
   // costs 3 ms for 54 MB, taking each page's fault on first touch ten times that.
   void* const data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
   loaded.error = LoadError::kUnreadable;
-  if (data == MAP_FAILED) {
-    ::close(fd);
-    return loaded;
-  }
+  if (data == MAP_FAILED) return readWhole();
   watch();
   const auto start = reinterpret_cast<std::uintptr_t>(data);
   Range* const range = claim(start, start + size, fd);
@@ -208,7 +208,8 @@ std::optional<std::string> historyPlace() {
   // Relative places are ignored, as for XDG_CONFIG_HOME in configPlace().
   if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/')
     return std::string(xdg) + "/tessivar/history";
-  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+  // A relative HOME would scatter the history over the folders the program is run in.
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
     return std::string(home) + "/.local/state/tessivar/history";
   return std::nullopt;
 }

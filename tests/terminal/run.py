@@ -205,6 +205,16 @@ def history(folder, binary):
     assert kept_lines == many[201:] + ["新", ""], (len(kept_lines), kept_lines[:2])
     print("ok   --history keeps the last 1,000 entries")
 
+    # An entry that is no text in the locale's character set (typed at a GBK terminal: 明月) is
+    # left out, and the entries older than it are still recalled.
+    mixed = os.path.join(folder, "mixed")
+    os.makedirs(os.path.join(mixed, "tessivar"))
+    with open(os.path.join(mixed, "tessivar", "history"), "wb") as f:
+        f.write("一\n".encode() + "明月".encode("gbk") + "\n床前\n".encode())
+    session(folder, f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{mixed}' '{binary}' --history",
+            recalled(["床前", "一"], "新"))
+    print("ok   --history passes over an entry in another character set, not those before it")
+
     # A history that can't be used: one warning on standard error, and the dialogue goes on.
     broken = os.path.join(folder, "broken")
     os.makedirs(os.path.join(broken, "folder", "tessivar", "history"))
@@ -228,6 +238,14 @@ def history(folder, binary):
         session(folder, f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{place}' '{binary}' --history "
                 f"2>'{error}'", passed_over(recall))
         assert read(error) == warning + "\n", read(error)
+    # A relative HOME, with no XDG_STATE_HOME, names no place: nothing is made where the program
+    # runs.
+    error = os.path.join(broken, "error")
+    session(broken, f"env -u XDG_STATE_HOME HOME=home LC_ALL=C.UTF-8 '{binary}' --history "
+            f"'{folder}/Tessivar.txt' 2>'{error}'", passed_over([]))
+    assert not os.path.exists(os.path.join(broken, "home")), os.listdir(broken)
+    assert read(error) == ("tessivar：不知道历史文件该放在哪里（HOME 没有设，或者不是绝对路径），"
+                           "输入的查询不会记下。\n"), read(error)
     print("ok   a history file that can't be used: one warning, and the dialogue goes on")
 
 
