@@ -192,21 +192,39 @@ TEST(ReadTest, FilesOfSizeZeroAreReadToTheirEnd) {
   std::string text;
   for (int k = 0; k < 3000; ++k) text += "line " + std::to_string(k) + "\n";
   // `text` given `piece` bytes at a time; a read fails once `failAt` bytes are given.
-  const auto given = [&text](std::size_t piece, std::size_t failAt) {
+  const auto given = [&text](std::size_t piece, std::size_t failAt,
+                             std::size_t most = kMostUnsized) {
     std::size_t at = 0;
-    return readToEnd([&](char* into, std::size_t room) -> std::ptrdiff_t {
-      if (at >= failAt) return -1;
-      const std::size_t n = std::min({piece, room, text.size() - at});
-      std::memcpy(into, text.data() + at, n);
-      at += n;
-      return static_cast<std::ptrdiff_t>(n);
-    });
+    return readToEnd(
+        [&](char* into, std::size_t room) -> std::ptrdiff_t {
+          if (at >= failAt) return -1;
+          const std::size_t n = std::min({piece, room, text.size() - at});
+          std::memcpy(into, text.data() + at, n);
+          at += n;
+          return static_cast<std::ptrdiff_t>(n);
+        },
+        most);
   };
   for (const std::size_t piece : {1, 7, 4096, 1 << 20}) {
     const std::optional<File> got = given(piece, text.size() + 1);
     ASSERT_TRUE(got.has_value()) << piece;
     EXPECT_EQ(got->bytes(), text) << piece;
   }
+  // A file that never ends (/proc/self/pagemap, say) is given up past the bound.
+  const auto endless = [](std::size_t most) {
+    return readToEnd(
+        [](char* into, std::size_t room) -> std::ptrdiff_t {
+          std::memset(into, 'x', room);
+          return static_cast<std::ptrdiff_t>(room);
+        },
+        most);
+  };
+  for (const std::size_t most : {std::size_t{0}, std::size_t{5000}, std::size_t{1} << 20})
+    EXPECT_FALSE(endless(most).has_value()) << most;
+  // A file of exactly the bound is whole; one byte more is too much.
+  ASSERT_TRUE(given(4096, text.size() + 1, text.size()).has_value());
+  EXPECT_EQ(given(4096, text.size() + 1, text.size())->bytes(), text);
+  EXPECT_FALSE(given(4096, text.size() + 1, text.size() - 1).has_value());
   EXPECT_FALSE(given(100, 5000).has_value());
   EXPECT_FALSE(given(100, 0).has_value());
   text.clear();

@@ -131,11 +131,9 @@ std::string named(const Known& option, bool brief) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether `arg` is a number, such as a value given apart from an option that takes it only
-// attached.
-bool isNumber(std::string_view arg) {
-  return !arg.empty() && std::all_of(arg.begin(), arg.end(), isDigit);
-}
+// Whether `arg` is one digit: a number of differences, given apart from -Z or --fuzzy (which take
+// theirs only attached) by mistake. A longer number after either stays a file's name.
+bool isDigit(std::string_view arg) { return arg.size() == 1 && isDigit(arg[0]); }
 
 // Where the arguments come from.
 enum class From { kCommandLine, kConfig };
@@ -191,7 +189,7 @@ class Reader {
       if (k + 1 == args.size()) return "选项 " + as + " 缺少值";
       value = args[++k];
       ++taken;
-    } else if (k + 1 < args.size() && isNumber(args[k + 1])) {
+    } else if (k + 1 < args.size() && isDigit(args[k + 1])) {
       // Else the number would be taken for the anthology's file.
       return "选项 " + as + " 的值要用等号连上：" + as + "=" + argumentText(args[k + 1]);
     }
@@ -206,8 +204,9 @@ class Reader {
                                        [&](const Known& o) { return o.brief == arg[at]; });
       if (option == std::end(kKnown) || option->brief == 0) {
         // A byte of a character in the locale's set is shown with the rest of that argument.
-        const bool ascii = static_cast<unsigned char>(arg[at]) < 0x80;
-        return "不认识的选项：" + argumentText(ascii ? std::string("-") + arg[at] : arg);
+        // So is a "-", which alone would show as "--", the end of the options.
+        const bool alone = static_cast<unsigned char>(arg[at]) < 0x80 && arg[at] != '-';
+        return "不认识的选项：" + argumentText(alone ? std::string("-") + arg[at] : arg);
       }
       const std::string as = named(*option, true);
       std::string value;
@@ -217,15 +216,14 @@ class Reader {
         std::size_t end = at + 1;
         while (end < arg.size() && isDigit(arg[end])) ++end;
         const bool spaced =
-            end == arg.size() && end == at + 1 && k + 1 < args.size() && isNumber(args[k + 1]);
+            end == arg.size() && end == at + 1 && k + 1 < args.size() && isDigit(args[k + 1]);
         const bool equals = end == at + 1 && end < arg.size() && arg[end] == '=';
         if (spaced || equals) {
-          const std::string number = spaced                 ? args[k + 1]
-                                     : end + 1 < arg.size() ? arg.substr(end + 1)
-                                                            : "2";
-          const std::string shown = argumentText(number);
-          return "选项 " + as + " 的值要紧跟在后面：" + as + shown + "，或者写成 " +
-                 named(*option, false) + "=" + shown;
+          const std::string number = spaced ? args[k + 1] : arg.substr(end + 1);
+          // Only a value that could stand is shown written as it should be; any other is wrong.
+          if (!isDigit(number)) return apply(*option, as, number, true);
+          return "选项 " + as + " 的值要紧跟在后面：" + as + number + "，或者写成 " +
+                 named(*option, false) + "=" + number;
         }
         if (end > at + 1) {
           if (std::string error = apply(*option, as, arg.substr(at + 1, end - at - 1), true);

@@ -38,8 +38,8 @@ struct Parsed {
 // (the configuration file's): a value option given here replaces its default, a flag adds to
 // them. Options come in the usual forms (-e gbk, -egbk, -lV, --encoding gbk, --encoding=gbk);
 // --fuzzy takes its value only as --fuzzy=N, and -Z only as the digits right after it (-Z2,
-// -lZ2p); a number as an argument of its own after either, or -Z=N, is an error that shows how
-// to give it. Everything after "--", and every
+// -lZ2p); a digit as an argument of its own after either, or -Z=N, is an error that shows how
+// to give it (a longer number there is a file). Everything after "--", and every
 // argument that does not begin with "-" (or is "-" alone), is a file. A value option given twice,
 // a flag given a value, an empty value, a missing value, a number of differences that is not one
 // digit, an empty query, or --count without --query is an error that names the option.

@@ -74,6 +74,13 @@ TEST(OptionsTest, FuzzyDifferences) {
       {{"-Z", "2", "f.txt"}, {}, false, "选项 -Z 的值要紧跟在后面：-Z2，或者写成 --fuzzy=2"},
       {{"--fuzzy", "2", "f.txt"}, {}, false, "选项 --fuzzy 的值要用等号连上：--fuzzy=2"},
       {{"-Z2", "-Z3"}, {}, false, "选项 -Z 的值只能给一次"},
+      // Only a value that could stand is shown written as it should be.
+      {{"-Z=23"}, {}, false, "-Z 的值只能是 0 到 9 的一个数字，不能是 23"},
+      {{"-Z=abc"}, {}, false, "-Z 的值只能是 0 到 9 的一个数字，不能是 abc"},
+      {{"-Z="}, {}, false, "选项 -Z 的值不能为空"},
+      {{"-Z", "02", "f.txt"}, {}, false, "只能给一个诗集文件，却给了 2 个"},
+      {{"--fuzzy", "05", "f.txt"}, {}, false, "只能给一个诗集文件，却给了 2 个"},
+      {{"-Z-"}, {}, false, "不认识的选项：-Z-"},
   };
   for (const FuzzyForm& c : cases) {
     const Parsed parsed = parse(c.args);

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,12 +18,14 @@ File held(std::string_view bytes) {
 }
 
 std::optional<File> readToEnd(
-    const std::function<std::ptrdiff_t(char* into, std::size_t room)>& readSome) {
+    const std::function<std::ptrdiff_t(char* into, std::size_t room)>& readSome, std::size_t most) {
   std::unique_ptr<char, decltype(&std::free)> data(nullptr, std::free);
   std::size_t size = 0, capacity = 0;
   for (;;) {
     if (size == capacity) {
-      capacity = capacity == 0 ? std::size_t{1} << 12 : capacity * 2;
+      // Room for one byte more than `most`, to learn whether the file ends there.
+      if (capacity > most) return std::nullopt;
+      capacity = std::min(capacity == 0 ? std::size_t{1} << 12 : capacity * 2, most + 1);
       // One byte spare, as held() keeps.
       char* const grown = static_cast<char*>(std::realloc(data.get(), capacity + 1));
       if (grown == nullptr) throw std::bad_alloc();

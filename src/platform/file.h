@@ -53,18 +53,25 @@ bool present(const std::string& path);
 // Where the query prompt's entries are kept between runs (--history), as the XDG base directories
 // place a program's state: $XDG_STATE_HOME/tessivar/history, or ~/.local/state/tessivar/history
 // where XDG_STATE_HOME is not set to an absolute path (Linux). nullopt when no home folder is
-// known (HOME unset or not an absolute path), and on Windows, whose console keeps its own history, within a run.
+// known (HOME unset or not an absolute path), and on Windows, whose console keeps its own history,
+// within a run.
 std::optional<std::string> historyPlace();
 
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);
 
 // For load(), where a file's size says 0 but it may still hold bytes (those of /proc are made as
-// they are read), or where it can't be mapped (those of /sys): the bytes that `readSome` gives, called until it gives none, in a buffer of the
-// program's own; an empty File when there are none. `readSome(into, room)` puts at most `room`
-// (> 0) bytes at `into` and returns how many, or -1 when the read fails: then nullopt.
+// they are read), or where it can't be mapped (those of /sys): the bytes that `readSome` gives,
+// called until it gives none, in a buffer of the program's own; an empty File when there are
+// none. `readSome(into, room)` puts at most `room` (> 0) bytes at `into` and returns how many, or
+// -1 when the read fails. nullopt when a read fails, or when more than `most` bytes come (some
+// files of /proc never end).
 std::optional<File> readToEnd(
-    const std::function<std::ptrdiff_t(char* into, std::size_t room)>& readSome);
+    const std::function<std::ptrdiff_t(char* into, std::size_t room)>& readSome, std::size_t most);
+
+// The most that load() reads of a file whose size says 0: far more than any file of /proc that
+// holds text, far less than the memory of the machine.
+inline constexpr std::size_t kMostUnsized = std::size_t{64} << 20;
 
 // Makes file.data[at, at + n) writable, and returns file.data + at, or nullptr when that fails.
 // Where the file is mapped, only the pages then written become the program's own copies (the

@@ -116,13 +116,18 @@ Loaded load(const std::string& path) {
   }
   // A file whose size says 0 may still hold bytes (those of /proc are made as they are read), and
   // one that can't be mapped (those of /sys) may still be read: both are read to their end.
+  // Of a file that says its size, no more than that is read, as no more would be mapped.
   const auto readWhole = [&] {
-    loaded.file = readToEnd([fd](char* into, std::size_t room) -> std::ptrdiff_t {
-      ssize_t n;
-      do n = ::read(fd, into, room);
-      while (n < 0 && errno == EINTR);
-      return n;
-    });
+    const std::size_t most =
+        info.st_size == 0 ? kMostUnsized : static_cast<std::size_t>(info.st_size);
+    loaded.file = readToEnd(
+        [fd](char* into, std::size_t room) -> std::ptrdiff_t {
+          ssize_t n;
+          do n = ::read(fd, into, room);
+          while (n < 0 && errno == EINTR);
+          return n;
+        },
+        most);
     ::close(fd);
     loaded.error = LoadError::kUnreadable;
     return loaded;

@@ -56,11 +56,13 @@ Loaded load(const std::string& path) {
   if (!GetFileSizeEx(handle, &size)) return failed(LoadError::kUnreadable);
   Loaded loaded;
   if (size.QuadPart == 0) {
-    loaded.file = readToEnd([handle](char* into, std::size_t room) -> std::ptrdiff_t {
-      DWORD n = 0;
-      const auto want = static_cast<DWORD>(std::min<std::size_t>(kPiece, room));
-      return ReadFile(handle, into, want, &n, nullptr) ? static_cast<std::ptrdiff_t>(n) : -1;
-    });
+    loaded.file = readToEnd(
+        [handle](char* into, std::size_t room) -> std::ptrdiff_t {
+          DWORD n = 0;
+          const auto want = static_cast<DWORD>(std::min<std::size_t>(kPiece, room));
+          return ReadFile(handle, into, want, &n, nullptr) ? static_cast<std::ptrdiff_t>(n) : -1;
+        },
+        kMostUnsized);
     loaded.error = LoadError::kUnreadable;
     return loaded;
   }

@@ -13,9 +13,11 @@ TEST(VisibleTest, ControlCharactersWrittenOut) {
       {"\x1b[2J\x1b]0;x\x07", "\\e[2J\\e]0;x\\x07"},
       {"a\x7f\tb\n\r", "a\\x7F\\x09b\\x0A\\x0D"},
       {std::string_view("\0", 1), "\\x00"},
-      {"\xc2\x9b" "31m\xc2\x85", "\\u009B31m\\u0085"},
+      {"\xc2\x9b"
+       "31m\xc2\x85",
+       "\\u009B31m\\u0085"},
       {"\xc2\xa0\xe3\x80\x80", "\xc2\xa0\xe3\x80\x80"},  // spaces, not controls
-      {"\xff\x1b", "\xff\\e"},                          // a stray byte kept as it is
+      {"\xff\x1b", "\xff\\e"},                           // a stray byte kept as it is
       {"\\e", "\\e"},
   };
   for (const auto& c : cases) EXPECT_EQ(visible(c.text), c.shown) << c.shown;
