@@ -88,6 +88,15 @@ inline std::optional<std::string> decode(const char* charset, std::string_view b
   return testing::fromCharset(charset, bytes);
 }
 
+// What the reason for a file that is not valid in the code page `charset` ends with: a hint to
+// read it as UTF-8 when it looks like UTF-8 (it starts with UTF-8's byte-order mark, or iconv
+// reads it all as UTF-8) and `charset` is not UTF-8 itself.
+inline std::string utf8Hint(const char* charset, std::string_view bytes) {
+  const bool looks = std::string_view(charset) != "UTF-8" &&
+                     (bytes.substr(0, 3) == "\xEF\xBB\xBF" || decode("UTF-8", bytes));
+  return looks ? "（看起来是 UTF-8 文件，请加 -e utf-8）" : "";
+}
+
 // The decoded lines of `text` (UTF-8), each with "\n" after it when it had a line break.
 inline std::vector<std::string> linesOf(std::string_view text) {
   std::vector<std::string> lines;

@@ -173,9 +173,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The reason names the first byte that iconv can't read, counted from 1.
     FUZZ_CHECK(got.failure.why == ReadError::kInvalid);
     FUZZ_CHECK(got.failure.at == firstInvalid(codepage.iconv, file));
-    FUZZ_CHECK(script.complained == "tessivar：" + path + "：第 " +
-                                        std::to_string(got.failure.at + 1) + " 字节起不是 " +
-                                        chosen.name() + " 文字。\n");
+    FUZZ_CHECK(script.complained ==
+               "tessivar：" + path + "：第 " + std::to_string(got.failure.at + 1) + " 字节起不是 " +
+                   chosen.name() + " 文字" + utf8Hint(codepage.iconv, file) + "。\n");
     return 0;
   }
   FUZZ_CHECK(texts.has_value());
