@@ -35,7 +35,7 @@ Read index(File file, const Codepage& codepage) {
     // forgot -e is told so. A file that starts with the mark is taken to be UTF-8 whatever follows
     // it.
     invalid.failure.looksUtf8 =
-        !codepage.isUtf8() && (bytes.starts_with("\xEF\xBB\xBF") || isUtf8(bytes));
+        !codepage.isUtf8() && (bytes.starts_with("\xEF\xBB\xBF") || validUtf8(bytes));
     return invalid;
   }
   if (!respelled.empty()) {

@@ -116,6 +116,7 @@ constexpr std::string_view kUsage = "。用 tessivar --help 查看用法。";
 // Bounds on a configuration file, whose every line is a short option.
 constexpr std::size_t kLargestConfig = 64 * 1024;
 constexpr std::size_t kLongestLine = 200;
+constexpr std::string_view kTooLarge = "太大了，不像配置文件";
 
 Parsed failure(const std::string& what) {
   Parsed parsed;
@@ -155,7 +156,7 @@ class Reader {
     for (std::size_t k = 0; k < args.size(); ++k) {
       const std::string& arg = args[k];
       if (optionsEnd_ || arg.size() < 2 || arg[0] != '-') {
-        if (from_ == From::kConfig) return "这里只能写选项，不能是 " + argumentText(arg);
+        if (from_ == From::kConfig) return "这里只能写选项，不能是 " + messageText(arg);
         files.push_back(arg);
         continue;
       }
@@ -178,7 +179,7 @@ class Reader {
     const std::string_view name = std::string_view(arg).substr(2, equals - 2);
     const auto option = std::find_if(std::begin(kKnown), std::end(kKnown),
                                      [&](const Known& o) { return o.name == name; });
-    if (option == std::end(kKnown)) return "不认识的选项：" + argumentText(arg.substr(0, equals));
+    if (option == std::end(kKnown)) return "不认识的选项：" + messageText(arg.substr(0, equals));
     const std::string as = named(*option, false);
     std::string value;
     if (option->value == Takes::kNothing) {
@@ -191,7 +192,7 @@ class Reader {
       ++taken;
     } else if (k + 1 < args.size() && isDigit(args[k + 1])) {
       // Else the number would be taken for the anthology's file.
-      return "选项 " + as + " 的值要用等号连上：" + as + "=" + argumentText(args[k + 1]);
+      return "选项 " + as + " 的值要用等号连上：" + as + "=" + messageText(args[k + 1]);
     }
     return apply(*option, as, value, equals != std::string::npos);
   }
@@ -206,7 +207,7 @@ class Reader {
         // A byte of a character in the locale's set is shown with the rest of that argument.
         // So is a "-", which alone would show as "--", the end of the options.
         const bool alone = static_cast<unsigned char>(arg[at]) < 0x80 && arg[at] != '-';
-        return "不认识的选项：" + argumentText(alone ? std::string("-") + arg[at] : arg);
+        return "不认识的选项：" + messageText(alone ? std::string("-") + arg[at] : arg);
       }
       const std::string as = named(*option, true);
       std::string value;
@@ -266,7 +267,7 @@ class Reader {
         // The command line's is checked once the options are read, as an unknown encoding; the
         // file's, here, so that the message names its line.
         if (from_ == From::kConfig && !codepageNamed(value))
-          return "不认识的编码：" + argumentText(value);
+          return "不认识的编码：" + messageText(value);
         options_.encoding = value;
         return "";
       case Id::kColor:
@@ -279,7 +280,7 @@ class Reader {
         } else if (value == "never") {
           options_.color = Color::kNever;
         } else {
-          return "--color 只能是 auto、always 或 never，不能是 " + argumentText(value);
+          return "--color 只能是 auto、always 或 never，不能是 " + messageText(value);
         }
         return "";
       case Id::kLoose:
@@ -291,7 +292,7 @@ class Reader {
         if (!once(option.id)) return "选项 " + as + " 的值只能给一次";
         if (value.empty()) return "选项 " + as + " 的值不能为空";
         if (value.size() != 1 || value[0] < '0' || value[0] > '9')
-          return as + " 的值只能是 0 到 9 的一个数字，不能是 " + argumentText(value);
+          return as + " 的值只能是 0 到 9 的一个数字，不能是 " + messageText(value);
         options_.differences = static_cast<unsigned>(value[0] - '0');
         return "";
       case Id::kPoems:
@@ -347,7 +348,7 @@ std::vector<std::string> words(std::string_view line) {
 }  // namespace
 
 std::string unknownEncoding(const std::string& name) {
-  return failure("不认识的编码：" + argumentText(name)).error;
+  return failure("不认识的编码：" + messageText(name)).error;
 }
 
 // A parser of our own rather than CLI11's: CLI11 refused "--", took "--encoding=" as asking for
@@ -377,7 +378,8 @@ Parsed parse(const std::vector<std::string>& args, const Options& defaults) {
 }
 
 Parsed parseConfig(std::string_view text, const std::string& name) {
-  if (text.size() > kLargestConfig) return failure("配置文件 " + name + "：太大了，不像配置文件");
+  if (text.size() > kLargestConfig)
+    return failure("配置文件 " + name + "：" + std::string(kTooLarge));
   // A byte-order mark, as Windows' Notepad may write, is no part of the first line.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   Options options;
@@ -413,7 +415,7 @@ Parsed defaults() {
   const std::optional<ConfigPlace> place = configPlace();
   if (!place) return none;
   const Loaded loaded = load(place->path);
-  const std::string name = argumentText(place->path);
+  const std::string name = messageText(place->path);
   // A file named outright must serve. One at the usual place that can't (another's, under sudo;
   // a folder made by mistake) is passed over, so that it never keeps the program from running.
   const auto unusable = [&](const std::string& what) {
@@ -422,7 +424,7 @@ Parsed defaults() {
     return none;
   };
   if (loaded.file) {
-    if (loaded.file->size > kLargestConfig) return unusable("太大了，不像配置文件");
+    if (loaded.file->size > kLargestConfig) return unusable(std::string(kTooLarge));
     return parseConfig(loaded.file->bytes(), name);
   }
   switch (loaded.error) {

@@ -55,7 +55,7 @@ bool start(const std::string& fn, const Read& read, const Codepage& codepage, Co
 
 void failed(const std::string& fn, const Failure& failure, const Codepage& codepage,
             Console& console) {
-  const std::string name = argumentText(fn);
+  const std::string name = messageText(fn);
   write(console, "文件错误，没有找到");
   write(console, name);
   write(console, ",或者编码/内容有误！\n");
@@ -65,7 +65,7 @@ void failed(const std::string& fn, const Failure& failure, const Codepage& codep
 
 std::string complaint(const std::string& fn, const Failure& failure, const Codepage& codepage) {
   // A code page that the system can't convert is no fault of the file: the line names none.
-  const std::string file = failure.why == ReadError::kUnconvertible ? "" : argumentText(fn) + "：";
+  const std::string file = failure.why == ReadError::kUnconvertible ? "" : messageText(fn) + "：";
   return "tessivar：" + file + reason(failure, codepage) + "。";
 }
 

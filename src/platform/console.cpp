@@ -32,7 +32,7 @@ std::size_t cut(const TextForm& form, std::string_view text, std::size_t from) {
 
 }  // namespace
 
-std::string argumentText(std::string_view argument) { return visible(argumentUtf8(argument)); }
+std::string messageText(std::string_view argument) { return visible(argumentUtf8(argument)); }
 
 void write(Console& console, std::string_view utf8) {
   console.fromUtf8(utf8, console.pending);

@@ -95,7 +95,7 @@ std::string argumentUtf8(std::string_view argument);
 // An argument (or any bytes the reader wrote, such as a line of the configuration file) as
 // argumentUtf8() gives it, with its control characters written out (text/visible.h): to show in
 // a message.
-std::string argumentText(std::string_view argument);
+std::string messageText(std::string_view argument);
 
 // Writes one line (UTF-8, without its break) to standard error, in the console's character set.
 void complain(std::string_view utf8);

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "platform/console.h"
+#include "platform/fd_posix.h"
 #include "platform/history_posix.h"
 #include "platform/iconv_posix.h"
 #include "text/utf8.h"
@@ -54,16 +55,6 @@ std::string sanitized(std::string_view text) {
     }
   }
   return out;
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // Reads one line of standard input without its LF, and without a CR right before that LF.
@@ -112,7 +103,9 @@ std::string understood(const Charset* charset, std::string_view raw) {
 }
 
 // The file that keeps the entries remembered between runs, once keepHistory() has named it, and
-// where a failure to write it is told. libedit's history is the process's own, and so is its file.
+// where a failure to write it is told. libedit's history is the process's own, and so is its file:
+// editLine() appends to it, from the console's input hook, which keepHistory() can't reach once
+// openConsole() has made it.
 struct Kept {
   std::string path;
   std::function<void(std::string_view utf8)> complain;
@@ -120,7 +113,7 @@ struct Kept {
 std::optional<Kept> kept;
 
 std::string unwritable(const std::string& path) {
-  return "tessivar：写不了历史文件 " + argumentText(path) + "，输入的查询不再记下。";
+  return "tessivar：写不了历史文件 " + messageText(path) + "，输入的查询不再记下。";
 }
 
 // Reads a line in the line editor, after `prompt` (one screen line, in the console's character
@@ -181,7 +174,7 @@ void keepHistory(Console& console, const std::optional<std::string>& path) {
   }
   const std::optional<std::vector<std::string>> entries = readHistory(*path, kHistoryKept);
   if (!entries) {
-    console.complain("tessivar：读不了历史文件 " + argumentText(*path) + "，没有用它。");
+    console.complain("tessivar：读不了历史文件 " + messageText(*path) + "，没有用它。");
     return;
   }
   ::stifle_history(static_cast<int>(kHistoryKept));

@@ -7,6 +7,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/fd_posix.h"
+#include "platform/file.h"
+
 namespace tessivar {
 namespace {
 
@@ -26,16 +29,6 @@ bool regular(int fd) {
   return ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // The history file opened for appending (and for reading its last byte), made (0600) when it is
 // missing; -1 when it can't be, or is no regular file. Without O_NONBLOCK, a FIFO in its place
 // would wait for a reader.
@@ -49,25 +42,12 @@ int openToAppend(const std::string& path) {
   return fd;
 }
 
-// The whole file at `path`; nullopt when it is missing (`missing` then set), can't be read, or is
-// no regular file.
-std::optional<std::string> contents(const std::string& path, bool& missing) {
-  missing = false;
-  const Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.fd < 0) {
-    missing = errno == ENOENT || errno == ENOTDIR;
-    return std::nullopt;
-  }
-  if (!regular(file.fd)) return std::nullopt;
-  std::string bytes;
-  char piece[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(file.fd, piece, sizeof piece);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return bytes;
-    bytes.append(piece, static_cast<std::size_t>(n));
-  }
+// The history file at `path`, read whole; nullopt when it is missing (`missing` then set), can't
+// be read, or is no regular file.
+std::optional<File> contents(const std::string& path, bool& missing) {
+  Loaded loaded = load(path);
+  missing = !loaded.file && loaded.error == LoadError::kMissing;
+  return std::move(loaded.file);
 }
 
 // The lines of `bytes` that are not empty, the last `most` of them, oldest first.
@@ -88,9 +68,9 @@ std::vector<std::string_view> lastLines(std::string_view bytes, std::size_t most
 // at once are rare, and a file cut in place could be left half written.
 void trim(const std::string& path, std::size_t most) {
   bool missing = false;
-  const std::optional<std::string> bytes = contents(path, missing);
-  if (!bytes) return;
-  const std::vector<std::string_view> kept = lastLines(*bytes, most + 1);
+  const std::optional<File> file = contents(path, missing);
+  if (!file) return;
+  const std::vector<std::string_view> kept = lastLines(file->bytes(), most + 1);
   if (kept.size() <= most) return;
   std::string lines;
   for (auto line = kept.begin() + 1; line != kept.end(); ++line) {
@@ -104,12 +84,15 @@ void trim(const std::string& path, std::size_t most) {
     place = real;
     std::free(real);
   }
-  // mkstemp makes the file of mode 0600, in the history's own folder, so that rename() replaces
+  // mkstemp makes the file in the history's own folder, so that rename() replaces
   // the history in one step.
   std::string temporary = place + ".XXXXXX";
-  const Fd file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.fd < 0) return;
-  if (!writeAll(file.fd, lines) || ::rename(temporary.c_str(), place.c_str()) != 0)
+  const Fd cut(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (cut.fd < 0) return;
+  // The history keeps the mode it had (a reader may have made it 0644), not mkstemp's.
+  struct stat info;
+  if (::stat(place.c_str(), &info) == 0) ::fchmod(cut.fd, info.st_mode & 07777);
+  if (!writeAll(cut.fd, lines) || ::rename(temporary.c_str(), place.c_str()) != 0)
     ::unlink(temporary.c_str());
 }
 
@@ -117,13 +100,13 @@ void trim(const std::string& path, std::size_t most) {
 
 std::optional<std::vector<std::string>> readHistory(const std::string& path, std::size_t most) {
   bool missing = false;
-  const std::optional<std::string> bytes = contents(path, missing);
-  if (!bytes) {
+  const std::optional<File> file = contents(path, missing);
+  if (!file) {
     if (missing) return std::vector<std::string>{};
     return std::nullopt;
   }
   std::vector<std::string> entries;
-  for (const std::string_view line : lastLines(*bytes, most)) entries.emplace_back(line);
+  for (const std::string_view line : lastLines(file->bytes(), most)) entries.emplace_back(line);
   return entries;
 }
 

@@ -30,8 +30,9 @@ bool readyHistory(const std::string& path);
 
 // Appends `entry` (one line, without its break) to the history file at `path`, on a line of its
 // own (making the file, mode 0600, when it is missing); then, when the file holds more than `most`
-// entries, puts a file of only the last `most` in its place (renamed over it, so that a run killed
-// meanwhile leaves the one or the other whole). False when the entry can't be appended.
+// entries, puts a file of only the last `most` in its place, of the same mode (renamed over it, so
+// that a run killed meanwhile leaves the one or the other whole). False when the entry can't be
+// appended.
 bool appendHistory(const std::string& path, std::string_view entry, std::size_t most);
 
 }  // namespace tessivar

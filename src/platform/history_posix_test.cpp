@@ -49,7 +49,7 @@ TEST(HistoryTest, EntriesAppendedAndReadBack) {
     std::size_t most;
     std::string after;
     std::vector<std::string> read;
-    unsigned mode;  // the file's, when made or put in its place; 0: as it was
+    unsigned mode;  // the file's, when made; 0: as it was (0644), cut back or not
   };
   std::string many, lastOfMany;
   std::vector<std::string> lastRead;
@@ -82,14 +82,14 @@ TEST(HistoryTest, EntriesAppendedAndReadBack) {
        3,
        "3\n4\n5\n",
        {"3", "4", "5"},
-       0600},
+       0},
       {"a file of 1,200 entries keeps its last 1,000",
        many,
        {"新"},
        kHistoryKept,
        lastOfMany + "新\n",
        lastRead,
-       0600},
+       0},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -35,7 +35,7 @@ inline std::size_t utf8Length(std::string_view s) {
 }
 
 // Whether all of `s` is UTF-8: valid characters throughout, none cut off by its end.
-inline bool isUtf8(std::string_view s) {
+inline bool validUtf8(std::string_view s) {
   for (std::size_t at = 0; at < s.size();) {
     if (static_cast<unsigned char>(s[at]) < 0x80) {
       ++at;

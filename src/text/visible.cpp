@@ -16,8 +16,9 @@ std::string visible(std::string_view utf8) {
     char code[8];
     if (c == 0x1B) {
       out += "\\e";
-    } else if (c < 0x20 || c == 0x7F) {
-      std::snprintf(code, sizeof code, "\\x%02X", static_cast<unsigned>(c));
+    } else if (n == 0 || c < 0x20 || c == 0x7F) {
+      std::snprintf(code, sizeof code, "\\x%02X",
+                    n == 0 ? static_cast<unsigned char>(utf8[at]) : static_cast<unsigned>(c));
       out += code;
     } else if (c >= 0x80 && c <= 0x9F) {
       std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(c));

@@ -17,7 +17,7 @@ TEST(VisibleTest, ControlCharactersWrittenOut) {
        "31m\xc2\x85",
        "\\u009B31m\\u0085"},
       {"\xc2\xa0\xe3\x80\x80", "\xc2\xa0\xe3\x80\x80"},  // spaces, not controls
-      {"\xff\x1b", "\xff\\e"},                           // a stray byte kept as it is
+      {"\xff\x1b\x9b", "\\xFF\\e\\x9B"},                 // stray bytes, a lone CSI among them
       {"\\e", "\\e"},
   };
   for (const auto& c : cases) EXPECT_EQ(visible(c.text), c.shown) << c.shown;
