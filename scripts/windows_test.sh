@@ -101,10 +101,24 @@ printf '\xd0\xf2\r\n\xb5\xda\xd2\xbb\r\n\xa1\xbe\xd2\xbb\xa1\xbf\r\n\xd2\xbb\r\n
 shown=$(cd "$scratch" && LOCPATH="$locales" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
   wine "$build/tessivar.exe" -q 一 -c </dev/null | tr -d '\r')
 rm -rf "$scratch" "$appdata/tessivar/config"
-[ ! -e "$appdata/tessivar/config.kept" ] || mv "$appdata/tessivar/config.kept" "$appdata/tessivar/config"
 case "$shown" in
   2) echo "ok   the defaults in %APPDATA%\\tessivar\\config" ;;
   *) echo "FAIL the defaults in %APPDATA%: the program counted $shown, not 2 poems" >&2; exit 1 ;;
+esac
+
+# A folder there instead of the file is passed over with one warning: -c counts the three lines.
+mkdir "$appdata/tessivar/config"
+scratch=$(mktemp -d)
+printf '\xd0\xf2\r\n\xb5\xda\xd2\xbb\r\n\xa1\xbe\xd2\xbb\xa1\xbf\r\n\xd2\xbb\r\n' >"$scratch/Tessivar.txt"
+shown=$(cd "$scratch" && LOCPATH="$locales" LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8 \
+  wine "$build/tessivar.exe" -q 一 -c </dev/null 2>"$scratch/error" | tr -d '\r')
+warned=$(iconv -f gbk -t utf-8 "$scratch/error" | grep -c '不是普通文件，没有用它' || true)
+rm -rf "$scratch"
+rmdir "$appdata/tessivar/config"
+[ ! -e "$appdata/tessivar/config.kept" ] || mv "$appdata/tessivar/config.kept" "$appdata/tessivar/config"
+case "$shown:$warned" in
+  3:1) echo "ok   a folder at %APPDATA%\\tessivar\\config: one warning, and the run goes on" ;;
+  *) echo "FAIL a folder at %APPDATA%: counted $shown, $warned warnings" >&2; exit 1 ;;
 esac
 
 # The Windows console itself, in a terminal.

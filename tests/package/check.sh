@@ -74,7 +74,7 @@ ps1_file="$here/completions/tessivar.ps1"
 for option in "${options[@]}"; do
   missing=()
   grep -qxF -- "$option" <<<"$offered" || missing+=(bash)
-  grep -qE -- "[{'(),]$option[]+=[,}']" "$zsh_file" || missing+=(zsh)
+  grep -qE -- "[{'(),]$option[]+=[,}'-]" "$zsh_file" || missing+=(zsh)
   if [[ $option == --* ]]; then
     grep -qE -- "-l ${option#--}( |$)" "$fish_file" || missing+=(fish)
   else
