@@ -6,10 +6,18 @@
 # them under the umask, and root's umask 077 would hide the documentation and the completions
 # from every other user. Folders already there keep their mode.
 function(tessivar_make_folder folder)
-  get_filename_component(folder "${folder}" ABSOLUTE)
+  # Not made canonical: a prefix such as /opt/a/../b makes /opt/a too, as mkdir -p does.
+  if(NOT IS_ABSOLUTE "${folder}")
+    get_filename_component(folder "${folder}" ABSOLUTE)
+  endif()
+  string(REGEX REPLACE "(.)/+$" "\\1" folder "${folder}")
   set(missing)
   while(NOT IS_DIRECTORY "${folder}")
-    list(PREPEND missing "${folder}")
+    # "a/.." and "a/." name folders made or found on the way.
+    get_filename_component(name "${folder}" NAME)
+    if(NOT name STREQUAL ".." AND NOT name STREQUAL ".")
+      list(PREPEND missing "${folder}")
+    endif()
     get_filename_component(parent "${folder}" DIRECTORY)
     if(parent STREQUAL folder)
       break()

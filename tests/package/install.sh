@@ -2,8 +2,8 @@
 # Checks that `cmake --install` makes every folder it creates 0755 under a umask of 077 (as root's
 # often is), the prefix and DESTDIR included, and leaves the mode of folders already there alone:
 # into a fresh prefix two folders deep, with --strip; into a new prefix in a folder of mode 0700;
-# into a prefix of mode 0700 that is there with its bin; and under DESTDIR with the prefix /usr,
-# as cpack installs.
+# into a prefix of mode 0700 that is there with its bin; into a prefix with .. in it; and under
+# DESTDIR with the prefix /usr, as cpack installs.
 # usage: install.sh BUILD_FOLDER
 set -euo pipefail
 build=$1
@@ -45,6 +45,12 @@ mkdir -m 700 -p "$scratch/home" "$scratch/home/bin"
 install --prefix "$scratch/home"
 check "a prefix that is there, and its bin" "$scratch/home" "$scratch/home" "$scratch/home" \
   "$scratch/home/bin"
+
+# A prefix that goes through a folder and back makes that folder too, as mkdir -p does.
+mkdir -m 700 "$scratch/dots"
+install --prefix "$scratch/dots/q/../r/"
+check "a prefix with .. in it" "$scratch/dots/r" "$scratch/dots/r" "$scratch/dots"
+check "a folder the prefix goes back out of" "$scratch/dots/q" "$scratch/dots/r" "$scratch/dots"
 
 DESTDIR="$scratch/stage" install --prefix /usr
 check "DESTDIR" "$scratch/stage" "$scratch/stage/usr"
