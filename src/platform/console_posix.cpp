@@ -168,8 +168,8 @@ void keepHistory(Console& console, const std::optional<std::string>& path) {
   if (!editing() || kept) return;
   if (!path) {
     console.complain(
-        "tessivar：不知道历史文件该放在哪里（HOME "
-        "没有设，或者不是绝对路径），输入的查询不会记下。");
+        "tessivar：不知道历史文件该放在哪里"
+        "（HOME 没有设，或者不是绝对路径），输入的查询不会记下。");
     return;
   }
   const std::optional<std::vector<std::string>> entries = readHistory(*path, kHistoryKept);
