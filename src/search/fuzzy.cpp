@@ -19,10 +19,13 @@
 
 #include "fold/fold.h"
 #include "platform/codepage.h"
+#include "search/candidates.h"
 #include "search/distance.h"
 #include "search/folded_line.h"
+#include "search/forms.h"
 #include "search/matcher.h"
-#include "search/pattern.h"
+#include "search/plan.h"
+#include "search/presence.h"
 
 namespace tessivar {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fixture.h"
-#include "search/pattern.h"
+#include "search/forms.h"
 
 namespace tessivar {
 namespace {

@@ -11,9 +11,12 @@
 
 #include "fold/fold.h"
 #include "platform/codepage.h"
+#include "search/candidates.h"
 #include "search/folded_line.h"
+#include "search/forms.h"
 #include "search/matcher.h"
-#include "search/pattern.h"
+#include "search/plan.h"
+#include "search/presence.h"
 
 namespace tessivar {
 namespace {

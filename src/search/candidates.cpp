@@ -1,0 +1,84 @@
+#include "search/candidates.h"
+
+#include <algorithm>
+
+namespace tessivar {
+
+// A spelling of one byte makes the one-pass scan stop at every byte that begins any spelling (the
+// A3 of full-width punctuation among them): 2.5 times as slow as a scan for each spelling on its
+// own, each next occurrence kept while the search moves on.
+KeyScan::KeyScan(std::vector<std::vector<std::string>> keys, const Rarity& rarity,
+                 const Codepage& codepage) {
+  for (std::vector<std::string>& spellings : keys) {
+    const bool single = std::any_of(spellings.begin(), spellings.end(),
+                                    [](const std::string& s) { return s.size() == 1; });
+    for (std::string& spelling : spellings)
+      (single ? alone_ : together_).push_back(std::move(spelling));
+  }
+  std::sort(together_.begin(), together_.end());
+  together_.erase(std::unique(together_.begin(), together_.end()), together_.end());
+  std::sort(alone_.begin(), alone_.end());
+  alone_.erase(std::unique(alone_.begin(), alone_.end()), alone_.end());
+  if (!together_.empty())
+    needles_ = prepareAll({together_.begin(), together_.end()}, rarity, codepage);
+  for (const std::string& spelling : alone_) each_.push_back(prepare(spelling, rarity, codepage));
+  nextOf_.assign(each_.size(), 0);
+}
+
+std::size_t KeyScan::next(std::string_view text, std::size_t from) {
+  std::size_t at = needles_ ? findAny(text, *needles_, from).at : std::string_view::npos;
+  for (std::size_t k = 0; k < each_.size(); ++k) {
+    if (!started_ || (nextOf_[k] != std::string_view::npos && nextOf_[k] < from))
+      nextOf_[k] = find(text, each_[k], from);
+    at = std::min(at, nextOf_[k]);
+  }
+  started_ = true;
+  return at;
+}
+
+bool testsEveryLine(const Texts& texts, const KeyScan& scan, bool presence) {
+  return texts.codepage.spellsOnce() && presence && scan.together() &&
+         stopsOften(texts.all(), *scan.together());
+}
+
+std::optional<Line> nextCandidate(const Texts& texts, KeyScan& scan, bool everyLine,
+                                  std::size_t& from) {
+  const std::string_view all = texts.all();
+  if (from >= all.size()) return std::nullopt;
+  Line line;
+  if (everyLine) {
+    line = lineFrom(texts, from);
+  } else {
+    // Every spelling at once, in one pass over the text.
+    const std::size_t at = scan.next(all, from);
+    if (at == std::string_view::npos) return std::nullopt;
+    line = lineAt(texts, at);
+  }
+  from = line.next;
+  return line;
+}
+
+bool stopsOften(std::string_view text, const Needles& needles) {
+  if (needles.nibbles.empty()) return false;  // one needle: find()'s packed pair, seldom wrong
+  // 32 pieces of 4 KiB spread over the text: the starts that pass the one-pass scan's first
+  // filter (findAny()'s nibbles), each of which it then checks against the needles.
+  constexpr std::size_t kPieces = 32, kPiece = 4096;
+  const std::size_t step = std::max(kPiece, text.size() / kPieces);
+  std::size_t starts = 0, stops = 0;
+  for (std::size_t at = 0; at + needles.prefix <= text.size(); at += step) {
+    const std::size_t end = std::min(text.size() - needles.prefix + 1, at + kPiece);
+    for (std::size_t k = at; k < end; ++k, ++starts) {
+      std::uint8_t groups = 0xFF;
+      for (std::size_t j = 0; j < needles.prefix; ++j) {
+        const auto b = static_cast<unsigned char>(text[k + j]);
+        groups &= needles.nibbles[2 * j][b & 15] & needles.nibbles[2 * j + 1][b >> 4];
+      }
+      if (groups != 0) ++stops;
+    }
+  }
+  // A rough bound, not closely measured: a stop (checking the needles there, then finding the
+  // line) is taken to cost about as much as testing 32 bytes of lines with a Presence.
+  return stops * 32 > starts;
+}
+
+}  // namespace tessivar

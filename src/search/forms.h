@@ -1,0 +1,16 @@
+// The forms of an entry: each one way to read it, as a graph.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "search/lattice.h"
+
+namespace tessivar {
+
+// The ways to read `entry` (UTF-8): first its folded text as a chain (with no edges when it folds
+// to nothing), then, if it may be read as pinyin (pinyin.h), the graph of those ways, each
+// syllable a position of the characters that read it.
+std::vector<Lattice> latticesOf(std::string_view entry);
+
+}  // namespace tessivar
