@@ -36,28 +36,6 @@ std::size_t KeyScan::next(std::string_view text, std::size_t from) {
   return at;
 }
 
-bool testsEveryLine(const Texts& texts, const KeyScan& scan, bool presence) {
-  return texts.codepage.spellsOnce() && presence && scan.together() &&
-         stopsOften(texts.all(), *scan.together());
-}
-
-std::optional<Line> nextCandidate(const Texts& texts, KeyScan& scan, bool everyLine,
-                                  std::size_t& from) {
-  const std::string_view all = texts.all();
-  if (from >= all.size()) return std::nullopt;
-  Line line;
-  if (everyLine) {
-    line = lineFrom(texts, from);
-  } else {
-    // Every spelling at once, in one pass over the text.
-    const std::size_t at = scan.next(all, from);
-    if (at == std::string_view::npos) return std::nullopt;
-    line = lineAt(texts, at);
-  }
-  from = line.next;
-  return line;
-}
-
 bool stopsOften(std::string_view text, const Needles& needles) {
   if (needles.nibbles.empty()) return false;  // one needle: find()'s packed pair, seldom wrong
   // 32 pieces of 4 KiB spread over the text: the starts that pass the one-pass scan's first
@@ -79,6 +57,38 @@ bool stopsOften(std::string_view text, const Needles& needles) {
   // A rough bound, not closely measured: a stop (checking the needles there, then finding the
   // line) is taken to cost about as much as testing 32 bytes of lines with a Presence.
   return stops * 32 > starts;
+}
+
+Candidates::Candidates(const Texts& texts, const Rarity& rarity,
+                       std::vector<std::vector<std::string>> keys, bool keyless, bool presence,
+                       Walk walk)
+    : texts_(texts),
+      scan_(std::move(keys), rarity, texts.codepage),
+      bytesTell_(texts.codepage.spellsOnce()) {
+  // A common syllable has hundreds of characters, and the one-pass scan then stops at most lines:
+  // every line is tested by the Presence instead.
+  everyLine_ = keyless || walk == Walk::kEveryLine ||
+               (walk == Walk::kChosen && bytesTell_ && presence && scan_.together() &&
+                stopsOften(texts.all(), *scan_.together()));
+}
+
+std::optional<Line> Candidates::next() {
+  const std::string_view all = texts_.all();
+  if (from_ >= all.size()) return std::nullopt;
+  Line line;
+  if (everyLine_) {
+    line = lineFrom(texts_, from_);
+  } else {
+    // Every spelling at once, in one pass over the text.
+    const std::size_t at = scan_.next(all, from_);
+    if (at == std::string_view::npos) {
+      from_ = all.size();
+      return std::nullopt;
+    }
+    line = lineAt(texts_, at);
+  }
+  from_ = line.next;
+  return line;
 }
 
 }  // namespace tessivar

@@ -42,15 +42,37 @@ class KeyScan {
 // a sample of it, that testing every line with a Presence costs less.
 bool stopsOften(std::string_view text, const Needles& needles);
 
-// Whether a matcher with a Presence test (`presence`) should take every line of `texts` as a
-// candidate rather than only those that `scan` stops in: where its one-pass scan stopsOften(),
-// and the test can be trusted (not in a code page whose text may hold a character in a spelling
-// other than its own, as GB18030's may).
-bool testsEveryLine(const Texts& texts, const KeyScan& scan, bool presence);
+// Which lines a search takes as candidates. kChosen: as Candidates chooses. The others force its
+// choice where it has one (they give the same hits, but for the time taken): kEveryLine, every
+// line; kKeyLines, only the lines with a key, unless a form has none.
+enum class Walk { kChosen, kEveryLine, kKeyLines };
 
-// The next candidate line at or after `from`, which is then moved past it: the line that starts
-// there when `everyLine`, else the line of the scan's next key; nullopt at the end of the text.
-std::optional<Line> nextCandidate(const Texts& texts, KeyScan& scan, bool everyLine,
-                                  std::size_t& from);
+// The candidate lines of a loose or fuzzy search, in file order, each once: the lines that hold a
+// key, found by one scan over the text, or every line. A line that holds no key is no hit.
+class Candidates {
+ public:
+  // `keys`: the spellings of each key position, none empty; `keyless`: some form of the entry
+  // has no key, and every line is a candidate. `presence`: the search tests each candidate's
+  // bytes with a Presence first, which makes every line a candidate where the scan for the keys
+  // stopsOften() and bytesTell(). `texts` must outlive the object; `rarity` is read only here.
+  Candidates(const Texts& texts, const Rarity& rarity, std::vector<std::vector<std::string>> keys,
+             bool keyless, bool presence, Walk walk = Walk::kChosen);
+  Candidates(const Candidates&) = delete;
+  Candidates& operator=(const Candidates&) = delete;
+  // Whether a line's stored bytes tell which spellings it holds, so that a search may pass over a
+  // candidate that lacks those of a hit before converting it: not in a code page whose text may
+  // hold a character in a spelling other than its own, as GB18030's may.
+  bool bytesTell() const { return bytesTell_; }
+  // The next candidate line after the last one (the first, at the start), or nullopt when there
+  // is none left.
+  std::optional<Line> next();
+
+ private:
+  const Texts& texts_;
+  KeyScan scan_;
+  bool bytesTell_;
+  bool everyLine_;        // every line is a candidate, not only those with a key
+  std::size_t from_ = 0;  // where the next candidate is looked for: a line start
+};
 
 }  // namespace tessivar

@@ -1,5 +1,6 @@
 #include "search/forms.h"
 
+#include <algorithm>
 #include <map>
 
 #include "fold/fold.h"
@@ -35,6 +36,12 @@ std::vector<Lattice> latticesOf(std::string_view entry) {
   if (Lattice pinyin = latticeOf(graph->nodes, positions, steps); !pinyin.empty())
     out.push_back(std::move(pinyin));
   return out;
+}
+
+bool holdsAnyOf(const Lattice& form, std::u32string_view characters) {
+  return std::any_of(form.positions.begin(), form.positions.end(), [&](const std::u32string& p) {
+    return p.find_first_of(characters) != std::u32string::npos;
+  });
 }
 
 }  // namespace tessivar

@@ -1,4 +1,4 @@
-// The forms of an entry: each one way to read it, as a graph.
+// The forms of an entry: each one way to read it (its folded text, or pinyin), as a graph.
 #pragma once
 
 #include <string_view>
@@ -12,5 +12,8 @@ namespace tessivar {
 // to nothing), then, if it may be read as pinyin (pinyin.h), the graph of those ways, each
 // syllable a position of the characters that read it.
 std::vector<Lattice> latticesOf(std::string_view entry);
+
+// Whether one of `characters` may stand at some position of `form`.
+bool holdsAnyOf(const Lattice& form, std::u32string_view characters);
 
 }  // namespace tessivar

@@ -2,19 +2,18 @@
 // of the folded entry, or of one of the ways to read it as pinyin (pinyin.h, search/lattice.h),
 // each syllable one position, with the differences allowed for the fewest positions of a way.
 //
-// Each reading is cut, at nodes that its every way passes, into one piece more than the
+// Each form is cut, at nodes that its every way passes, into one piece more than the
 // differences allowed: no match can touch every piece, so each match holds some piece of its
 // way as it stands (the pigeonhole). Candidates are the lines that hold a spelling of some
 // piece's key (positions that each of its ways takes one of, as rare as can be), found for every
 // piece in one pass over the text; a candidate that holds too few of a way's positions, or no
 // piece whole, is passed over before it is converted; the others are folded and measured by
-// nearest(). A reading in pinyin with too few such nodes to cut has every line tested. The text
+// nearest(). A form in pinyin with too few such nodes to cut has every line tested. The text
 // is never copied or folded whole.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "fold/fold.h"
@@ -36,126 +35,50 @@ constexpr char32_t kNoCharacter = kDropped + 1;
 class Fuzzy : public Matcher {
  public:
   Fuzzy(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices,
-        std::optional<unsigned> asked)
+        std::optional<unsigned> asked, Walk walk)
       : texts_(texts) {
-    // The first reading is the entry's folded text. An entry that folds to nothing is in no line,
+    // The first form is the entry's folded text. An entry that folds to nothing is in no line,
     // nor is one that holds a line break: a match never spans two lines.
-    const Lattice& letters = lattices.front();
-    if (letters.edges.empty() ||
-        std::any_of(letters.positions.begin(), letters.positions.end(),
-                    [](const auto& p) { return p[0] == U'\r' || p[0] == U'\n'; }))
-      return;
-    // With readings in pinyin, whose positions may have hundreds of spellings, every reading is
-    // tested by presence_; the entry's folded text alone, by substring search.
-    const bool bySpellings = lattices.size() == 1;
-    // Each distinct position of every reading, numbered once, with its spellings and how common
-    // they are; and, with readings in pinyin, its bit of presence_, the rarest first.
+    if (lattices.front().edges.empty() || holdsAnyOf(lattices.front(), U"\r\n")) return;
     const PositionSets sets = positionSets(lattices, texts.codepage, rarity);
-    const std::vector<std::vector<std::string>>& spellings = sets.spellings;
-    std::vector<std::size_t> order;
-    std::vector<std::uint64_t> bits;
+    // With forms in pinyin, whose positions may have hundreds of spellings, every form is tested
+    // by presence_, each spelled position a bit, the rarest first; the entry's folded text alone,
+    // by substring search.
+    const bool bySpellings = lattices.size() == 1;
+    PresenceTest test;
     if (!bySpellings) {
-      std::vector<bool> spelled(spellings.size());
-      for (std::size_t k = 0; k < spellings.size(); ++k) spelled[k] = !spellings[k].empty();
-      bits = presenceBits(sets.cost, spelled, order);
+      std::vector<bool> spelled(sets.cost.size());
+      for (std::size_t k = 0; k < spelled.size(); ++k) spelled[k] = !sets.spellings[k].empty();
+      test = presenceTest(sets, spelled);
+      presence_ = std::move(test.presence);
     }
-    std::vector<std::vector<std::string>> keys;  // the spellings of each piece's key positions
-    std::unordered_set<std::size_t> keyed;       // and which positions those are, each once
-    bool everyLine = false;
+    std::vector<bool> key(sets.cost.size(), false);  // the sets of each piece's key positions
+    bool keyless = false;
     for (Lattice& lattice : lattices) {
-      const std::vector<std::size_t> set = sets.of(lattice);  // of each position
-      Reading reading;
-      const std::size_t n = shortest(lattice);
-      reading.most = fuzzyBudget(n, asked);
-      reading.shortest = n;
-      std::vector<std::uint64_t> cost;
-      for (const std::size_t s : set) cost.push_back(sets.cost[s]);
-      const auto spelled = [&](std::uint32_t position) {
-        return !spellings[set[position]].empty();
-      };
-      if (!bySpellings)
-        for (const Lattice::Edge& edge : lattice.edges) {
-          reading.need.push_back(bits[set[edge.position]]);
-          reading.spelled.push_back(spelled(edge.position));
-        }
-      if (!bySpellings)
-        for (const std::uint32_t e : needed(lattice)) reading.common |= reading.need[e];
-      // The pieces: stretches between nodes that every way passes, one more than the differences
-      // allowed, as even as can be. A graph with too few such nodes has no pieces, and every line
-      // is tested.
-      const std::vector<std::uint32_t> narrow = narrows(lattice);
-      const std::size_t units = narrow.size() - 1, count = reading.most + 1;
-      reading.cut = units >= count;
-      for (std::size_t k = 0; k < count && reading.cut; ++k) {
-        // The first units % count pieces a stretch longer.
-        const std::size_t first = k * (units / count) + std::min(k, units % count);
-        const std::size_t last = first + units / count + (k < units % count ? 1 : 0);
-        Piece piece{narrow[first], narrow[last], {}, 0};
-        // A piece with no way that the code page can spell is in no line as it stands.
-        if (!reaches(lattice, piece.from, piece.to,
-                     [&](std::uint32_t e) { return spelled(lattice.edges[e].position); }))
-          continue;
-        // Its key: positions that each of its ways takes one of, as rare as can be together
-        // (those that can't be spelled are in no such way as it stands).
-        std::vector<std::uint32_t> cut = cheapestCut(lattice, piece.from, piece.to, cost);
-        std::erase_if(cut, [&](std::uint32_t p) { return !spelled(p); });
-        for (const std::uint32_t p : cut)
-          if (keyed.insert(set[p]).second) keys.push_back(spellings[set[p]]);
-        if (bySpellings) {
-          // A chain: its positions, the key first.
-          std::vector<std::uint32_t> positions = cut;
-          std::vector<bool> taken(lattice.positions.size(), false);
-          for (const std::uint32_t p : cut) taken[p] = true;
-          for (std::uint32_t e = lattice.out[piece.from]; e < lattice.out[piece.to]; ++e)
-            if (const std::uint32_t p = lattice.edges[e].position; !taken[p]) {
-              taken[p] = true;
-              positions.push_back(p);
-            }
-          for (const std::uint32_t p : positions) piece.characters.push_back(spellings[set[p]]);
-        }
-        if (!bySpellings)
-          for (std::uint32_t e = lattice.out[piece.from]; e < lattice.out[piece.to]; ++e)
-            piece.need |= reading.need[e];
-        reading.pieces.push_back(std::move(piece));
-      }
-      // A reading cut into pieces none of which the code page can spell is in no line.
-      if (reading.cut && reading.pieces.empty()) continue;
-      if (!reading.cut) everyLine = true;
-      reading.lattice = std::move(lattice);
-      readings_.push_back(std::move(reading));
+      Form form = formOf(std::move(lattice), sets, test.bits, asked, key);
+      // A form cut into pieces none of which the code page can spell is in no line.
+      if (form.cut && form.pieces.empty()) continue;
+      keyless |= !form.cut;
+      forms_.push_back(std::move(form));
     }
-    if (readings_.empty()) return;
-    if (!order.empty()) {
-      std::vector<std::vector<std::string>> tested;
-      for (const std::size_t k : order) tested.push_back(spellings[k]);
-      presence_.emplace(tested);
-    }
-    scan_.emplace(std::move(keys), rarity, texts.codepage);
-    // A common syllable has hundreds of characters, and the one-pass scan then stops at most
-    // lines: every line is tested instead.
-    everyLine_ = everyLine || testsEveryLine(texts, *scan_, presence_.has_value());
+    if (forms_.empty()) return;
+    lines_.emplace(texts, rarity, sets.spellingsOf(key), keyless, presence_.has_value(), walk);
   }
 
   std::optional<Hit> next() override {
-    const std::string_view all = texts_.all();
-    while (scan_) {
-      const std::optional<Line> candidate = nextCandidate(texts_, *scan_, everyLine_, from_);
-      if (!candidate) break;
-      const Line& line = *candidate;
-      const std::string_view text = all.substr(line.start, line.end - line.start);
+    while (const std::optional<Line> line = lines_ ? lines_->next() : std::nullopt) {
       // Each folded character is at least one stored byte: a line too short for the nearest
       // possible match, or without any piece whole, is no hit and costs no conversion.
-      if (!mayHold(text)) continue;
-      const std::optional<Nearest> near = nearestWay(foldedLine(texts_, line, false).text);
+      if (!mayHold(texts_.all().substr(line->start, line->end - line->start))) continue;
+      const std::optional<Nearest> near = nearestWay(foldedLine(texts_, *line, false).text);
       if (!near) continue;
-      return Hit{line, near->cost, marks(line)};
+      return Hit{*line, near->cost, marks(*line)};
     }
-    from_ = all.size();
     return std::nullopt;
   }
 
   std::vector<Span> marks(const Line& line) const override {
-    if (!scan_) return {};
+    if (!lines_) return {};
     const Folded folded = foldedLine(texts_, line, true);
     const std::optional<Nearest> near = nearestWay(folded.text);
     if (!near) return {};
@@ -163,40 +86,88 @@ class Fuzzy : public Matcher {
   }
 
  private:
-  // A stretch of a reading between two nodes that every way passes: a match holds some piece of
-  // its way as it stands. Of the entry's folded text alone, the spellings of each of the piece's
-  // positions, its key first.
+  // A stretch of a form between two nodes that every way passes: a match holds some piece of its
+  // way as it stands.
   struct Piece {
     std::uint32_t from, to;
-    std::vector<std::vector<std::string>> characters;
+    // Of the entry's folded text alone, the spellings of each of the piece's positions, its key
+    // first.
+    std::vector<std::vector<std::string>> spellings;
     std::uint64_t need = 0;  // the bits of presence_ of its edges
   };
 
-  struct Reading {
+  struct Form {
     Lattice lattice;
     std::size_t shortest = 0;   // the fewest positions of a way
     unsigned most = 0;          // the differences allowed: by the shortest way
     bool cut = false;           // whether it is cut into pieces (else every line is tested)
     std::vector<Piece> pieces;  // those that the code page can spell
-    // Tested by presence_ (readings in pinyin): the bit of presence_ of each edge (0: not
-    // tested), and whether the code page spells its position at all.
-    std::vector<std::uint64_t> need;
+    // Tested by presence_ (forms in pinyin): the bits of presence_ of each edge (0: not tested)
+    // and of those that every way takes, and whether the code page spells an edge's position.
+    EdgeBits bits;
     std::vector<bool> spelled;
-    std::uint64_t common = 0;  // the bits of the edges that every way takes
   };
 
-  // Whether `text` (a line's stored bytes) may hold a match of some reading: long enough for it,
+  // `lattice` as a form, allowed the differences that `asked` gives its shortest way: cut into
+  // one piece more than those, as even as can be (the pigeonhole), unless it has too few nodes
+  // that every way passes, and keeping the pieces that the code page can spell, each of whose
+  // key's sets `key` gets marked. `bits`: the bit of presence_ of each set, or none where the
+  // entry's folded text alone is tested by substring search.
+  static Form formOf(Lattice lattice, const PositionSets& sets,
+                     const std::vector<std::uint64_t>& bits, std::optional<unsigned> asked,
+                     std::vector<bool>& key) {
+    Form form;
+    const std::vector<std::size_t> set = sets.of(lattice);  // of each position
+    const std::vector<bool> spelled = sets.spelled(set);
+    form.shortest = shortest(lattice);
+    form.most = fuzzyBudget(form.shortest, asked);
+    if (!bits.empty()) {
+      form.bits = edgeBits(lattice, set, bits);
+      for (const Lattice::Edge& edge : lattice.edges)
+        form.spelled.push_back(spelled[edge.position]);
+    }
+    const auto stretches = evenStretches(lattice, form.most + 1);
+    form.cut = !stretches.empty();
+    for (const auto& [from, to] : stretches) {
+      // A piece with no way that the code page can spell is in no line as it stands.
+      if (!reaches(lattice, from, to,
+                   [&](std::uint32_t e) { return spelled[lattice.edges[e].position]; }))
+        continue;
+      Piece piece{from, to, {}, 0};
+      const std::vector<std::uint32_t> cut = keyOf(lattice, from, to, sets, set);
+      for (const std::uint32_t p : cut) key[set[p]] = true;
+      if (bits.empty()) {
+        // A chain: its positions, the key first.
+        std::vector<bool> taken(lattice.positions.size(), false);
+        for (const std::uint32_t p : cut) taken[p] = true;
+        for (const std::uint32_t p : cut) piece.spellings.push_back(sets.spellings[set[p]]);
+        for (std::uint32_t e = lattice.out[from]; e < lattice.out[to]; ++e)
+          if (const std::uint32_t p = lattice.edges[e].position; !taken[p]) {
+            taken[p] = true;
+            piece.spellings.push_back(sets.spellings[set[p]]);
+          }
+      } else {
+        for (std::uint32_t e = lattice.out[from]; e < lattice.out[to]; ++e)
+          piece.need |= form.bits.need[e];
+      }
+      form.pieces.push_back(std::move(piece));
+    }
+    form.lattice = std::move(lattice);
+    return form;
+  }
+
+  // Whether `text` (a line's stored bytes) may hold a match of some form: long enough for it,
   // holding some spelling of all but `most` positions of one of its ways, and of each position
   // of one of its pieces, anywhere: a quick test that no hit fails.
   bool mayHold(std::string_view text) const {
-    const bool test = texts_.codepage.spellsOnce();
+    const bool test = lines_->bytesTell();
     const std::uint64_t held = test && presence_ ? presence_->held(text) : 0;
-    return std::any_of(readings_.begin(), readings_.end(), [&](const Reading& reading) {
-      if (text.size() + reading.most < reading.shortest) return false;
+    return std::any_of(forms_.begin(), forms_.end(), [&](const Form& form) {
+      if (text.size() + form.most < form.shortest) return false;
       if (!test) return true;
-      const Lattice& lattice = reading.lattice;
+      const Lattice& lattice = form.lattice;
       const auto holds = [&](std::uint32_t e) {
-        return reading.spelled[e] && (held & reading.need[e]) == reading.need[e];
+        return form.spelled[e] && (held & form.bits.need[e]) == form.bits.need[e];
       };
       if (presence_) {
         // A match within `most` differences takes all but `most` positions of its way as they
@@ -204,17 +175,17 @@ class Fuzzy : public Matcher {
         // (each distinct bit at least one), then, of a graph that is more than a chain, of every
         // way. Most lines pass for an entry of common syllables, and following the graph for
         // each took half as long again as the whole search.
-        if (static_cast<unsigned>(std::popcount(reading.common & ~held)) > reading.most ||
-            (!lattice.chain() && fewestRefused(lattice, holds) > reading.most))
+        if (static_cast<unsigned>(std::popcount(form.bits.common & ~held)) > form.most ||
+            (!lattice.chain() && fewestRefused(lattice, holds) > form.most))
           return false;
-        if (!reading.cut) return true;
+        if (!form.cut) return true;
       }
-      return std::any_of(reading.pieces.begin(), reading.pieces.end(), [&](const Piece& piece) {
+      return std::any_of(form.pieces.begin(), form.pieces.end(), [&](const Piece& piece) {
         // A piece of a chain holds all its positions, which the code page spells.
         if (presence_)
           return lattice.chain() ? (held & piece.need) == piece.need
                                  : reaches(lattice, piece.from, piece.to, holds);
-        return std::all_of(piece.characters.begin(), piece.characters.end(),
+        return std::all_of(piece.spellings.begin(), piece.spellings.end(),
                            [&](const std::vector<std::string>& spellings) {
                              return std::any_of(spellings.begin(), spellings.end(),
                                                 [&](const std::string& s) {
@@ -225,12 +196,12 @@ class Fuzzy : public Matcher {
     });
   }
 
-  // The nearest stretch of `text` to any reading within its budget: the least cost, then the
+  // The nearest stretch of `text` to any form within its budget: the least cost, then the
   // first start, then the longest.
   std::optional<Nearest> nearestWay(std::u32string_view text) const {
     std::optional<Nearest> best;
-    for (const Reading& reading : readings_) {
-      const std::optional<Nearest> near = nearest(reading.lattice, text, reading.most);
+    for (const Form& form : forms_) {
+      const std::optional<Nearest> near = nearest(form.lattice, text, form.most);
       if (near &&
           (!best || near->cost < best->cost ||
            (near->cost == best->cost &&
@@ -241,11 +212,9 @@ class Fuzzy : public Matcher {
   }
 
   const Texts& texts_;
-  std::vector<Reading> readings_;  // those that may be in some line
+  std::vector<Form> forms_;  // those that may be in some line
   std::optional<Presence> presence_;
-  std::optional<KeyScan> scan_;  // for each piece's key positions; none: the entry is in no line
-  bool everyLine_ = false;       // every line is a candidate, not only those with a key
-  std::size_t from_ = 0;         // where the next hit is looked for: a line start
+  std::optional<Candidates> lines_;  // by each piece's key positions; none: the entry is in no line
 };
 
 }  // namespace
@@ -259,12 +228,13 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked) {
 }
 
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
-                                      const std::string& entry, std::optional<unsigned> asked) {
+                                      const std::string& entry, std::optional<unsigned> asked,
+                                      Walk walk) {
   std::vector<Lattice> lattices = latticesOf(entry);
   for (Lattice& lattice : lattices)
     for (std::u32string& position : lattice.positions)
       if (position == U"\uFFFD") position = kNoCharacter;
-  return std::make_unique<Fuzzy>(texts, rarity, std::move(lattices), asked);
+  return std::make_unique<Fuzzy>(texts, rarity, std::move(lattices), asked, walk);
 }
 
 }  // namespace tessivar

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "anthology/texts.h"
+#include "search/candidates.h"
 #include "search/find.h"
 #include "text/span.h"
 
@@ -36,7 +37,9 @@ class Matcher {
   virtual std::vector<Span> marks(const Line& line) const = 0;
 };
 
-// Every matcher reads `texts`, which must outlive it, and `rarity` only while it is made.
+// Every matcher reads `texts`, which must outlive it, and `rarity` only while it is made. Loose
+// and fuzzy search take as candidates the lines that `walk` says (Candidates): the hits are the
+// same whichever it is.
 
 // Lines that hold `entry` (UTF-8, not empty) exactly as typed. An entry that the code page can't
 // spell, or that holds a line break, is in no line.
@@ -50,7 +53,7 @@ std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
 // stored character of the match (the longest at the first place that one matches), punctuation
 // inside it included.
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
-                                      const std::string& entry);
+                                      const std::string& entry, Walk walk = Walk::kChosen);
 
 // How many differences fuzzy search allows for an entry that folds to `length` (> 0) characters:
 // `asked` when given, else one for every five characters but no more than nine (an entry of
@@ -67,6 +70,7 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 // nearest()), punctuation inside it included; marks() gives that same span. A U+FFFD in the entry
 // (bytes that were not text) matches no character; an entry that folds to nothing is in no line.
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
-                                      const std::string& entry, std::optional<unsigned> asked);
+                                      const std::string& entry, std::optional<unsigned> asked,
+                                      Walk walk = Walk::kChosen);
 
 }  // namespace tessivar

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "anthology/read.h"
 #include "fixture.h"
+#include "platform/file.h"
 #include "search/source.h"
 
 namespace tessivar {
@@ -43,7 +45,9 @@ std::vector<Seen> marksOf(const Texts& texts, const Matcher& matcher) {
 }
 
 // Each mode's hits in file order, one for each line however often it matches there, with the
-// stored text of the match; and the marks of every line, each match once, left to right.
+// stored text of the match; and the marks of every line, each match once, left to right. (Exact
+// and loose hits all cost 0: best first is file order, as BestFirstKeepsFileOrderAmongEquals
+// shows, and FuzzyHitsAndMarks takes best first with costs.)
 TEST(MatcherTest, HitsAndMarks) {
   const Texts texts = testing::textsOf("【月】\n明月，明月\n尽尽\n明，月光\n明 月\n靜夜，静夜\n");
   const Rarity rarity = rarityOf(texts.all());
@@ -94,8 +98,73 @@ TEST(MatcherTest, HitsAndMarks) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(marksOf(texts, *c.make(c.entry)), c.marks) << c.name;
-    for (const Order order : {Order::kFile, Order::kBest})
-      EXPECT_EQ(hitsOf(texts, Source(c.make(c.entry), order)), c.hits) << c.name;
+    EXPECT_EQ(hitsOf(texts, Source(c.make(c.entry), Order::kFile)), c.hits) << c.name;
+  }
+}
+
+// Loose and fuzzy search take every line as a candidate, or only those with a key, as they choose
+// (a common syllable's keys stop the scan at most lines): forced either way, in code pages where
+// a line's bytes tell what it holds (GBK, UTF-8) and where they don't (GB18030), the hits are the
+// same, line by line, span by span, cost by cost.
+TEST(MatcherTest, EveryLineAndKeyLinesHitAlike) {
+  const char* text =
+      "【静夜思】\n床前明月光，疑是地上霜。\n举头望明月，低头思故乡。\n明月几时有？把酒问青天。\n"
+      "春眠不觉晓，处处闻啼鸟。\n夜来风雨声，花落知多少。\n靜夜思 Li Bai\nMoon light 明 月\n"
+      "南干甘露\n";
+  const struct {
+    const char* entry;
+    std::optional<unsigned> fuzzy;  // the differences asked (99: as many as the entry allows);
+                                    // none: loose
+    std::vector<std::size_t> lines;
+  } cases[] = {
+      {"明月", std::nullopt, {1, 2, 3, 7}},
+      {"mingyue", std::nullopt, {1, 2, 3, 7}},
+      {"ming yue4", std::nullopt, {1, 2, 3, 7}},
+      {"jingye", std::nullopt, {0, 6}},
+      {"si", std::nullopt, {0, 2, 6}},
+      {"li", std::nullopt, {6, 7}},  // the letters, and no character that reads li
+      {"LIGHT", std::nullopt, {7}},
+      {"chuang qian", std::nullopt, {1}},
+      {"shi", std::nullopt, {1, 3}},
+      {"月光", std::nullopt, {1}},
+      {"床前明月光疑是地上霜", 99, {1}},
+      {"举头望明月低头思故里", 99, {2}},
+      {"明月几时有", 1, {3}},
+      {"mingyue", 99, {1, 2, 3, 7}},
+      {"chuangqianmingyueguang", 99, {1}},
+      {"ju tou wang ming yue", 1, {2}},
+      // Split nan gan gan ga, or nang ang ang a: no node that every way passes to cut it at, and
+      // every line is a candidate.
+      {"nanganganga", 1, {8}},
+  };
+  for (const char* name : {"gbk", "gb18030", "utf-8"}) {
+    const Codepage codepage = *codepageNamed(name);
+    Read read = index(held(*codepage.encode(text)), codepage);
+    ASSERT_TRUE(read.texts) << name;
+    const Texts& texts = *read.texts;
+    const Rarity rarity = rarityOf(texts.all());
+    for (const auto& c : cases) {
+      std::vector<std::vector<Hit>> walks;
+      for (const Walk walk : {Walk::kChosen, Walk::kEveryLine, Walk::kKeyLines}) {
+        std::unique_ptr<Matcher> matcher =
+            c.fuzzy ? fuzzyMatcher(texts, rarity, c.entry, *c.fuzzy == 99 ? std::nullopt : c.fuzzy,
+                                   walk)
+                    : looseMatcher(texts, rarity, c.entry, walk);
+        walks.emplace_back();
+        while (std::optional<Hit> hit = matcher->next()) walks.back().push_back(std::move(*hit));
+      }
+      std::vector<std::size_t> lines;
+      for (const Hit& hit : walks[0]) lines.push_back(testing::numberOf(texts, hit.line));
+      EXPECT_EQ(lines, c.lines) << c.entry << " in " << name;
+      for (std::size_t w = 1; w < walks.size(); ++w) {
+        ASSERT_EQ(walks[w].size(), walks[0].size()) << c.entry << " in " << name << ", walk " << w;
+        for (std::size_t k = 0; k < walks[0].size(); ++k) {
+          EXPECT_EQ(walks[w][k].line.start, walks[0][k].line.start) << c.entry << " in " << name;
+          EXPECT_EQ(walks[w][k].cost, walks[0][k].cost) << c.entry << " in " << name;
+          EXPECT_EQ(walks[w][k].spans, walks[0][k].spans) << c.entry << " in " << name;
+        }
+      }
+    }
   }
 }
 

@@ -36,11 +36,25 @@ std::vector<std::size_t> PositionSets::of(const Lattice& lattice) const {
   return out;
 }
 
-PositionSets positionSets(const std::vector<Lattice>& readings, const Codepage& codepage,
+std::vector<bool> PositionSets::spelled(const std::vector<std::size_t>& sets) const {
+  std::vector<bool> out(sets.size());
+  for (std::size_t k = 0; k < sets.size(); ++k) out[k] = !spellings[sets[k]].empty();
+  return out;
+}
+
+std::vector<std::vector<std::string>> PositionSets::spellingsOf(
+    const std::vector<bool>& marked) const {
+  std::vector<std::vector<std::string>> out;
+  for (std::size_t k = 0; k < marked.size(); ++k)
+    if (marked[k]) out.push_back(spellings[k]);
+  return out;
+}
+
+PositionSets positionSets(const std::vector<Lattice>& forms, const Codepage& codepage,
                           const Rarity& rarity) {
   PositionSets out;
-  for (const Lattice& lattice : readings)
-    for (const std::u32string& position : lattice.positions)
+  for (const Lattice& form : forms)
+    for (const std::u32string& position : form.positions)
       if (out.numbered.emplace(position, out.spellings.size()).second) {
         out.spellings.push_back(spellingsOf(codepage, position));
         out.cost.push_back(commonness(out.spellings.back(), rarity));
@@ -59,6 +73,49 @@ std::vector<std::uint64_t> presenceBits(const std::vector<std::uint64_t>& cost,
   std::vector<std::uint64_t> bits(cost.size(), 0);
   for (std::size_t k = 0; k < order.size(); ++k) bits[order[k]] = Presence::bit(k);
   return bits;
+}
+
+PresenceTest presenceTest(const PositionSets& sets, const std::vector<bool>& tested) {
+  PresenceTest out;
+  std::vector<std::size_t> order;
+  out.bits = presenceBits(sets.cost, tested, order);
+  if (order.empty()) return out;
+  std::vector<std::vector<std::string>> spellings;
+  for (const std::size_t k : order) spellings.push_back(sets.spellings[k]);
+  out.presence.emplace(spellings);
+  return out;
+}
+
+EdgeBits edgeBits(const Lattice& form, const std::vector<std::size_t>& sets,
+                  const std::vector<std::uint64_t>& bits) {
+  EdgeBits out;
+  for (const Lattice::Edge& edge : form.edges) out.need.push_back(bits[sets[edge.position]]);
+  for (const std::uint32_t e : needed(form)) out.common |= out.need[e];
+  return out;
+}
+
+std::vector<std::uint32_t> keyOf(const Lattice& form, std::uint32_t a, std::uint32_t b,
+                                 const PositionSets& positions,
+                                 const std::vector<std::size_t>& sets) {
+  std::vector<std::uint64_t> cost;
+  for (const std::size_t set : sets) cost.push_back(positions.cost[set]);
+  std::vector<std::uint32_t> key = cheapestCut(form, a, b, cost);
+  std::erase_if(key, [&](std::uint32_t p) { return positions.spellings[sets[p]].empty(); });
+  return key;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> evenStretches(const Lattice& form,
+                                                                   std::size_t count) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+  const std::vector<std::uint32_t> narrow = narrows(form);
+  const std::size_t units = narrow.size() - 1;
+  if (units < count) return out;
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t first = k * (units / count) + std::min(k, units % count);
+    const std::size_t last = first + units / count + (k < units % count ? 1 : 0);
+    out.emplace_back(narrow[first], narrow[last]);
+  }
+  return out;
 }
 
 }  // namespace tessivar
