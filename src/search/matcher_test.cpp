@@ -113,8 +113,8 @@ TEST(MatcherTest, EveryLineAndKeyLinesHitAlike) {
       "南干甘露\n";
   const struct {
     const char* entry;
-    std::optional<unsigned> fuzzy;  // the differences asked (99: as many as the entry allows);
-                                    // none: loose
+    std::optional<unsigned> fuzzy;  // fuzzy, with the differences asked (99: none asked, the
+                                    // default budget); none: loose
     std::vector<std::size_t> lines;
   } cases[] = {
       {"明月", std::nullopt, {1, 2, 3, 7}},
