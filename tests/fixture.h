@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "anthology/texts.h"
+#include "graph/lattice.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
-#include "search/lattice.h"
 
 namespace tessivar::testing {
 
@@ -37,7 +37,7 @@ std::size_t numberOf(const Texts& texts, const Line& line);
 // iconv itself, not through the program's own conversion.
 std::optional<std::string> fromCharset(const char* charset, std::string_view bytes);
 
-// A step of a graph (search/lattice.h) written with its characters.
+// A step of a graph (graph/lattice.h) written with its characters.
 struct WrittenStep {
   std::uint32_t from;
   std::uint32_t to;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "anthology/texts.h"
+#include "graph/lattice.h"
 #include "platform/codepage.h"
 #include "search/find.h"
-#include "search/lattice.h"
 
 namespace tessivar {
 

@@ -1,4 +1,4 @@
-#include "search/lattice.h"
+#include "graph/lattice.h"
 
 #include <map>
 #include <numeric>
