@@ -35,11 +35,7 @@ std::pair<const Readings*, const Readings*> rowsOf(std::string_view letters) {
 // Calls `each` with every character of UTF-8 `text` (valid: the table's).
 template <typename Each>
 void forEachCharacter(std::string_view text, Each each) {
-  for (std::size_t k = 0; k < text.size();) {
-    const std::size_t n = utf8Length(text.substr(k));
-    each(utf8Decode(text.substr(k), n));
-    k += n;
-  }
+  for (std::size_t k = 0; k < text.size();) each(utf8Next(text, k));
 }
 
 // A letter of an entry: its base letter (a to z, ü as v) and the tone marked on it (0: none).
@@ -153,10 +149,7 @@ std::optional<PinyinLattice> pinyinLattice(std::string_view entry) {
     ++at;
   };
   for (std::size_t k = 0; k < entry.size();) {
-    const std::string_view rest = entry.substr(k);
-    const std::size_t n = utf8Length(rest);
-    const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
-    k += n == 0 ? 1 : n;
+    const char32_t c = utf8Next(entry, k);
     const char32_t f = fold(c);
     if (!run.empty()) {
       // A tone mark or the diaeresis typed as a combining mark after its letter; u: for ü.
