@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/codepage_table.h"
+#include "platform/gb18030_quad.h"
 #include "text/utf8.h"
 
 namespace tessivar {
@@ -29,8 +30,7 @@ std::uint16_t twoAt(const unsigned char* p) {
 bool quad(const std::uint64_t* quads, const unsigned char* p) {
   if (p[1] < 0x30 || p[1] > 0x39 || p[2] < 0x81 || p[2] > 0xFE || p[3] < 0x30 || p[3] > 0x39)
     return false;
-  const unsigned k =
-      (p[0] - 0x81u) * 12600 + (p[1] - 0x30u) * 1260 + (p[2] - 0x81u) * 10 + (p[3] - 0x30u);
+  const std::uint32_t k = gb18030::quadIndex(p);
   return (quads[k / 64] >> (k % 64)) & 1;
 }
 
