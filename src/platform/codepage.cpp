@@ -11,6 +11,7 @@
 
 #include "platform/codepage_table.h"
 #include "platform/gb18030_quad.h"
+#include "text/caseless.h"
 #include "text/utf8.h"
 
 namespace tessivar {
@@ -139,15 +140,9 @@ bool Codepage::startsCharacter(std::string_view text, std::size_t at, std::size_
 bool Codepage::spellsOnce() const { return table_->quad == nullptr; }
 
 bool Codepage::isCharset(std::string_view charset) const {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  const auto same = [&](char a, char b) { return lower(a) == lower(b); };
   return std::any_of(
-      table_->charsets.begin(), table_->charsets.end(), [&](const std::string& name) {
-        return !charset.empty() &&
-               std::equal(charset.begin(), charset.end(), name.begin(), name.end(), same);
-      });
+      table_->charsets.begin(), table_->charsets.end(),
+      [&](const std::string& name) { return !charset.empty() && caselessEqual(charset, name); });
 }
 
 }  // namespace tessivar
