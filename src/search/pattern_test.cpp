@@ -10,7 +10,7 @@
 namespace tessivar {
 namespace {
 
-// The forms of an entry: its folded text, then the pinyin graph with each syllable as the
+// The forms of an entry: its folded text, then the pinyin lattice with each syllable as the
 // characters that read it and a character as itself.
 TEST(PatternTest, FormsOfAnEntry) {
   const std::vector<Lattice> mixed = latticesOf("静ye si1");
