@@ -59,6 +59,29 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
   }
 }
 
+// Pruning keeps the order it is given (pinyin's: the furthest first), and positions that are the
+// same are held once, numbered as the edges first take them.
+TEST(LatticeTest, KeepsOrderAndEachPositionOnce) {
+  // Node 2 leads nowhere and node 4 is reached from nothing; the others are numbered afresh.
+  std::vector<Lattice::Edge> edges = {{0, 3, 0}, {0, 2, 1}, {0, 1, 2},
+                                      {1, 3, 3}, {4, 5, 4}, {3, 5, 5}};
+  ASSERT_EQ(keepPaths(6, edges), 4u);
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> kept = {
+      {0, 2}, {0, 1}, {1, 2}, {2, 3}};
+  ASSERT_EQ(edges.size(), kept.size());
+  for (std::size_t e = 0; e < edges.size(); ++e)
+    EXPECT_EQ(std::pair(edges[e].from, edges[e].to), kept[e]) << e;
+  const std::vector<std::string> positions = {"xian", "xi", "xi", "an", "x", "an"};
+  EXPECT_EQ(keepPositions(positions, edges), (std::vector<std::string>{"xian", "xi", "an"}));
+  EXPECT_EQ(edges[0].position, 0u);
+  EXPECT_EQ(edges[1].position, 1u);
+  EXPECT_EQ(edges[2].position, 2u);
+  EXPECT_EQ(edges[3].position, 2u);  // an, given twice, held once
+  std::vector<Lattice::Edge> none = {{0, 1, 0}};
+  EXPECT_EQ(keepPaths(3, none), 0u);
+  EXPECT_TRUE(none.empty());
+}
+
 // Random graphs of forward edges, some long enough (up to 150 nodes) for reaches() to take its
 // path for graphs of 64 nodes and more, against their paths listed one by one: whether some path
 // takes only usable edges, the fewest refused, and that a cheapest cut meets every path and costs
