@@ -109,14 +109,14 @@ std::string TempDir::file(const std::string& name, std::string_view bytes) const
   return where;
 }
 
-Lattice graphOf(std::size_t nodes, const std::vector<WrittenStep>& steps) {
+Lattice writtenLattice(std::size_t nodes, const std::vector<WrittenEdge>& edges) {
   std::vector<std::u32string> positions;
-  std::vector<LatticeStep> numbered;
-  for (const WrittenStep& step : steps) {
-    numbered.push_back({step.from, step.to, static_cast<std::uint32_t>(positions.size())});
-    positions.push_back(step.position);
+  std::vector<Lattice::Edge> numbered;
+  for (const WrittenEdge& edge : edges) {
+    numbered.push_back({edge.from, edge.to, static_cast<std::uint32_t>(positions.size())});
+    positions.push_back(edge.position);
   }
-  return latticeOf(nodes, positions, numbered);
+  return latticeOf(nodes, positions, std::move(numbered));
 }
 
 std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice) {

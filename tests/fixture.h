@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "anthology/texts.h"
+#include "graph/lattice.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
-#include "search/lattice.h"
 
 namespace tessivar::testing {
 
@@ -37,14 +37,14 @@ std::size_t numberOf(const Texts& texts, const Line& line);
 // iconv itself, not through the program's own conversion.
 std::optional<std::string> fromCharset(const char* charset, std::string_view bytes);
 
-// A step of a graph (search/lattice.h) written with its characters.
-struct WrittenStep {
+// An edge of a lattice (graph/lattice.h) written with its characters.
+struct WrittenEdge {
   std::uint32_t from;
   std::uint32_t to;
   std::u32string position;
 };
-// latticeOf() of `steps`, each with a position of its own.
-Lattice graphOf(std::size_t nodes, const std::vector<WrittenStep>& steps);
+// latticeOf() of `edges`, each with a position of its own.
+Lattice writtenLattice(std::size_t nodes, const std::vector<WrittenEdge>& edges);
 
 // Every path of `lattice` from node 0 to its last, as its edge indices, listed one by one.
 std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice);

@@ -51,13 +51,8 @@ char32_t fold(char32_t c) {
 
 std::u32string folded(std::string_view utf8) {
   std::u32string out;
-  for (std::size_t k = 0; k < utf8.size();) {
-    const std::string_view rest = utf8.substr(k);
-    const std::size_t n = utf8Length(rest);
-    const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
-    k += n == 0 ? 1 : n;
-    if (const char32_t f = fold(c); f != kDropped) out.push_back(f);
-  }
+  for (std::size_t k = 0; k < utf8.size();)
+    if (const char32_t f = fold(utf8Next(utf8, k)); f != kDropped) out.push_back(f);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "pinyin/pinyin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "fold/fold.h"
@@ -34,11 +35,7 @@ std::pair<const Readings*, const Readings*> rowsOf(std::string_view letters) {
 // Calls `each` with every character of UTF-8 `text` (valid: the table's).
 template <typename Each>
 void forEachCharacter(std::string_view text, Each each) {
-  for (std::size_t k = 0; k < text.size();) {
-    const std::size_t n = utf8Length(text.substr(k));
-    each(utf8Decode(text.substr(k), n));
-    k += n;
-  }
+  for (std::size_t k = 0; k < text.size();) each(utf8Next(text, k));
 }
 
 // A letter of an entry: its base letter (a to z, ü as v) and the tone marked on it (0: none).
@@ -95,17 +92,12 @@ std::optional<std::string> syllableOf(std::string_view typed) {
   return letters;
 }
 
-// The syllables of a run of letters, as steps between offsets of the run (0 to run.size()), the
-// last one numbered `number` (0: not numbered): those on some split of the whole run into
-// syllables, by offset, then the longer first. None when the run splits no way.
-struct RunStep {
-  std::size_t from;
-  std::size_t to;
-  Syllable syllable;
-};
-std::vector<RunStep> splits(const std::vector<Letter>& run, unsigned number) {
+// Adds the syllables of a run of letters to `edges`, offset k of the run (0 to run.size()) as node
+// `at` + k and each syllable a token of its own in `made`, the last one numbered `number` (0: not
+// numbered): by offset, then the longer first. Those on no split of the whole run are added too.
+void addSyllables(const std::vector<Letter>& run, unsigned number, std::uint32_t at,
+                  std::vector<Token>& made, std::vector<Lattice::Edge>& edges) {
   constexpr std::size_t kLongest = 6;  // zhuang, chuang, shuang
-  std::vector<RunStep> all;
   for (std::size_t from = 0; from < run.size(); ++from)
     for (std::size_t n = std::min(kLongest, run.size() - from); n > 0; --n) {
       std::string letters;
@@ -127,63 +119,37 @@ std::vector<RunStep> splits(const std::vector<Letter>& run, unsigned number) {
       }
       std::optional<std::string> syllable = syllableOf(letters);
       if (!syllable) continue;
-      all.push_back({from, from + n, {std::move(*syllable), tone}});
+      edges.push_back({at + static_cast<std::uint32_t>(from),
+                       at + static_cast<std::uint32_t>(from + n),
+                       static_cast<std::uint32_t>(made.size())});
+      made.push_back({Syllable{std::move(*syllable), tone}, 0});
     }
-  // Only the syllables between an offset that the run's start leads to and one that leads to
-  // its end.
-  std::vector<bool> ahead(run.size() + 1, false), behind(run.size() + 1, false);
-  ahead[0] = true;
-  for (const RunStep& step : all)
-    if (ahead[step.from]) ahead[step.to] = true;
-  behind[run.size()] = true;
-  for (auto it = all.rbegin(); it != all.rend(); ++it)
-    if (behind[it->to]) behind[it->from] = true;
-  std::vector<RunStep> out;
-  if (!ahead[run.size()]) return out;
-  for (RunStep& step : all)
-    if (ahead[step.from] && behind[step.to]) out.push_back(std::move(step));
-  return out;
 }
 
 }  // namespace
 
-std::optional<PinyinGraph> pinyinGraph(std::string_view entry) {
-  PinyinGraph graph;
-  graph.nodes = 1;
-  std::size_t at = 0;  // the node that the entry so far leads to
-  bool letters = false, whole = true;
+std::optional<PinyinLattice> pinyinLattice(std::string_view entry) {
+  // Every syllable in each run of letters and every character typed, as edges over a node at each
+  // offset of the letters and characters; the lattice then keeps those on some way.
+  std::vector<Token> made;  // each edge's own
+  std::vector<Lattice::Edge> edges;
+  std::uint32_t at = 0;  // the node that the entry so far leads to
+  bool letters = false;
   std::vector<Letter> run;
-  // Ends the run of letters: its syllables as steps from the node so far to a new one, through
-  // a node for each offset inside the run that some split passes.
   const auto close = [&](unsigned number) {
     if (run.empty()) return;
     letters = true;
-    const std::vector<RunStep> steps = splits(run, number);
-    if (steps.empty()) {
-      whole = false;  // the entry is then no pinyin
-      run.clear();
-      return;
-    }
-    std::vector<std::size_t> node(run.size() + 1, 0);
-    node[0] = at;
-    std::vector<bool> used(run.size() + 1, false);
-    for (const RunStep& step : steps) used[step.to] = true;
-    for (std::size_t k = 1; k <= run.size(); ++k)
-      if (used[k]) node[k] = graph.nodes++;
-    for (const RunStep& step : steps)
-      graph.steps.push_back({node[step.from], node[step.to], {step.syllable, 0}});
-    at = node[run.size()];
+    addSyllables(run, number, at, made, edges);
+    at += static_cast<std::uint32_t>(run.size());
     run.clear();
   };
   const auto add = [&](char32_t c) {
-    graph.steps.push_back({at, graph.nodes, {std::nullopt, c}});
-    at = graph.nodes++;
+    edges.push_back({at, at + 1, static_cast<std::uint32_t>(made.size())});
+    made.push_back({std::nullopt, c});
+    ++at;
   };
   for (std::size_t k = 0; k < entry.size();) {
-    const std::string_view rest = entry.substr(k);
-    const std::size_t n = utf8Length(rest);
-    const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
-    k += n == 0 ? 1 : n;
+    const char32_t c = utf8Next(entry, k);
     const char32_t f = fold(c);
     if (!run.empty()) {
       // A tone mark or the diaeresis typed as a combining mark after its letter; u: for ü.
@@ -214,27 +180,33 @@ std::optional<PinyinGraph> pinyinGraph(std::string_view entry) {
     }
   }
   close(0);
-  if (!letters || !whole) return std::nullopt;
-  // The steps are in the order the graph promises as they are made: a run's by offset, the longer
-  // first, and the nodes numbered in the order of the offsets they stand for.
-  return graph;
+  if (!letters) return std::nullopt;
+  // The edges are made in the order the lattice promises: by offset, a run's longer syllables
+  // first. A run that splits into syllables no way leaves no way through the entry, which is then
+  // no pinyin.
+  PinyinLattice lattice;
+  lattice.nodes = keepPaths(at + 1, edges);
+  if (lattice.nodes == 0) return std::nullopt;
+  lattice.tokens = keepPositions(made, edges);
+  lattice.edges = std::move(edges);
+  return lattice;
 }
 
 std::vector<std::vector<Token>> pinyinWays(std::string_view entry, std::size_t most) {
   std::vector<std::vector<Token>> out;
-  const std::optional<PinyinGraph> graph = pinyinGraph(entry);
-  if (!graph) return out;
+  const std::optional<PinyinLattice> lattice = pinyinLattice(entry);
+  if (!lattice) return out;
   std::vector<Token> made;
   const auto walk = [&](auto& self, std::size_t node) -> void {
     if (out.size() == most) return;
-    if (node + 1 == graph->nodes) {
+    if (node + 1 == lattice->nodes) {
       out.push_back(made);
       return;
     }
-    for (const PinyinGraph::Step& step : graph->steps)
-      if (step.from == node) {
-        made.push_back(step.token);
-        self(self, step.to);
+    for (const Lattice::Edge& edge : lattice->edges)
+      if (edge.from == node) {
+        made.push_back(lattice->tokens[edge.position]);
+        self(self, edge.to);
         made.pop_back();
       }
   };

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "graph/lattice.h"
+
 namespace tessivar {
 
 // One syllable: its letters, lower case, ü written v (and u after j, q, x and y, as pinyin
@@ -38,24 +40,21 @@ struct Token {
   std::optional<Syllable> syllable;
   char32_t character = 0;
 
-  bool operator==(const Token&) const = default;
+  auto operator<=>(const Token&) const = default;
 };
 
-// An entry read as pinyin, wholly or in part: a graph whose paths from node 0 to node `nodes - 1`
-// are the ways to read it, each step a token. Every step goes from a node to a later one, and
-// every node is on some path; the steps are ordered by the node they leave, then by the node they
-// reach, the furthest first (so that ways listed path by path take longer syllables first).
-struct PinyinGraph {
-  struct Step {
-    std::size_t from;
-    std::size_t to;
-    Token token;
-  };
+// An entry read as pinyin, wholly or in part: a lattice (graph/lattice.h) whose paths from node 0
+// to node `nodes - 1` are the ways to read it, each edge's position a token. Every edge goes from
+// a node to a later one, and every node is on some path; the edges are ordered by the node they
+// leave, then by the node they reach, the furthest first (so that ways listed path by path take
+// longer syllables first). Each token is there once, and some edge takes it.
+struct PinyinLattice {
   std::size_t nodes = 0;
-  std::vector<Step> steps;
+  std::vector<Token> tokens;
+  std::vector<Lattice::Edge> edges;  // each position an index into tokens
 };
 
-// The graph of every way to read `entry` (UTF-8) as pinyin, wholly or in part; nullopt when the
+// The lattice of every way to read `entry` (UTF-8) as pinyin, wholly or in part; nullopt when the
 // entry holds no Latin letters, or when some run of them can't be split into syllables (it is
 // then only letters).
 //
@@ -67,12 +66,12 @@ struct PinyinGraph {
 // syllables, each marked on its own vowel and only the last numbered: `xian` is xian or xi an,
 // `xi'an` only xi an. A syllable without a vowel (m, n, ng, hm, hng) is only a whole run.
 // Characters other than letters, tone digits, punctuation and spaces stand for themselves,
-// folded. Two paths never give the same tokens. The graph grows with the entry's length, however
+// folded. Two paths never give the same tokens. The lattice grows with the entry's length, however
 // many ways it splits.
-std::optional<PinyinGraph> pinyinGraph(std::string_view entry);
+std::optional<PinyinLattice> pinyinLattice(std::string_view entry);
 
-// The paths of pinyinGraph(entry), longer syllables first, the first `most` of them; none when it
-// gives no graph. Their number may grow exponentially with the entry's length.
+// The paths of pinyinLattice(entry), longer syllables first, the first `most` of them; none when
+// it gives no lattice. Their number may grow exponentially with the entry's length.
 std::vector<std::vector<Token>> pinyinWays(std::string_view entry,
                                            std::size_t most = std::size_t(-1));
 

@@ -90,38 +90,44 @@ TEST(PinyinTest, SplitsEveryWayUnlessABoundaryIsGiven) {
 TEST(PinyinTest, LettersThatAreNoPinyinGiveNoWay) {
   for (const std::string entry :
        {"", "静夜思", "，", "xyz", "jingyesix", "Tessivar", "jīng4", "jīīng", "ngai"}) {
-    EXPECT_FALSE(pinyinGraph(entry)) << entry << ": " << written(pinyinWays(entry));
+    EXPECT_FALSE(pinyinLattice(entry)) << entry << ": " << written(pinyinWays(entry));
   }
   // A digit that follows no letters stands for itself.
   EXPECT_EQ(written(pinyinWays("3 ge")), "3 ge");
   EXPECT_EQ(written(pinyinWays("jing6")), "jing 6");
 }
 
-// Letters that split many ways make a graph that grows with their length: forty xian (each xian
-// or xi an) have 2^40 ways, in a node for each syllable's end. Every graph keeps its promises:
-// each step goes forward, the steps by the node they leave and then the furthest first, every node
-// on some way; the first ways listed take the longer syllables.
-TEST(PinyinTest, ManyWaysMakeASmallGraph) {
+// Letters that split many ways make a lattice that grows with their length: forty xian (each xian
+// or xi an) have 2^40 ways, in a node for each syllable's end. Every lattice keeps its promises:
+// each edge goes forward, the edges by the node they leave and then the furthest first, every node
+// on some way, every token taken and each once; the first ways listed take the longer syllables.
+TEST(PinyinTest, ManyWaysMakeASmallLattice) {
   std::string forty;
   for (int k = 0; k < 40; ++k) forty += "xian";
-  const std::optional<PinyinGraph> graph = pinyinGraph(forty);
-  ASSERT_TRUE(graph);
-  EXPECT_EQ(graph->nodes, 81u);
-  EXPECT_EQ(graph->steps.size(), 120u);
+  const std::optional<PinyinLattice> lattice = pinyinLattice(forty);
+  ASSERT_TRUE(lattice);
+  EXPECT_EQ(lattice->nodes, 81u);
+  EXPECT_EQ(lattice->edges.size(), 120u);
+  EXPECT_EQ(lattice->tokens.size(), 3u);  // xian, xi and an, each once
   for (const std::string& entry : {forty, std::string("tianan4"), std::string("静ye xian'gan")}) {
-    const std::optional<PinyinGraph> g = pinyinGraph(entry);
+    const std::optional<PinyinLattice> g = pinyinLattice(entry);
     ASSERT_TRUE(g) << entry;
     std::vector<bool> into(g->nodes, false), from(g->nodes, false);
-    for (std::size_t k = 0; k < g->steps.size(); ++k) {
-      const PinyinGraph::Step& step = g->steps[k];
-      EXPECT_LT(step.from, step.to) << entry;
+    std::vector<bool> taken(g->tokens.size(), false);
+    for (std::size_t k = 0; k < g->edges.size(); ++k) {
+      const Lattice::Edge& edge = g->edges[k];
+      EXPECT_LT(edge.from, edge.to) << entry;
       if (k > 0) {
-        const PinyinGraph::Step& before = g->steps[k - 1];
-        EXPECT_TRUE(before.from < step.from || (before.from == step.from && before.to > step.to))
+        const Lattice::Edge& before = g->edges[k - 1];
+        EXPECT_TRUE(before.from < edge.from || (before.from == edge.from && before.to > edge.to))
             << entry;
       }
-      from[step.from] = into[step.to] = true;
+      from[edge.from] = into[edge.to] = true;
+      taken[edge.position] = true;
     }
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), false), 0) << entry;
+    for (const Token& token : g->tokens)
+      EXPECT_EQ(std::count(g->tokens.begin(), g->tokens.end(), token), 1) << entry;
     for (std::size_t v = 0; v < g->nodes; ++v) {
       EXPECT_TRUE(v == 0 || into[v]) << entry << " node " << v;
       EXPECT_TRUE(v + 1 == g->nodes || from[v]) << entry << " node " << v;
@@ -140,7 +146,7 @@ TEST(PinyinTest, ManyWaysToNoSplitEnd) {
   std::string entry;
   for (int k = 0; k < 40; ++k) entry += "xian";
   entry += "q";
-  EXPECT_FALSE(pinyinGraph(entry));
+  EXPECT_FALSE(pinyinLattice(entry));
 }
 
 TEST(PinyinTest, ReadingsOfPolyphonesAndTraditionalForms) {

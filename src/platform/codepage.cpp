@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include "platform/codepage_table.h"
+#include "platform/gb18030_quad.h"
+#include "text/caseless.h"
 #include "text/utf8.h"
 
 namespace tessivar {
@@ -29,8 +31,7 @@ std::uint16_t twoAt(const unsigned char* p) {
 bool quad(const std::uint64_t* quads, const unsigned char* p) {
   if (p[1] < 0x30 || p[1] > 0x39 || p[2] < 0x81 || p[2] > 0xFE || p[3] < 0x30 || p[3] > 0x39)
     return false;
-  const unsigned k =
-      (p[0] - 0x81u) * 12600 + (p[1] - 0x30u) * 1260 + (p[2] - 0x81u) * 10 + (p[3] - 0x30u);
+  const std::uint32_t k = gb18030::quadIndex(p);
   return (quads[k / 64] >> (k % 64)) & 1;
 }
 
@@ -139,15 +140,9 @@ bool Codepage::startsCharacter(std::string_view text, std::size_t at, std::size_
 bool Codepage::spellsOnce() const { return table_->quad == nullptr; }
 
 bool Codepage::isCharset(std::string_view charset) const {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  const auto same = [&](char a, char b) { return lower(a) == lower(b); };
   return std::any_of(
-      table_->charsets.begin(), table_->charsets.end(), [&](const std::string& name) {
-        return !charset.empty() &&
-               std::equal(charset.begin(), charset.end(), name.begin(), name.end(), same);
-      });
+      table_->charsets.begin(), table_->charsets.end(),
+      [&](const std::string& name) { return !charset.empty() && caselessEqual(charset, name); });
 }
 
 }  // namespace tessivar

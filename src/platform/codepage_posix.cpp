@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/codepage_table.h"
 #include "platform/iconv_posix.h"
+#include "text/caseless.h"
 
 namespace tessivar {
 namespace {
@@ -75,23 +76,16 @@ std::shared_ptr<const CodepageTable> utf8() {
   return table;
 }
 
-bool same(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 const char* charset(const CodepageTable& table) { return table.charsets.front().c_str(); }
 
 }  // namespace
 
 std::optional<Codepage> codepageNamed(std::string_view name) {
-  if (same(name, "gbk") || same(name, "cp936")) return Codepage(gbk());
-  if (same(name, "gb18030")) return Codepage(gb18030());
-  if (same(name, "big5")) return Codepage(big5());
-  if (same(name, "cp950")) return Codepage(cp950());
-  if (same(name, "utf-8") || same(name, "utf8")) return Codepage(utf8());
+  if (caselessEqual(name, "gbk") || caselessEqual(name, "cp936")) return Codepage(gbk());
+  if (caselessEqual(name, "gb18030")) return Codepage(gb18030());
+  if (caselessEqual(name, "big5")) return Codepage(big5());
+  if (caselessEqual(name, "cp950")) return Codepage(cp950());
+  if (caselessEqual(name, "utf-8") || caselessEqual(name, "utf8")) return Codepage(utf8());
   return std::nullopt;
 }
 

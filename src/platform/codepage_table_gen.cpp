@@ -8,8 +8,8 @@
 // Prints, for each code page NAME: k<NAME>Single (bit b: byte b alone is a character),
 // k<NAME>Pair (indexed first | second << 8: 0 no character, 1 a character, 2 a character that
 // the code page also spells another way), k<NAME>Own (for each pair marked 2, the pair and the
-// spelling that iconv gives its character) and, with "quads", k<NAME>Quad (bit (a-0x81) * 12600
-// + (b-0x30) * 1260 + (c-0x81) * 10 + (d-0x30): the four bytes a b c d are a character).
+// spelling that iconv gives its character) and, with "quads", k<NAME>Quad (bit k: the four bytes
+// numbered k, as gb18030_quad.h numbers them, are a character).
 // With --text, for GB18030, what its characters are, for a build whose system has no converter
 // for it (Windows under wine): k<NAME>PairText (the code point of the pair a b at
 // (a-0x81) * 191 + (b-0x40), 0 where the pair is no character) and k<NAME>QuadRuns (the
@@ -18,11 +18,14 @@
 // sequences that are no character, and the last is one).
 #include <iconv.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "platform/gb18030_quad.h"
 
 namespace {
 
@@ -97,17 +100,10 @@ int print(const char* name, const char* iconvName, bool quads) {
   std::printf("};\n");
 
   if (quads) {
-    std::vector<std::uint64_t> bits(126 * 10 * 126 * 10 / 64 + 1);
-    for (int a = 0x81; a <= 0xFE; ++a)
-      for (int b = 0x30; b <= 0x39; ++b)
-        for (int c = 0x81; c <= 0xFE; ++c)
-          for (int d = 0x30; d <= 0x39; ++d) {
-            const char four[4] = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
-                                  static_cast<char>(d)};
-            if (decode(in, four, 4).empty()) continue;
-            const int k = (a - 0x81) * 12600 + (b - 0x30) * 1260 + (c - 0x81) * 10 + (d - 0x30);
-            bits[k / 64] |= std::uint64_t{1} << (k % 64);
-          }
+    std::vector<std::uint64_t> bits(tessivar::gb18030::kQuads / 64 + 1);
+    for (std::uint32_t k = 0; k < tessivar::gb18030::kQuads; ++k)
+      if (!decode(in, tessivar::gb18030::quadBytes(k).data(), 4).empty())
+        bits[k / 64] |= std::uint64_t{1} << (k % 64);
     std::printf("constexpr std::uint64_t k%sQuad[%zu] = {\n", name, bits.size());
     for (std::size_t k = 0; k < bits.size(); ++k)
       std::printf("0x%llxull,%s", static_cast<unsigned long long>(bits[k]), k % 8 == 7 ? "\n" : "");
@@ -161,27 +157,24 @@ int printText(const char* name, const char* iconvName) {
                 runs % 6 == 5 ? "\n" : "");
     ++runs;
   };
-  for (int a = 0x81; a <= 0xFE; ++a)
-    for (int b = 0x30; b <= 0x39; ++b)
-      for (int c = 0x81; c <= 0xFE; ++c)
-        for (int d = 0x30; d <= 0x39; ++d, ++index) {
-          const char four[4] = {static_cast<char>(a), static_cast<char>(b), static_cast<char>(c),
-                                static_cast<char>(d)};
-          const std::vector<char> text = decode(in, four, 4);
-          const char32_t point = codePoint(text);
-          if (point == 0) continue;
-          const std::vector<char> back = encode(out, text);
-          const bool paired = back.size() == 2;
-          if (!paired && (back.size() != 4 || std::memcmp(back.data(), four, 4) != 0)) {
-            std::fprintf(stderr, "%s spells U+%X otherwise than as it reads it\n", iconvName,
-                         static_cast<unsigned>(point));
-            return 1;
-          }
-          if (runs > 0 && index != last + 1) run(last + 1, 0);  // the bytes between are none
-          if (runs == 0 || index != last + 1 || point != previous + 1) run(index, point);
-          last = index;
-          previous = point;
-        }
+  for (; index < tessivar::gb18030::kQuads; ++index) {
+    const std::array<char, 4> four =
+        tessivar::gb18030::quadBytes(static_cast<std::uint32_t>(index));
+    const std::vector<char> text = decode(in, four.data(), 4);
+    const char32_t point = codePoint(text);
+    if (point == 0) continue;
+    const std::vector<char> back = encode(out, text);
+    const bool paired = back.size() == 2;
+    if (!paired && (back.size() != 4 || std::memcmp(back.data(), four.data(), 4) != 0)) {
+      std::fprintf(stderr, "%s spells U+%X otherwise than as it reads it\n", iconvName,
+                   static_cast<unsigned>(point));
+      return 1;
+    }
+    if (runs > 0 && index != last + 1) run(last + 1, 0);  // the bytes between are none
+    if (runs == 0 || index != last + 1 || point != previous + 1) run(index, point);
+    last = index;
+    previous = point;
+  }
   run(last + 1, 0);
   std::printf("};\n");
   iconv_close(in);

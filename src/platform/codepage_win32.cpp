@@ -24,6 +24,7 @@
 #include "platform/codepage_table.h"
 #include "platform/gb18030.h"
 #include "platform/wide_win32.h"
+#include "text/caseless.h"
 
 namespace tessivar {
 namespace {
@@ -111,20 +112,19 @@ bool keepsAscii(UINT id) {
 }  // namespace
 
 std::optional<Codepage> codepageNamed(std::string_view name) {
-  std::string lower;
-  for (const char c : name) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const auto is = [&](std::string_view other) { return caselessEqual(name, other); };
   UINT id = 0;
-  if (lower == "gbk" || lower == "cp936") {
+  if (is("gbk") || is("cp936")) {
     id = 936;
-  } else if (lower == "gb18030") {
+  } else if (is("gb18030")) {
     id = kGb18030;
-  } else if (lower == "big5" || lower == "cp950") {
+  } else if (is("big5") || is("cp950")) {
     id = 950;
-  } else if (lower == "utf-8" || lower == "utf8") {
+  } else if (is("utf-8") || is("utf8")) {
     id = CP_UTF8;
-  } else if (!lower.empty() && lower.size() <= 5 &&
-             lower.find_first_not_of("0123456789") == std::string::npos) {
-    id = static_cast<UINT>(std::stoul(lower));
+  } else if (!name.empty() && name.size() <= 5 &&
+             name.find_first_not_of("0123456789") == std::string_view::npos) {
+    id = static_cast<UINT>(std::stoul(std::string(name)));
   }
   // Only code pages of one- and two-byte characters, UTF-8 and GB18030 are read.
   if (id == kGb18030) return Codepage(gb18030Table());

@@ -21,6 +21,7 @@
 #include "platform/fd_posix.h"
 #include "platform/history_posix.h"
 #include "platform/iconv_posix.h"
+#include "text/caseless.h"
 #include "text/utf8.h"
 
 namespace tessivar {
@@ -28,7 +29,7 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-bool same(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+bool same(const char* a, const char* b) { return caselessEqual(a, b); }
 
 bool isAscii(const char* codeset) {
   return same(codeset, "ANSI_X3.4-1968") || same(codeset, "ASCII");

@@ -1,11 +1,13 @@
 #include "platform/gb18030.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <utility>
 #include <vector>
 
+#include "platform/gb18030_quad.h"
 #include "text/utf8.h"
 
 namespace tessivar::gb18030 {
@@ -76,15 +78,9 @@ bool spell(char32_t c, std::string& out) {
   auto run = std::upper_bound(s.runs.begin(), s.runs.end(), c,
                               [](char32_t c, const Spellings::Run& run) { return c < run.first; });
   if (run == s.runs.begin() || (--run)->last < c) return false;
-  std::uint64_t index = run->index + (c - run->first);
-  char four[4];
-  four[3] = static_cast<char>(0x30 + index % 10);
-  index /= 10;
-  four[2] = static_cast<char>(0x81 + index % 126);
-  index /= 126;
-  four[1] = static_cast<char>(0x30 + index % 10);
-  four[0] = static_cast<char>(0x81 + index / 10);
-  out.append(four, 4);
+  const std::array<char, 4> four =
+      quadBytes(static_cast<std::uint32_t>(run->index + (c - run->first)));
+  out.append(four.data(), four.size());
   return true;
 }
 
@@ -105,8 +101,7 @@ void toUtf8(std::string_view text, std::string& out) {
     if (k + 1 < text.size() && (c = pairPoint(byte(k), byte(k + 1))) != 0) {
       n = 2;
     } else if (k + 3 < text.size() && lead(k) && digit(k + 1) && lead(k + 2) && digit(k + 3)) {
-      c = quadPoint((byte(k) - 0x81u) * 12600 + (byte(k + 1) - 0x30u) * 1260 +
-                    (byte(k + 2) - 0x81u) * 10 + (byte(k + 3) - 0x30u));
+      c = quadPoint(quadIndex(reinterpret_cast<const unsigned char*>(text.data() + k)));
       n = 4;
     }
     if (c == 0) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/lattice.h"
+#include "graph/lattice.h"
 
 namespace tessivar {
 

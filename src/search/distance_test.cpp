@@ -116,7 +116,7 @@ TEST(DistanceTest, GraphsAgreeWithEveryWay) {
       return p;
     };
     const std::uint32_t nodes = 2 + random() % 15;
-    std::vector<testing::WrittenStep> steps;
+    std::vector<testing::WrittenEdge> steps;
     for (std::uint32_t v = 0; v + 1 < nodes; ++v) {
       steps.push_back({v, v + 1, position()});
       if (random() % 3 == 0 && v + 2 < nodes)
@@ -125,7 +125,7 @@ TEST(DistanceTest, GraphsAgreeWithEveryWay) {
                          position()});
     }
     // Every way, position by position.
-    const Lattice graph = testing::graphOf(nodes, steps);
+    const Lattice graph = testing::writtenLattice(nodes, steps);
     std::vector<Positions> ways;
     for (const std::vector<std::uint32_t>& path : testing::pathsOf(graph)) {
       ways.emplace_back();

@@ -18,10 +18,7 @@ Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
   }
   std::size_t start = line.start, known = line.start;
   for (std::size_t k = 0; k < utf8.size();) {
-    const std::string_view rest = std::string_view(utf8).substr(k);
-    const std::size_t n = utf8Length(rest);
-    const char32_t c = n == 0 ? 0xFFFD : utf8Decode(rest, n);
-    k += n == 0 ? 1 : n;
+    const char32_t c = utf8Next(utf8, k);
     std::size_t end = std::min(start + 1, line.end);
     while (end < line.end && !texts.codepage.startsCharacter(all, end, known)) ++end;
     if (const char32_t f = fold(c); f != kDropped) {

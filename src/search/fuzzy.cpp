@@ -1,5 +1,5 @@
 // Fuzzy search: a line is a hit when a stretch of its folded text (fold.h) is within a few edits
-// of the folded entry, or of one of the ways to read it as pinyin (pinyin.h, search/lattice.h),
+// of the folded entry, or of one of the ways to read it as pinyin (pinyin.h, graph/lattice.h),
 // each syllable one position, with the differences allowed for the fewest positions of a way.
 //
 // Each form is cut, at nodes that its every way passes, into one piece more than the

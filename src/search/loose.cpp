@@ -1,5 +1,5 @@
 // Loose search: a line is a hit when its folded text (fold.h) holds the folded entry, or, for an
-// entry in pinyin, one of the ways to read it (pinyin.h, search/lattice.h).
+// entry in pinyin, one of the ways to read it (pinyin.h, graph/lattice.h).
 //
 // Candidates are the lines that hold some spelling of one of the positions that every way takes
 // one of, those whose spellings are rarest in the text; each candidate's text is folded and

@@ -12,7 +12,7 @@
 
 #include "platform/codepage.h"
 #include "search/find.h"
-#include "search/lattice.h"
+#include "graph/lattice.h"
 #include "search/presence.h"
 
 namespace tessivar {

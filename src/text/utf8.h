@@ -57,6 +57,20 @@ inline char32_t utf8Decode(std::string_view s, std::size_t n) {
   return c;
 }
 
+// The character that starts at `at` in `s` (at < s.size()), moving `at` past it; U+FFFD for a byte
+// that starts no valid character (utf8Length() is 0 there), moving `at` past that one byte. Read
+// so from the start, any bytes are characters, each byte in one.
+inline char32_t utf8Next(std::string_view s, std::size_t& at) {
+  const std::size_t n = utf8Length(s.substr(at));
+  if (n == 0) {
+    ++at;
+    return 0xFFFD;
+  }
+  const char32_t c = utf8Decode(s.substr(at), n);
+  at += n;
+  return c;
+}
+
 // One character as UTF-8.
 inline std::string utf8Of(char32_t c) {
   std::string out;

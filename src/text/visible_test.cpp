@@ -19,6 +19,7 @@ TEST(VisibleTest, ControlCharactersWrittenOut) {
       {"\xc2\xa0\xe3\x80\x80", "\xc2\xa0\xe3\x80\x80"},  // spaces, not controls
       {"\xff\x1b\x9b", "\\xFF\\e\\x9B"},                 // stray bytes, a lone CSI among them
       {"\\e", "\\e"},
+      {"\xef\xbf\xbd\xef\xbf", "\xef\xbf\xbd\\xEF\\xBF"},  // U+FFFD is text; cut off, it is not
   };
   for (const auto& c : cases) EXPECT_EQ(visible(c.text), c.shown) << c.shown;
 }

@@ -1,50 +1,55 @@
-#include "search/lattice.h"
+#include "graph/lattice.h"
 
-#include <map>
 #include <numeric>
+#include <utility>
 
 namespace tessivar {
 
-Lattice latticeOf(std::size_t nodes, const std::vector<std::u32string>& positions,
-                  const std::vector<LatticeStep>& steps) {
-  Lattice out;
-  if (nodes == 0) return out;
-  // The nodes that can be reached from node 0, and those from which the last can be: the steps
-  // between two such nodes are on some path.
-  std::vector<const LatticeStep*> sorted;
-  for (const LatticeStep& step : steps)
-    if (!positions[step.position].empty() && step.from < step.to && step.to < nodes)
-      sorted.push_back(&step);
-  std::stable_sort(sorted.begin(), sorted.end(), [](const LatticeStep* a, const LatticeStep* b) {
-    return std::pair(a->from, a->to) < std::pair(b->from, b->to);
-  });
+std::uint32_t keepPaths(std::size_t nodes, std::vector<Lattice::Edge>& edges) {
+  if (nodes == 0) {
+    edges.clear();
+    return 0;
+  }
+  // The nodes that can be reached from node 0, and those from which the last can be: the edges
+  // between two such nodes are on some path. Taken in the order of the nodes they leave, each
+  // edge is reached after every edge into its node.
   std::vector<bool> ahead(nodes, false), behind(nodes, false);
   ahead[0] = true;
-  for (const LatticeStep* step : sorted)
-    if (ahead[step->from]) ahead[step->to] = true;
+  for (const Lattice::Edge& edge : edges)
+    if (ahead[edge.from]) ahead[edge.to] = true;
   behind[nodes - 1] = true;
-  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
-    if (behind[(*it)->to]) behind[(*it)->from] = true;
-  if (!ahead[nodes - 1]) return out;
+  for (auto it = edges.rbegin(); it != edges.rend(); ++it)
+    if (behind[it->to]) behind[it->from] = true;
+  if (!ahead[nodes - 1]) {
+    edges.clear();
+    return 0;
+  }
   std::vector<std::uint32_t> number(nodes, 0);
   std::uint32_t count = 0;
   for (std::size_t v = 0; v < nodes; ++v)
     if (ahead[v] && behind[v]) number[v] = count++;
-  // Each position given, numbered when first used; one that is the same as another, as the
-  // other.
-  std::vector<std::uint32_t> renumbered(positions.size(), UINT32_MAX);
-  std::map<std::u32string_view, std::uint32_t> numbered;
-  for (const LatticeStep* step : sorted) {
-    if (!ahead[step->from] || !behind[step->to]) continue;
-    std::uint32_t& to = renumbered[step->position];
-    if (to == UINT32_MAX) {
-      const auto [at, added] = numbered.emplace(positions[step->position],
-                                                static_cast<std::uint32_t>(out.positions.size()));
-      if (added) out.positions.push_back(positions[step->position]);
-      to = at->second;
-    }
-    out.edges.push_back({number[step->from], number[step->to], to});
+  std::erase_if(edges,
+                [&](const Lattice::Edge& edge) { return !ahead[edge.from] || !behind[edge.to]; });
+  for (Lattice::Edge& edge : edges) {
+    edge.from = number[edge.from];
+    edge.to = number[edge.to];
   }
+  return count;
+}
+
+Lattice latticeOf(std::size_t nodes, const std::vector<std::u32string>& positions,
+                  std::vector<Lattice::Edge> edges) {
+  Lattice out;
+  std::erase_if(edges, [&](const Lattice::Edge& edge) {
+    return positions[edge.position].empty() || edge.from >= edge.to || edge.to >= nodes;
+  });
+  std::stable_sort(edges.begin(), edges.end(), [](const Lattice::Edge& a, const Lattice::Edge& b) {
+    return std::pair(a.from, a.to) < std::pair(b.from, b.to);
+  });
+  const std::uint32_t count = keepPaths(nodes, edges);
+  if (count == 0) return out;
+  out.positions = keepPositions(positions, edges);
+  out.edges = std::move(edges);
   out.out.assign(count + 1, 0);
   out.inAt.assign(count + 1, 0);
   for (const Lattice::Edge& edge : out.edges) {
@@ -61,19 +66,19 @@ Lattice latticeOf(std::size_t nodes, const std::vector<std::u32string>& position
 
 Lattice chainOf(std::u32string_view text) {
   std::vector<std::u32string> positions;
-  std::vector<LatticeStep> steps;
+  std::vector<Lattice::Edge> edges;
   for (std::uint32_t k = 0; k < text.size(); ++k) {
     positions.emplace_back(1, text[k]);
-    steps.push_back({k, k + 1, k});
+    edges.push_back({k, k + 1, k});
   }
-  return latticeOf(text.size() + 1, positions, steps);
+  return latticeOf(text.size() + 1, positions, std::move(edges));
 }
 
 Lattice keeping(const Lattice& lattice, const std::vector<bool>& keep) {
-  std::vector<LatticeStep> steps;
+  std::vector<Lattice::Edge> edges;
   for (const Lattice::Edge& edge : lattice.edges)
-    if (keep[edge.position]) steps.push_back({edge.from, edge.to, edge.position});
-  return latticeOf(lattice.nodes(), lattice.positions, steps);
+    if (keep[edge.position]) edges.push_back(edge);
+  return latticeOf(lattice.nodes(), lattice.positions, std::move(edges));
 }
 
 std::size_t shortest(const Lattice& lattice) {

@@ -1,4 +1,4 @@
-// An entry read every way it may be, as one graph: each way a path through it, each step of a path
+// An entry read every way it may be, as one graph: each way a path through it, each edge of a path
 // one position of the way. A run of letters that splits into syllables in many ways makes a graph
 // that grows with its length, where its ways, listed one by one, grow exponentially.
 #pragma once
@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,12 @@ namespace tessivar {
 // position of a way: the folded characters (fold.h) that may stand there. Every edge goes from a
 // node to a later one, and every node is on some path. A graph with no nodes has no way.
 struct Lattice {
+  // An edge, from a node to a later one, and its position: an index, so that a syllable's
+  // hundreds of characters are held once however many edges stand for it.
   struct Edge {
     std::uint32_t from;
     std::uint32_t to;
-    std::uint32_t position;  // into positions
+    std::uint32_t position;
   };
   std::vector<std::u32string> positions;  // each sorted, each once; no two the same
   std::vector<Edge> edges;                // by from, then by to
@@ -37,22 +40,43 @@ struct Lattice {
   bool chain() const { return edges.size() + 1 == nodes(); }
 };
 
-// An edge as it is given to latticeOf(): from < to, and its characters by their index among the
-// positions given, so that a syllable's hundreds of characters are held once however many steps
-// stand for it.
-struct LatticeStep {
-  std::uint32_t from;
-  std::uint32_t to;
-  std::uint32_t position;
-};
+// Of `edges` over `nodes` nodes (each going forward to a node below `nodes`, and ordered by the
+// node it leaves), those on some path from node 0 to node nodes - 1, in their order, with the
+// nodes that are left numbered afresh, in order. Returns how many nodes are left: 0, and no edges,
+// when no path is; 1 when `nodes` is 1 (the empty way).
+std::uint32_t keepPaths(std::size_t nodes, std::vector<Lattice::Edge>& edges);
 
-// The graph of `steps` over `nodes` nodes, with `positions` (each sorted, each once): a step with
-// no characters, or on no path from node 0 to node nodes - 1, is left out (as is one that does not
-// go forward to a node below `nodes`), and the nodes that are left are numbered afresh, in order,
-// as are the positions, those that are the same taken once. empty() when no path is left; one node
-// and no edge when `nodes` is 1 (the empty way, as of chainOf("")).
+// The positions that `edges` take, of `positions`, numbered in the order the edges first take
+// them, those that are the same (by <) taken once; each edge's position is numbered so.
+template <typename Position>
+std::vector<Position> keepPositions(const std::vector<Position>& positions,
+                                    std::vector<Lattice::Edge>& edges) {
+  constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  std::vector<Position> out;
+  std::vector<std::uint32_t> numbered(positions.size(), kNone);  // by index given
+  // By value, from the index given of the first of those that are the same.
+  const auto less = [&](std::uint32_t a, std::uint32_t b) { return positions[a] < positions[b]; };
+  std::map<std::uint32_t, std::uint32_t, decltype(less)> first(less);
+  for (Lattice::Edge& edge : edges) {
+    std::uint32_t& number = numbered[edge.position];
+    if (number == kNone) {
+      const auto [at, added] = first.emplace(edge.position, static_cast<std::uint32_t>(out.size()));
+      if (added) out.push_back(positions[edge.position]);
+      number = at->second;
+    }
+    edge.position = number;
+  }
+  return out;
+}
+
+// The graph of `edges` over `nodes` nodes, with `positions` (each sorted, each once), by from and
+// then by to, those between the same nodes in the order given: an edge with no characters, or on
+// no path from node 0 to node nodes - 1, is left out (as is one that does not go forward to a node
+// below `nodes`), and the nodes that are left are numbered afresh, in order, as are the positions
+// (keepPositions()). empty() when no path is left; one node and no edge when `nodes` is 1 (the
+// empty way, as of chainOf("")).
 Lattice latticeOf(std::size_t nodes, const std::vector<std::u32string>& positions,
-                  const std::vector<LatticeStep>& steps);
+                  std::vector<Lattice::Edge> edges);
 
 // `text`, a character at each position: a chain of text.size() edges.
 Lattice chainOf(std::u32string_view text);

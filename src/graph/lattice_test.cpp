@@ -1,4 +1,4 @@
-#include "search/lattice.h"
+#include "graph/lattice.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fixture.h"
-#include "search/forms.h"
 
 namespace tessivar {
 namespace {
@@ -17,7 +16,7 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
   const struct {
     const char* name;
     std::size_t nodes;
-    std::vector<testing::WrittenStep> steps;
+    std::vector<testing::WrittenEdge> edges;
     std::size_t left;  // nodes left
     std::vector<std::uint32_t> narrows;
     std::vector<std::uint32_t> needed;
@@ -26,7 +25,7 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
       {"a chain", 3, {{0, 1, U"a"}, {1, 2, U"b"}}, 3, {0, 1, 2}, {0, 1}, 2},
       // xian: xian, or xi then an.
       {"two ways", 3, {{0, 2, U"x"}, {0, 1, U"y"}, {1, 2, U"z"}}, 3, {0, 2}, {}, 1},
-      {"a dead end and a step with no characters are left out",
+      {"a dead end and an edge with no characters are left out",
        4,
        {{0, 1, U"a"}, {1, 3, U"b"}, {1, 2, U"c"}, {0, 3, U""}},
        3,
@@ -42,7 +41,7 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
        1},
       {"no way", 3, {{0, 1, U"a"}}, 0, {}, {}, 0},
       {"the empty way", 1, {}, 1, {0}, {}, 0},
-      {"two ways, then one step",
+      {"two ways, then one edge",
        4,
        {{0, 2, U"x"}, {0, 1, U"y"}, {1, 2, U"z"}, {2, 3, U"w"}},
        4,
@@ -51,7 +50,7 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
        2},
   };
   for (const auto& c : cases) {
-    const Lattice lattice = testing::graphOf(c.nodes, c.steps);
+    const Lattice lattice = testing::writtenLattice(c.nodes, c.edges);
     EXPECT_EQ(lattice.nodes(), c.left) << c.name;
     EXPECT_EQ(narrows(lattice), c.narrows) << c.name;
     EXPECT_EQ(needed(lattice), c.needed) << c.name;
@@ -60,27 +59,50 @@ TEST(LatticeTest, PrunesAndFindsWhatEveryWayTakes) {
   }
 }
 
-// Random graphs of forward steps, some long enough (up to 150 nodes) for reaches() to take its
+// Pruning keeps the order it is given (pinyin's: the furthest first), and positions that are the
+// same are held once, numbered as the edges first take them.
+TEST(LatticeTest, KeepsOrderAndEachPositionOnce) {
+  // Node 2 leads nowhere and node 4 is reached from nothing; the others are numbered afresh.
+  std::vector<Lattice::Edge> edges = {{0, 3, 0}, {0, 2, 1}, {0, 1, 2},
+                                      {1, 3, 3}, {4, 5, 4}, {3, 5, 5}};
+  ASSERT_EQ(keepPaths(6, edges), 4u);
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> kept = {
+      {0, 2}, {0, 1}, {1, 2}, {2, 3}};
+  ASSERT_EQ(edges.size(), kept.size());
+  for (std::size_t e = 0; e < edges.size(); ++e)
+    EXPECT_EQ(std::pair(edges[e].from, edges[e].to), kept[e]) << e;
+  const std::vector<std::string> positions = {"xian", "xi", "xi", "an", "x", "an"};
+  EXPECT_EQ(keepPositions(positions, edges), (std::vector<std::string>{"xian", "xi", "an"}));
+  EXPECT_EQ(edges[0].position, 0u);
+  EXPECT_EQ(edges[1].position, 1u);
+  EXPECT_EQ(edges[2].position, 2u);
+  EXPECT_EQ(edges[3].position, 2u);  // an, given twice, held once
+  std::vector<Lattice::Edge> none = {{0, 1, 0}};
+  EXPECT_EQ(keepPaths(3, none), 0u);
+  EXPECT_TRUE(none.empty());
+}
+
+// Random graphs of forward edges, some long enough (up to 150 nodes) for reaches() to take its
 // path for graphs of 64 nodes and more, against their paths listed one by one: whether some path
 // takes only usable edges, the fewest refused, and that a cheapest cut meets every path and costs
 // no more than any other cut at a node.
 TEST(LatticeTest, AgreesWithEveryPath) {
   std::mt19937 random(5);
   for (int round = 0; round < 600; ++round) {
-    // A chain of nodes with a few steps jumping ahead, so that paths stay few enough to list.
+    // A chain of nodes with a few edges jumping ahead, so that paths stay few enough to list.
     const bool longer = round % 3 == 0;
     const std::uint32_t nodes = 2 + random() % (longer ? 150 : 12);
-    std::vector<testing::WrittenStep> steps;
+    std::vector<testing::WrittenEdge> edges;
     for (std::uint32_t v = 0; v + 1 < nodes; ++v) {
-      steps.push_back({v, v + 1, std::u32string(1, static_cast<char32_t>(U'a' + random() % 3))});
+      edges.push_back({v, v + 1, std::u32string(1, static_cast<char32_t>(U'a' + random() % 3))});
       if (random() % (longer ? 25 : 4) == 0 && v + 2 < nodes)
-        steps.push_back(
+        edges.push_back(
             {v,
              v + 2 +
                  static_cast<std::uint32_t>(random() % std::min<std::uint32_t>(3, nodes - v - 2)),
              std::u32string(1, U'a' + random() % 3)});
     }
-    const Lattice lattice = testing::graphOf(nodes, steps);
+    const Lattice lattice = testing::writtenLattice(nodes, edges);
     ASSERT_FALSE(lattice.empty());
     std::vector<bool> usable(lattice.edges.size());
     for (std::size_t e = 0; e < usable.size(); ++e) usable[e] = random() % 5 != 0;
@@ -125,14 +147,14 @@ TEST(LatticeTest, AgreesWithEveryPath) {
 
 TEST(LatticeTest, FirstMatch) {
   // x then y, or z: the longest at the first place where one matches.
-  const Lattice xy = testing::graphOf(3, {{0, 1, U"x"}, {1, 2, U"y"}, {0, 2, U"xz"}});
+  const Lattice xy = testing::writtenLattice(3, {{0, 1, U"x"}, {1, 2, U"y"}, {0, 2, U"xz"}});
   const struct {
     std::u32string text;
     std::size_t from;
     std::size_t at, length;
   } cases[] = {
       {U"axyb", 0, 1, 2},
-      {U"axb", 0, 1, 1},  // x as the one step that may be x or z
+      {U"axb", 0, 1, 1},  // x as the one edge that may be x or z
       {U"azxy", 0, 1, 1},
       {U"azxy", 2, 2, 2},
       {U"ab", 0, std::u32string::npos, 0},
@@ -146,29 +168,6 @@ TEST(LatticeTest, FirstMatch) {
   // A graph with no edges matches nowhere; the longest of several graphs is taken.
   EXPECT_EQ(firstMatch({chainOf(U"")}, U"abc", 0).length, 0u);
   EXPECT_EQ(firstMatch({chainOf(U"b"), chainOf(U"bc")}, U"abc", 0).length, 2u);
-}
-
-// An entry's readings: its folded text, then the pinyin graph with each syllable as the
-// characters that read it and a character as itself.
-TEST(LatticeTest, ReadingsOfAnEntry) {
-  const std::vector<Lattice> mixed = latticesOf("静ye si1");
-  ASSERT_EQ(mixed.size(), 2u);
-  EXPECT_EQ(mixed[0].edges.size(), 6u);  // 静 y e s i 1
-  const Lattice& pinyin = mixed[1];
-  ASSERT_TRUE(pinyin.chain());
-  ASSERT_EQ(pinyin.edges.size(), 3u);
-  EXPECT_EQ(pinyin.positionOf(pinyin.edges[0]), U"静");
-  EXPECT_NE(pinyin.positionOf(pinyin.edges[1]).find(U'夜'), std::u32string::npos);
-  EXPECT_NE(pinyin.positionOf(pinyin.edges[2]).find(U'思'), std::u32string::npos);
-  // A syllable that no character reads in that tone leaves no way in pinyin.
-  EXPECT_EQ(latticesOf("qiong5").size(), 1u);
-  // xian: one syllable, or xi then an.
-  const std::vector<Lattice> xian = latticesOf("xian");
-  ASSERT_EQ(xian.size(), 2u);
-  EXPECT_EQ(testing::pathsOf(xian[1]).size(), 2u);
-  EXPECT_EQ(shortest(xian[1]), 1u);
-  // No letters: the folded text alone.
-  EXPECT_EQ(latticesOf("静夜思").size(), 1u);
 }
 
 }  // namespace
