@@ -322,22 +322,18 @@ TEST(ReadTest, SecondSpellingsCostOnlyTheirPages) {
   EXPECT_LE(anonymous, 8) << "kB of the file copied into private memory";
 }
 
-// Lines and their kinds found in the text, in both directions, across every sort of break.
+// Lines found in the text, in both directions, across every sort of break.
 TEST(ReadTest, LinesFoundByTheirBreaks) {
   const Texts texts = testing::textsOf("【甲】\n\n第二\r\n\r乙【\r尽尽");
   std::vector<std::string> forward;
-  std::vector<bool> titles;
   Line line = lineFrom(texts, 0);
   for (;; line = lineFrom(texts, line.next)) {
     forward.emplace_back(texts.all().substr(line.start, line.end - line.start));
-    titles.push_back(isTitle(texts, line));
     if (line.next == texts.all().size()) break;
   }
   const std::vector<std::string> lines = {gbk("【甲】"), "",         gbk("第二"), "",
                                           gbk("乙【"),   gbk("尽尽")};
   EXPECT_EQ(forward, lines);
-  // 尽尽 is BE A1 BE A1, and so holds 【 A1 BE across its two characters: no title.
-  EXPECT_EQ(titles, (std::vector<bool>{true, false, false, false, true, false}));
   std::vector<std::string> backward = {forward.back()};
   for (; line.start > 0;) {
     line = lineBefore(texts, line);

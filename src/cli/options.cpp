@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "anthology/read.h"
+#include "anthology/name.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/file.h"
