@@ -136,21 +136,21 @@ std::optional<Syllable> syllableOf(const std::vector<Typed>& run, std::size_t fr
 
 // What an entry is made of, read as pinyin: tokens that stand alone, and runs of letters, each
 // with the digit after it.
-struct Piece {
+struct Part {
   std::optional<Token> token;
   std::vector<Typed> run;
   unsigned digit = 0;
 };
 
-// The entry's pieces, or none when it holds no letters.
-std::vector<Piece> piecesOf(std::string_view entry) {
-  std::vector<Piece> pieces;
+// The entry's parts, or none when it holds no letters.
+std::vector<Part> partsOf(std::string_view entry) {
+  std::vector<Part> parts;
   std::vector<Typed> run;
   bool letters = false;
   const auto close = [&](unsigned digit) {
     if (run.empty()) return;
     letters = true;
-    pieces.push_back({std::nullopt, run, digit});
+    parts.push_back({std::nullopt, run, digit});
     run.clear();
   };
   for (std::size_t k = 0; k < entry.size();) {
@@ -165,30 +165,30 @@ std::vector<Piece> piecesOf(std::string_view entry) {
     } else {
       close(0);
       // Punctuation and spaces part runs and stand for nothing.
-      if (f != kDropped) pieces.push_back({Token{std::nullopt, f}, {}, 0});
+      if (f != kDropped) parts.push_back({Token{std::nullopt, f}, {}, 0});
     }
   }
   close(0);
-  if (!letters) pieces.clear();
-  return pieces;
+  if (!letters) parts.clear();
+  return parts;
 }
 
 using Splits = std::vector<std::vector<Token>>;
 
-// Every split of the piece's run from `from` to its end into syllables, at most `most` of them:
+// Every split of the part's run from `from` to its end into syllables, at most `most` of them:
 // recursion over the offsets where a syllable may end, the splits of each offset's rest made once.
-const Splits& splitsFrom(const Piece& piece, std::size_t from, std::size_t most,
+const Splits& splitsFrom(const Part& part, std::size_t from, std::size_t most,
                          std::vector<std::optional<Splits>>& made) {
   std::optional<Splits>& splits = made[from];
   if (splits) return *splits;
   splits.emplace();
-  if (from == piece.run.size()) {
+  if (from == part.run.size()) {
     splits->push_back({});
     return *splits;
   }
-  for (std::size_t to = from + 1; to <= piece.run.size(); ++to)
-    if (const std::optional<Syllable> syllable = syllableOf(piece.run, from, to, piece.digit))
-      for (const std::vector<Token>& rest : splitsFrom(piece, to, most, made)) {
+  for (std::size_t to = from + 1; to <= part.run.size(); ++to)
+    if (const std::optional<Syllable> syllable = syllableOf(part.run, from, to, part.digit))
+      for (const std::vector<Token>& rest : splitsFrom(part, to, most, made)) {
         if (splits->size() == most) return *splits;
         std::vector<Token> way{Token{syllable, 0}};
         way.insert(way.end(), rest.begin(), rest.end());
@@ -201,15 +201,15 @@ const Splits& splitsFrom(const Piece& piece, std::size_t from, std::size_t most,
 // be split into syllables; nullopt when there are `most` or more.
 std::optional<Splits> readWays(std::string_view entry, std::size_t most) {
   Splits ways{{}};
-  const std::vector<Piece> pieces = piecesOf(entry);
-  if (pieces.empty()) return Splits{};
-  for (const Piece& piece : pieces) {
+  const std::vector<Part> parts = partsOf(entry);
+  if (parts.empty()) return Splits{};
+  for (const Part& part : parts) {
     Splits each;
-    if (piece.token) {
-      each.push_back({*piece.token});
+    if (part.token) {
+      each.push_back({*part.token});
     } else {
-      std::vector<std::optional<Splits>> made(piece.run.size() + 1);
-      each = splitsFrom(piece, 0, most, made);
+      std::vector<std::optional<Splits>> made(part.run.size() + 1);
+      each = splitsFrom(part, 0, most, made);
       if (each.empty()) return Splits{};
       if (each.size() == most) return std::nullopt;
     }
