@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "anthology/poems.h"
 #include "anthology/read.h"
 #include "codepages.h"
 #include "dialogue/loop.h"
 #include "dialogue/start.h"
 #include "fold/fold.h"
 #include "pinyin/pinyin.h"
-#include "search/excerpt.h"
 
 namespace {
 

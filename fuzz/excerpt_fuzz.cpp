@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "anthology/poems.h"
 #include "check.h"
 #include "fixture.h"
-#include "search/excerpt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tessivar;

@@ -11,9 +11,12 @@
 // (pinyin.h): a line is a hit exactly when some run of its folded characters has, position
 // by position, characters of one way (loosely) or is within that way's budget (fuzzily). A few
 // letters are added to each alphabet so that entries spell the alphabet's characters: d i (第),
-// j i n (尽), and the apostrophe. The ways are listed one by one here (pinyinWays(), each
-// syllable as charactersOf() it), where the search reads them as one graph; the differences
-// allowed for a way in pinyin are those for the fewest syllables of any.
+// j i n (尽), and the apostrophe. The ways are read here on their own, not by the program's
+// reader (pinyinGraph(), pinyinWays()), so that a fault there can't hide: each run of letters is
+// split by recursion over its offsets into syllables that isSyllable() knows, tones from marks and
+// digits set by pinyin's own rules, each syllable as charactersOf() it; the search reads them as
+// one graph. The differences allowed for a way in pinyin are those for the fewest syllables of
+// any.
 //
 // Byte 0 picks the code page (its low three bits), where the entry comes from (bit 3: from
 // the text, else from the input's start) and the differences asked for in fuzzy search (its high
@@ -33,6 +36,7 @@
 #include "pinyin/pinyin.h"
 #include "search/find.h"
 #include "search/matcher.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -63,16 +67,174 @@ std::vector<std::size_t> numbers(const Texts& texts, Matcher& matcher, Check che
 // For each position of a way, the folded characters that may stand there.
 using Pattern = std::vector<std::u32string>;
 
+// One letter of a run typed as pinyin: its base letter (ü as v) and the tone its mark gives, 0
+// for none.
+struct Typed {
+  char base;
+  unsigned tone;
+};
+
+// The letter that the folded character `f` types, if it is one: a to z, and the vowels with
+// pinyin's tone marks, ü, ɑ and ɡ.
+std::optional<Typed> typed(char32_t f) {
+  if (f >= U'a' && f <= U'z') return Typed{static_cast<char>(f), 0};
+  static const std::u32string kMarked[] = {U"āáǎà", U"ēéěè", U"īíǐì", U"ōóǒò", U"ūúǔù", U"ǖǘǚǜ"};
+  static const char kBases[] = "aeiouv";
+  for (std::size_t v = 0; v < 6; ++v)
+    if (const std::size_t tone = kMarked[v].find(f); tone != std::u32string::npos)
+      return Typed{kBases[v], static_cast<unsigned>(tone) + 1};
+  if (f == U'ü') return Typed{'v', 0};
+  if (f == U'ɑ') return Typed{'a', 0};
+  if (f == U'ɡ') return Typed{'g', 0};
+  return std::nullopt;
+}
+
+bool vowel(char c) { return std::string_view("aeiouv").find(c) != std::string_view::npos; }
+
+// Where pinyin puts a syllable's tone mark: on a, else on e, else on the o of ou, else on the
+// last vowel.
+std::size_t markedVowel(std::string_view letters) {
+  if (const std::size_t a = letters.find('a'); a != letters.npos) return a;
+  if (const std::size_t e = letters.find('e'); e != letters.npos) return e;
+  if (const std::size_t ou = letters.find("ou"); ou != letters.npos) return ou;
+  std::size_t last = letters.npos;
+  for (std::size_t k = 0; k < letters.size(); ++k)
+    if (vowel(letters[k])) last = k;
+  return last;
+}
+
+// The syllable that run[from, to) types, when it is one: its letters a syllable that some
+// character reads (ü written u after j, q, x and y), its tone from one mark on the vowel pinyin
+// marks, or for the run's last syllable from the digit after the run (`digit`, 0 for none). A
+// syllable without a vowel is only a whole run.
+std::optional<Syllable> syllableOf(const std::vector<Typed>& run, std::size_t from, std::size_t to,
+                                   unsigned digit) {
+  std::string letters;
+  unsigned tone = 0;
+  std::size_t marks = 0, markedAt = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    letters += run[k].base;
+    if (run[k].tone != 0) {
+      ++marks;
+      tone = run[k].tone;
+      markedAt = k - from;
+    }
+  }
+  if (letters.size() > 1 && std::string_view("jqxy").find(letters[0]) != std::string_view::npos &&
+      letters[1] == 'v')
+    letters[1] = 'u';
+  if (!std::any_of(letters.begin(), letters.end(), vowel) && (from != 0 || to != run.size()))
+    return std::nullopt;
+  if (marks > 1 || (marks == 1 && markedAt != markedVowel(letters))) return std::nullopt;
+  if (to == run.size() && digit != 0) {
+    if (marks == 1) return std::nullopt;
+    tone = digit;
+  }
+  if (!isSyllable(letters)) return std::nullopt;
+  return Syllable{letters, tone};
+}
+
+// What an entry is made of, read as pinyin: tokens that stand alone, and runs of letters, each
+// with the digit after it.
+struct Part {
+  std::optional<Token> token;
+  std::vector<Typed> run;
+  unsigned digit = 0;
+};
+
+// The entry's parts, or none when it holds no letters.
+std::vector<Part> partsOf(std::string_view entry) {
+  std::vector<Part> parts;
+  std::vector<Typed> run;
+  bool letters = false;
+  const auto close = [&](unsigned digit) {
+    if (run.empty()) return;
+    letters = true;
+    parts.push_back({std::nullopt, run, digit});
+    run.clear();
+  };
+  for (std::size_t k = 0; k < entry.size();) {
+    const std::size_t n = utf8Length(entry.substr(k));
+    const char32_t c = n == 0 ? U'\uFFFD' : utf8Decode(entry.substr(k), n);
+    k += n == 0 ? 1 : n;
+    const char32_t f = fold(c);
+    if (!run.empty() && f >= U'0' && f <= U'5') {
+      close(f == U'0' ? 5 : f - U'0');
+    } else if (const std::optional<Typed> letter = typed(f)) {
+      run.push_back(*letter);
+    } else {
+      close(0);
+      // Punctuation and spaces part runs and stand for nothing.
+      if (f != kDropped) parts.push_back({Token{std::nullopt, f}, {}, 0});
+    }
+  }
+  close(0);
+  if (!letters) parts.clear();
+  return parts;
+}
+
+using Splits = std::vector<std::vector<Token>>;
+
+// Every split of the part's run from `from` to its end into syllables, at most `most` of them:
+// recursion over the offsets where a syllable may end, the splits of each offset's rest made once.
+const Splits& splitsFrom(const Part& part, std::size_t from, std::size_t most,
+                         std::vector<std::optional<Splits>>& made) {
+  std::optional<Splits>& splits = made[from];
+  if (splits) return *splits;
+  splits.emplace();
+  if (from == part.run.size()) {
+    splits->push_back({});
+    return *splits;
+  }
+  for (std::size_t to = from + 1; to <= part.run.size(); ++to)
+    if (const std::optional<Syllable> syllable = syllableOf(part.run, from, to, part.digit))
+      for (const std::vector<Token>& rest : splitsFrom(part, to, most, made)) {
+        if (splits->size() == most) return *splits;
+        std::vector<Token> way{Token{syllable, 0}};
+        way.insert(way.end(), rest.begin(), rest.end());
+        splits->push_back(std::move(way));
+      }
+  return *splits;
+}
+
+// The ways to read `entry` as pinyin, or none when it holds no letters or some run of them can't
+// be split into syllables; nullopt when there are `most` or more.
+std::optional<Splits> readWays(std::string_view entry, std::size_t most) {
+  Splits ways{{}};
+  const std::vector<Part> parts = partsOf(entry);
+  if (parts.empty()) return Splits{};
+  for (const Part& part : parts) {
+    Splits each;
+    if (part.token) {
+      each.push_back({*part.token});
+    } else {
+      std::vector<std::optional<Splits>> made(part.run.size() + 1);
+      each = splitsFrom(part, 0, most, made);
+      if (each.empty()) return Splits{};
+      if (each.size() == most) return std::nullopt;
+    }
+    if (ways.size() * each.size() >= most) return std::nullopt;
+    Splits longer;
+    for (const std::vector<Token>& way : ways)
+      for (const std::vector<Token>& tail : each) {
+        longer.push_back(way);
+        longer.back().insert(longer.back().end(), tail.begin(), tail.end());
+      }
+    ways = std::move(longer);
+  }
+  return ways;
+}
+
 // The ways to read `entry`: its folded text, a character at each position, then each way to read
 // it as pinyin that every syllable of which some character reads; with each, the number of
 // positions by which its differences allowed are set.
-std::vector<std::pair<Pattern, std::size_t>> waysOf(const std::string& entry) {
+std::vector<std::pair<Pattern, std::size_t>> waysOf(const std::string& entry, const Splits& ways) {
   std::vector<std::pair<Pattern, std::size_t>> out;
   Pattern letters;
   for (const char32_t c : tessivar::folded(entry)) letters.emplace_back(1, c);
   out.push_back({letters, letters.size()});
   std::size_t fewest = SIZE_MAX;
-  for (const std::vector<Token>& way : pinyinWays(entry)) {
+  for (const std::vector<Token>& way : ways) {
     Pattern pattern;
     for (const Token& token : way)
       pattern.push_back(token.syllable ? charactersOf(*token.syllable)
@@ -231,14 +393,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (folded.empty()) return 0;
   // The ways in pinyin are listed one by one below: an entry with too many to list is passed
   // over.
-  constexpr std::size_t kMostWays = 256;
-  if (pinyinWays(wanted, kMostWays).size() == kMostWays) return 0;
+  const std::optional<Splits> ways = readWays(wanted, 256);
+  if (!ways) return 0;
 
   // Fuzzily: each line within the budget, with its least differences; the hit's span is the
   // stored text of a stretch at that distance, and what the line's marks give.
   const std::optional<unsigned> asked =
       data[0] >> 4 < 10 ? std::optional<unsigned>(data[0] >> 4) : std::nullopt;
-  const std::vector<std::pair<Pattern, std::size_t>> measured = waysOf(wanted);
+  const std::vector<std::pair<Pattern, std::size_t>> measured = waysOf(wanted, *ways);
   std::vector<Pattern> patterns;
   for (const auto& [way, length] : measured) patterns.push_back(way);
   std::vector<std::pair<std::size_t, unsigned>> near, found;

@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "text/message.h"
 
 namespace tessivar {
 namespace {
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     write(console, "\n");
     if (console.unreadable) {
       flush(console);
-      console.complain("tessivar：读取输入出错。");
+      console.complain(message("读取输入出错。"));
       return 2;
     }
   }

@@ -1,5 +1,6 @@
 #include "anthology/read.h"
 
+#include "anthology/poems.h"
 #include "text/utf8.h"
 
 namespace tessivar {

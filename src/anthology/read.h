@@ -11,9 +11,6 @@
 
 namespace tessivar {
 
-// The anthology's base name; the file is TxtName + ".txt" in the working directory.
-inline constexpr std::string_view TxtName = "Tessivar";
-
 // Why the anthology gave no text.
 enum class ReadError {
   kMissing,     // no such file

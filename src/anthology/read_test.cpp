@@ -1,6 +1,8 @@
 #include "anthology/read.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +13,16 @@
 
 #include "dialogue/start.h"
 #include "fixture.h"
+
+// Whether the build runs under AddressSanitizer: GCC says so with __SANITIZE_ADDRESS__, Clang
+// only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSIVAR_SANITIZED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSIVAR_SANITIZED
+#endif
+#endif
 
 namespace tessivar {
 namespace {
@@ -233,6 +245,30 @@ TEST(ReadTest, FilesOfSizeZeroAreReadToTheirEnd) {
   EXPECT_EQ(none->size, 0u);
 }
 
+// A file larger than the memory the program may have is unreadable, as on Windows, whose buffer
+// is allocated whole: readToEnd() gives up when its buffer can't grow, and throws nothing. The
+// child's address space is bounded to 64 MiB more than it holds. Sanitizers reserve address
+// space of their own, and can't run under such a bound.
+#ifndef TESSIVAR_SANITIZED
+TEST(ReadTest, AFileLargerThanMemoryIsUnreadable) {
+  const auto run = [] {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+    const rlimit bound{held + (rlim_t{64} << 20), held + (rlim_t{64} << 20)};
+    if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(2);
+    const std::optional<File> got = readToEnd(
+        [](char* into, std::size_t room) -> std::ptrdiff_t {
+          std::memset(into, 'x', room);
+          return static_cast<std::ptrdiff_t>(room);
+        },
+        std::size_t{1} << 40);
+    std::_Exit(got.has_value() ? 1 : 0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+#endif
+
 // A code page that the system can't convert (iconv without its converter) is told before the
 // file is looked at, a valid file and a missing one alike: the file error, and on the error
 // output which code page, naming no file.
@@ -322,22 +358,18 @@ TEST(ReadTest, SecondSpellingsCostOnlyTheirPages) {
   EXPECT_LE(anonymous, 8) << "kB of the file copied into private memory";
 }
 
-// Lines and their kinds found in the text, in both directions, across every sort of break.
+// Lines found in the text, in both directions, across every sort of break.
 TEST(ReadTest, LinesFoundByTheirBreaks) {
   const Texts texts = testing::textsOf("【甲】\n\n第二\r\n\r乙【\r尽尽");
   std::vector<std::string> forward;
-  std::vector<bool> titles;
   Line line = lineFrom(texts, 0);
   for (;; line = lineFrom(texts, line.next)) {
     forward.emplace_back(texts.all().substr(line.start, line.end - line.start));
-    titles.push_back(isTitle(texts, line));
     if (line.next == texts.all().size()) break;
   }
   const std::vector<std::string> lines = {gbk("【甲】"), "",         gbk("第二"), "",
                                           gbk("乙【"),   gbk("尽尽")};
   EXPECT_EQ(forward, lines);
-  // 尽尽 is BE A1 BE A1, and so holds 【 A1 BE across its two characters: no title.
-  EXPECT_EQ(titles, (std::vector<bool>{true, false, false, false, true, false}));
   std::vector<std::string> backward = {forward.back()};
   for (; line.start > 0;) {
     line = lineBefore(texts, line);

@@ -13,18 +13,13 @@
 
 namespace tessivar {
 
-// A line whose first character is this is a section heading.
-inline constexpr std::string_view kHeadingMark = "第";
-// A line that holds this anywhere is a title line.
-inline constexpr std::string_view kTitleMark = "【";
-
 // The text is split into lines at LF, at CR LF and at a lone CR; the last line may have no
 // break, so no line is empty. Nothing here is changed after loading.
 struct Texts {
   Codepage codepage;  // the file's, chosen once: every reader of the text asks it
   File file;
-  std::string heading;                // kHeadingMark in the code page; empty if it has none
-  std::string title;                  // kTitleMark in the code page; empty if it has none
+  std::string heading;  // anthology/poems.h's kHeadingMark in the code page; empty if it has none
+  std::string title;    // poems.h's kTitleMark in the code page; empty if it has none
   std::vector<std::size_t> headings;  // the offsets of the section headings' lines, ascending
 
   std::string_view all() const { return file.bytes(); }
@@ -49,8 +44,5 @@ Line lineBefore(const Texts& texts, const Line& line);
 inline std::string_view whole(const Texts& texts, const Line& line) {
   return texts.all().substr(line.start, line.next - line.start);
 }
-
-// Whether the line holds the title mark as a character of its own.
-bool isTitle(const Texts& texts, const Line& line);
 
 }  // namespace tessivar

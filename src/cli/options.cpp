@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "anthology/read.h"
+#include "anthology/name.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "text/message.h"
 
 #ifndef TESSIVAR_VERSION
 #define TESSIVAR_VERSION "0"
@@ -120,7 +121,7 @@ constexpr std::string_view kTooLarge = "太大了，不像配置文件";
 
 Parsed failure(const std::string& what) {
   Parsed parsed;
-  parsed.error = "tessivar：" + what + std::string(kUsage);
+  parsed.error = message(what + std::string(kUsage));
   parsed.status = 2;
   return parsed;
 }
@@ -420,7 +421,7 @@ Parsed defaults() {
   // a folder made by mistake) is passed over, so that it never keeps the program from running.
   const auto unusable = [&](const std::string& what) {
     if (place->named) return failure("配置文件 " + name + "：" + what);
-    none.warning = "tessivar：配置文件 " + name + "：" + what + "，没有用它。";
+    none.warning = message("配置文件 " + name + "：" + what + "，没有用它。");
     return none;
   };
   if (loaded.file) {

@@ -52,6 +52,125 @@ TEST(OptionsTest, CommandLineOverDefaults) {
   EXPECT_EQ(parsed.options->fn, "Tessivar.txt");
 }
 
+// The fields of `options` that the command line sets, in one line that a table can spell.
+std::string fields(const Options& o) {
+  std::string got = "fn=" + o.fn;
+  if (!o.encoding.empty()) got += " e=" + o.encoding;
+  if (o.color != Color::kAuto) got += o.color == Color::kAlways ? " always" : " never";
+  if (o.loose) got += " l";
+  if (o.fuzzy) got += " Z";
+  if (o.differences) got += std::to_string(*o.differences);
+  if (o.poems) got += " p";
+  for (const std::string& query : o.queries) got += " q=" + query;
+  if (o.count) got += " c";
+  if (o.history) got += " history";
+  if (!o.config) got += " no-config";
+  return got;
+}
+
+// The forms the command line takes: brief and long, values attached, after = or apart, flags
+// bundled and repeated, files after "--" or that look like options.
+TEST(OptionsTest, AcceptedForms) {
+  const struct {
+    std::vector<std::string> args;
+    std::string fields;
+  } cases[] = {
+      {{}, "fn=Tessivar.txt"},
+      {{"-e", "gbk"}, "fn=Tessivar.txt e=gbk"},
+      {{"-egbk"}, "fn=Tessivar.txt e=gbk"},
+      {{"--encoding", "big5"}, "fn=Tessivar.txt e=big5"},
+      {{"--encoding=utf-8", "诗集/唐诗.txt"}, "fn=诗集/唐诗.txt e=utf-8"},
+      {{"-le", "gbk"}, "fn=Tessivar.txt e=gbk l"},
+      {{"--color", "always"}, "fn=Tessivar.txt always"},
+      {{"--color=never"}, "fn=Tessivar.txt never"},
+      {{"--color=auto"}, "fn=Tessivar.txt"},
+      {{"-l", "-l", "-egbk", "--", "-x.txt"}, "fn=-x.txt e=gbk l"},
+      {{"--loose", "--poems", "-"}, "fn=- l p"},
+      {{"-pl"}, "fn=Tessivar.txt l p"},
+      {{"--fuzzy"}, "fn=Tessivar.txt Z"},
+      {{"-Z", "./2"}, "fn=./2 Z"},
+      {{"-q", "月", "-c"}, "fn=Tessivar.txt q=月 c"},
+      {{"-cpq", "明月"}, "fn=Tessivar.txt p q=明月 c"},
+      {{"-q", "黄河", "--query=白帝城", "--count"}, "fn=Tessivar.txt q=黄河 q=白帝城 c"},
+      {{"-q-l"}, "fn=Tessivar.txt q=-l"},
+      {{"--history", "--no-config", "f.txt"}, "fn=f.txt history no-config"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = parse(c.args);
+    ASSERT_TRUE(parsed.options) << c.fields << ": " << parsed.error;
+    EXPECT_EQ(fields(*parsed.options), c.fields);
+    EXPECT_EQ(parsed.status, 0) << c.fields;
+    EXPECT_TRUE(parsed.error.empty() && parsed.out.empty()) << c.fields;
+  }
+}
+
+// Help and the version go to standard output with status 0, whatever else the line holds.
+TEST(OptionsTest, HelpAndVersion) {
+  const struct {
+    std::vector<std::string> args;
+    std::string start;
+  } cases[] = {
+      {{"--help"}, "用法：tessivar [选项] [诗集文件]\n"},
+      {{"-h", "甲.txt", "乙.txt"}, "用法：tessivar [选项] [诗集文件]\n"},
+      {{"-V"}, "tessivar "},
+      {{"-lV"}, "tessivar "},
+      {{"--version", "-c"}, "tessivar "},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = parse(c.args);
+    const std::string name = c.args.front();
+    EXPECT_FALSE(parsed.options) << name;
+    EXPECT_TRUE(parsed.out.starts_with(c.start)) << name << ": " << parsed.out;
+    EXPECT_EQ(parsed.status, 0) << name;
+  }
+}
+
+// Every command line that parse() refuses: one line naming what is wrong (control characters
+// written out) and the way to help, status 2, nothing for standard output.
+TEST(OptionsTest, BadCommandLines) {
+  const struct {
+    std::vector<std::string> args;
+    std::string error;  // without "tessivar：" and the usage hint
+  } cases[] = {
+      {{"--frobnicate"}, "不认识的选项：--frobnicate"},
+      {{"--frobnicate=1"}, "不认识的选项：--frobnicate"},
+      {{"-lx"}, "不认识的选项：-x"},
+      {{"--x\x1By"}, "不认识的选项：--x\\ey"},
+      {{"-e"}, "选项 -e 缺少值"},
+      {{"--encoding"}, "选项 --encoding 缺少值"},
+      {{"-q"}, "选项 -q 缺少值"},
+      {{"-e", ""}, "选项 -e 的编码不能为空"},
+      {{"--encoding=", "Tessivar.txt"}, "选项 --encoding 的编码不能为空"},
+      {{"-e", "gbk", "--encoding", "big5"}, "选项 --encoding 只能给一次"},
+      {{"--color=always", "--color", "never"}, "选项 --color 只能给一次"},
+      {{"--version=foo"}, "选项 --version 不带值"},
+      {{"--loose=yes"}, "选项 --loose 不带值"},
+      {{"甲.txt", "乙.txt"}, "只能给一个诗集文件，却给了 2 个"},
+      {{"--color", "sometimes"}, "--color 只能是 auto、always 或 never，不能是 sometimes"},
+      {{"--color=x\x1By"}, "--color 只能是 auto、always 或 never，不能是 x\\ey"},
+      {{"--fuzzy=10"}, "--fuzzy 的值只能是 0 到 9 的一个数字，不能是 10"},
+      {{"--fuzzy=-1"}, "--fuzzy 的值只能是 0 到 9 的一个数字，不能是 -1"},
+      {{"--fuzzy=二"}, "--fuzzy 的值只能是 0 到 9 的一个数字，不能是 二"},
+      {{"--fuzzy="}, "选项 --fuzzy 的值不能为空"},
+      {{"--fuzzy=1", "-Z", "--fuzzy=2"}, "选项 --fuzzy 的值只能给一次"},
+      {{"-q", ""}, "选项 -q 的查询不能为空"},
+      {{"-q", "明月光\n"}, "选项 -q 的查询不能含换行"},
+      {{"-c"}, "选项 -c 只能与 -q 一起用"},
+      {{"--count"}, "选项 --count 只能与 -q 一起用"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = parse(c.args);
+    const std::string name = c.args.front();
+    EXPECT_FALSE(parsed.options) << name;
+    EXPECT_EQ(parsed.error, "tessivar：" + c.error + "。用 tessivar --help 查看用法。") << name;
+    EXPECT_EQ(parsed.status, 2) << name;
+    EXPECT_TRUE(parsed.out.empty()) << name;
+  }
+  // An encoding is known only to the platform: the program tells of one it does not read alike.
+  EXPECT_EQ(unknownEncoding("ebcdic"),
+            "tessivar：不认识的编码：ebcdic。用 tessivar --help 查看用法。");
+}
+
 // How many differences -Z and --fuzzy are given, and the mistakes readers make giving them.
 struct FuzzyForm {
   std::vector<std::string> args;

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "search/excerpt.h"
+#include "anthology/poems.h"
 #include "text/visible.h"
 
 namespace tessivar {

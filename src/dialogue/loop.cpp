@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "anthology/read.h"
+#include "anthology/name.h"
 #include "dialogue/blocks.h"
 #include "search/find.h"
 

@@ -1,5 +1,7 @@
 #include "dialogue/start.h"
 
+#include "text/message.h"
+
 namespace tessivar {
 namespace {
 
@@ -66,7 +68,7 @@ void failed(const std::string& fn, const Failure& failure, const Codepage& codep
 std::string complaint(const std::string& fn, const Failure& failure, const Codepage& codepage) {
   // A code page that the system can't convert is no fault of the file: the line names none.
   const std::string file = failure.why == ReadError::kUnconvertible ? "" : messageText(fn) + "：";
-  return "tessivar：" + file + reason(failure, codepage) + "。";
+  return message(file + reason(failure, codepage) + "。");
 }
 
 }  // namespace tessivar

@@ -25,7 +25,7 @@ void tell(Console& console, const Codepage& codepage);
 bool start(const std::string& fn, const Read& read, const Codepage& codepage, Console& console);
 
 // Writes the file error message for `fn` and flushes, then the reason, one line of it, through
-// console.complain: "tessivar：" the file's name "：" and what is wrong, in `codepage`'s name for
+// console.complain: a message() of the file's name "：" and what is wrong, in `codepage`'s name for
 // text that is not valid, with the ordinal of its first byte that is not (the file's first byte
 // is byte 1) and, where the file looks like UTF-8, a hint to name it with -e utf-8. For a code
 // page that the system can't convert, the line names the code page and no file.

@@ -22,6 +22,7 @@
 #include "platform/history_posix.h"
 #include "platform/iconv_posix.h"
 #include "text/caseless.h"
+#include "text/message.h"
 #include "text/utf8.h"
 
 namespace tessivar {
@@ -114,7 +115,7 @@ struct Kept {
 std::optional<Kept> kept;
 
 std::string unwritable(const std::string& path) {
-  return "tessivar：写不了历史文件 " + messageText(path) + "，输入的查询不再记下。";
+  return message("写不了历史文件 " + messageText(path) + "，输入的查询不再记下。");
 }
 
 // Reads a line in the line editor, after `prompt` (one screen line, in the console's character
@@ -169,13 +170,13 @@ void keepHistory(Console& console, const std::optional<std::string>& path) {
   if (!editing() || kept) return;
   if (!path) {
     console.complain(
-        "tessivar：不知道历史文件该放在哪里"
-        "（HOME 没有设，或者不是绝对路径），输入的查询不会记下。");
+        message("不知道历史文件该放在哪里"
+                "（HOME 没有设，或者不是绝对路径），输入的查询不会记下。"));
     return;
   }
   const std::optional<std::vector<std::string>> entries = readHistory(*path, kHistoryKept);
   if (!entries) {
-    console.complain("tessivar：读不了历史文件 " + messageText(*path) + "，没有用它。");
+    console.complain(message("读不了历史文件 " + messageText(*path) + "，没有用它。"));
     return;
   }
   ::stifle_history(static_cast<int>(kHistoryKept));

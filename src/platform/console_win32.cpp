@@ -108,23 +108,32 @@ bool readUpToLf(Text& text, ReadOne readOne) {
   return true;
 }
 
-// One line from the console, with Ctrl-Z as nextLine takes it. False at the end of input.
-bool readConsoleLine(HANDLE in, ConsoleLines& state, std::string& line) {
+// One line from the console, with Ctrl-Z as nextLine takes it: kEnd at the end of input, kFailed
+// when reading fails, as for redirected input and on POSIX.
+Input readConsoleLine(HANDLE in, ConsoleLines& state, std::string& line) {
   std::u16string text;
+  bool failed = false;
   const bool read = nextLine(
       state,
-      [in](char16_t& unit) {
+      [in, &failed](char16_t& unit) {
         wchar_t one;
         DWORD n = 0;
-        if (!ReadConsoleW(in, &one, 1, &n, nullptr) || n != 1) return false;
-        unit = static_cast<char16_t>(one);
-        return true;
+        if (ReadConsoleW(in, &one, 1, &n, nullptr)) {
+          if (n != 1) return false;
+          unit = static_cast<char16_t>(one);
+          return true;
+        }
+        // Ctrl-C and Ctrl-Break abort the read while their handler ends the program: no failure
+        // of the input is told for them.
+        failed = GetLastError() != ERROR_OPERATION_ABORTED;
+        return false;
       },
       text);
-  if (!read) return false;
+  if (failed) return Input::kFailed;
+  if (!read) return Input::kEnd;
   line = narrow(std::wstring_view(reinterpret_cast<const wchar_t*>(text.data()), text.size()),
                 CP_UTF8);
-  return true;
+  return Input::kLine;
 }
 
 // One line of redirected input, in the ANSI code page: kEnd at its end, kFailed when reading fails.
@@ -204,7 +213,7 @@ Console openConsole() {
                                                         bool) {
     if (!show(out, consoleOut, prompt)) return Input::kUnshown;
     if (!consoleIn) return readFileLine(in, line);
-    return readConsoleLine(in, *lines, line) ? Input::kLine : Input::kEnd;
+    return readConsoleLine(in, *lines, line);
   };
   return console;
 }

@@ -28,7 +28,7 @@ std::optional<File> readToEnd(
       capacity = std::min(capacity == 0 ? std::size_t{1} << 12 : capacity * 2, most + 1);
       // One byte spare, as held() keeps.
       char* const grown = static_cast<char*>(std::realloc(data.get(), capacity + 1));
-      if (grown == nullptr) throw std::bad_alloc();
+      if (grown == nullptr) return std::nullopt;
       data.release();
       data.reset(grown);
     }

@@ -28,7 +28,9 @@ enum class LoadError { kMissing, kNotRegular, kUnreadable };
 // The whole regular file at `path` (relative paths resolve against the working directory), or why
 // not: it is missing, it is not a regular file (a FIFO or a device is opened without waiting for
 // a writer, then refused unread), or it can't be read. A file whose size says 0 is read to its
-// end, as cat reads it: it is empty only when that gives no bytes.
+// end, as cat reads it: it is empty only when that gives no bytes. A file too large for the memory
+// the program can have (for its buffer, or for its mapping and then its buffer) can't be read, on
+// every platform alike: kUnreadable, never an exception.
 struct Loaded {
   std::optional<File> file;
   LoadError error = LoadError::kMissing;
@@ -64,8 +66,8 @@ File held(std::string_view bytes);
 // they are read), or where it can't be mapped (those of /sys): the bytes that `readSome` gives,
 // called until it gives none, in a buffer of the program's own; an empty File when there are
 // none. `readSome(into, room)` puts at most `room` (> 0) bytes at `into` and returns how many, or
-// -1 when the read fails. nullopt when a read fails, or when more than `most` bytes come (some
-// files of /proc never end).
+// -1 when the read fails. nullopt when a read fails, when more than `most` bytes come (some
+// files of /proc never end), or when no memory can be had for them.
 std::optional<File> readToEnd(
     const std::function<std::ptrdiff_t(char* into, std::size_t room)>& readSome, std::size_t most);
 

@@ -1,8 +1,18 @@
-#include "search/excerpt.h"
+#include "anthology/poems.h"
 
 #include <algorithm>
 
 namespace tessivar {
+
+bool isTitle(const Texts& texts, const Line& line) {
+  if (texts.title.empty()) return false;
+  const std::string_view text = texts.all().substr(0, line.end);
+  std::size_t known = line.start;
+  for (std::size_t at = text.find(texts.title, line.start); at != text.npos;
+       at = text.find(texts.title, at + 1))
+    if (texts.codepage.startsCharacter(text, at, known)) return true;
+  return false;
+}
 
 Excerpt excerpt(const Texts& texts, const Line& i) {
   Line first = i;

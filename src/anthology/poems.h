@@ -1,11 +1,21 @@
-// Which lines are shown around a hit line: an excerpt of its poem, or the whole poem.
+// The anthology's structure over its lines: section headings, title lines, and the poems they
+// bound; which lines are shown around a hit: an excerpt of its poem, or the whole poem.
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "anthology/texts.h"
 
 namespace tessivar {
+
+// A line whose first character is this is a section heading.
+inline constexpr std::string_view kHeadingMark = "第";
+// A line that holds this anywhere is a title line.
+inline constexpr std::string_view kTitleMark = "【";
+
+// Whether the line holds the title mark as a character of its own.
+bool isTitle(const Texts& texts, const Line& line);
 
 // How far above a hit a title line is looked for, and the most lines shown below it.
 inline constexpr std::size_t kContext = 29;

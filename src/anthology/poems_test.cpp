@@ -1,6 +1,9 @@
-#include "search/excerpt.h"
+#include "anthology/poems.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "fixture.h"
 
@@ -44,7 +47,19 @@ struct Case {
   std::size_t last;
 };
 
-TEST(ExcerptTest, Bounds) {
+// Title lines across every sort of break, the mark anywhere in the line.
+TEST(PoemsTest, TitleLines) {
+  const Texts texts = testing::textsOf("【甲】\n\n第二\r\n\r乙【\r尽尽");
+  std::vector<bool> titles;
+  for (Line line = lineFrom(texts, 0);; line = lineFrom(texts, line.next)) {
+    titles.push_back(isTitle(texts, line));
+    if (line.next == texts.all().size()) break;
+  }
+  // 尽尽 is BE A1 BE A1, and so holds 【 A1 BE across its two characters: no title.
+  EXPECT_EQ(titles, (std::vector<bool>{true, false, false, false, true, false}));
+}
+
+TEST(PoemsTest, Excerpts) {
   const Case cases[] = {
       {"title 29 lines above", "T" + bodies(29) + "T", 29, 0, 29},
       {"title 30 lines above", "T" + bodies(30) + "T", 30, 30, 30},
@@ -69,7 +84,7 @@ TEST(ExcerptTest, Bounds) {
   }
 }
 
-TEST(ExcerptTest, WholePoems) {
+TEST(PoemsTest, WholePoems) {
   const Case cases[] = {
       {"title far above, body far below", "HT" + bodies(40) + "T", 35, 1, 41},
       {"hit in the title line", "HTBBT", 1, 1, 3},
