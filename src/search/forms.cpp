@@ -7,7 +7,7 @@
 
 namespace tessivar {
 
-std::vector<Lattice> latticesOf(std::string_view entry) {
+std::vector<Lattice> formsOf(std::string_view entry) {
   std::vector<Lattice> out{chainOf(folded(entry))};
   const std::optional<PinyinLattice> pinyin = pinyinLattice(entry);
   if (!pinyin) return out;

@@ -1,4 +1,5 @@
-// The forms of an entry: each one way to read it (its folded text, or pinyin), as a graph.
+// The forms of an entry: each one way to read it as a whole (its folded text, or pinyin), as a
+// lattice.
 #pragma once
 
 #include <string_view>
@@ -8,10 +9,10 @@
 
 namespace tessivar {
 
-// The ways to read `entry` (UTF-8): first its folded text as a chain (with no edges when it folds
-// to nothing), then, if it may be read as pinyin (pinyin.h), the graph of those ways, each
+// The forms of `entry` (UTF-8): first its folded text as a chain (with no edges when it folds to
+// nothing), then, if it may be read as pinyin (pinyin.h), the lattice of its ways in pinyin, each
 // syllable a position of the characters that read it.
-std::vector<Lattice> latticesOf(std::string_view entry);
+std::vector<Lattice> formsOf(std::string_view entry);
 
 // Whether one of `characters` may stand at some position of `form`.
 bool holdsAnyOf(const Lattice& form, std::u32string_view characters);

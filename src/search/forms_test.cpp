@@ -13,7 +13,7 @@ namespace {
 // The forms of an entry: its folded text, then the pinyin lattice with each syllable as the
 // characters that read it and a character as itself.
 TEST(FormsTest, FormsOfAnEntry) {
-  const std::vector<Lattice> mixed = latticesOf("静ye si1");
+  const std::vector<Lattice> mixed = formsOf("静ye si1");
   ASSERT_EQ(mixed.size(), 2u);
   EXPECT_EQ(mixed[0].edges.size(), 6u);  // 静 y e s i 1
   const Lattice& pinyin = mixed[1];
@@ -23,14 +23,14 @@ TEST(FormsTest, FormsOfAnEntry) {
   EXPECT_NE(pinyin.positionOf(pinyin.edges[1]).find(U'夜'), std::u32string::npos);
   EXPECT_NE(pinyin.positionOf(pinyin.edges[2]).find(U'思'), std::u32string::npos);
   // A syllable that no character reads in that tone leaves no way in pinyin.
-  EXPECT_EQ(latticesOf("qiong5").size(), 1u);
+  EXPECT_EQ(formsOf("qiong5").size(), 1u);
   // xian: one syllable, or xi then an.
-  const std::vector<Lattice> xian = latticesOf("xian");
+  const std::vector<Lattice> xian = formsOf("xian");
   ASSERT_EQ(xian.size(), 2u);
   EXPECT_EQ(testing::pathsOf(xian[1]).size(), 2u);
   EXPECT_EQ(shortest(xian[1]), 1u);
   // No letters: the folded text alone.
-  EXPECT_EQ(latticesOf("静夜思").size(), 1u);
+  EXPECT_EQ(formsOf("静夜思").size(), 1u);
 }
 
 }  // namespace

@@ -230,11 +230,11 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked) {
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
                                       Walk walk) {
-  std::vector<Lattice> lattices = latticesOf(entry);
-  for (Lattice& lattice : lattices)
-    for (std::u32string& position : lattice.positions)
+  std::vector<Lattice> forms = formsOf(entry);
+  for (Lattice& form : forms)
+    for (std::u32string& position : form.positions)
       if (position == U"\uFFFD") position = kNoCharacter;
-  return std::make_unique<Fuzzy>(texts, rarity, std::move(lattices), asked, walk);
+  return std::make_unique<Fuzzy>(texts, rarity, std::move(forms), asked, walk);
 }
 
 }  // namespace tessivar

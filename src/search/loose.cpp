@@ -154,7 +154,7 @@ class Loose : public Matcher {
 
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, Walk walk) {
-  return std::make_unique<Loose>(texts, rarity, latticesOf(entry), walk);
+  return std::make_unique<Loose>(texts, rarity, formsOf(entry), walk);
 }
 
 }  // namespace tessivar

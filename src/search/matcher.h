@@ -48,7 +48,7 @@ std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
 
 // Lines whose folded text (fold.h) holds the folded entry, or, for an entry with Latin letters in
 // it, a run of characters that one of the ways to read it as pinyin admits position by position
-// (latticesOf(), pinyin.h); an entry that folds to nothing, that holds a line break, or that holds
+// (formsOf(), pinyin.h); an entry that folds to nothing, that holds a line break, or that holds
 // U+FFFD (bytes that were not text) is in no line. A hit's span runs from the first to the last
 // stored character of the match (the longest at the first place that one matches), punctuation
 // inside it included.
