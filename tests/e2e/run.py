@@ -39,6 +39,10 @@ def encoded(item, codepage, output=False, crlf=False):
     if isinstance(item, bytes):
         if not output:
             return item
+        if item.isascii():
+            # Every console's code page spells ASCII as UTF-8 does: a large output is not
+            # decoded and encoded again for nothing.
+            return item.replace(b"\n", b"\r\n") if crlf else item
         item = item.decode("utf-8")
     # What the code page cannot hold is shown as "?".
     return (item.replace("\n", "\r\n") if crlf else item).encode(codepage, "replace")
