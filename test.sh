@@ -39,7 +39,7 @@ echo "== fuzzing" >&2
 configure fuzz RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DTESSIVAR_FUZZ=ON \
   -DTESSIVAR_TESTS=OFF -DTESSIVAR_FUZZ_SECONDS="${TESSIVAR_FUZZ_SECONDS:-60}"
 cmake --build "$here/build/fuzz" -j"$jobs" --target fuzz_targets
-ctest --test-dir "$here/build/fuzz" -R '^fuzz_' --output-on-failure -j"$jobs"
+ctest --test-dir "$here/build/fuzz" -R '^fuzz_' --no-tests=error --output-on-failure -j"$jobs"
 
 echo "== Windows build, under wine" >&2
 "$here/scripts/windows_test.sh"
