@@ -18,16 +18,17 @@ configure() {  # folder, build type, cmake flags...
 }
 
 # The plain build is the package's build type, so that the program the tests run is the one the
-# package ships, built once.
+# package ships, built once; in a folder of its own, apart from build/test, the developer's
+# RelWithDebInfo build, which it would otherwise rebuild.
 echo "== plain build" >&2
-configure test Release
-cmake --build "$here/build/test" -j"$jobs"
-ctest --test-dir "$here/build/test" --output-on-failure -j"$jobs"
+configure plain Release
+cmake --build "$here/build/plain" -j"$jobs"
+ctest --test-dir "$here/build/plain" --output-on-failure -j"$jobs"
 
 echo "== Debian package" >&2
-rm -f "$here"/build/test/*.deb
-(cd "$here/build/test" && cpack >/dev/null)
-"$here/tests/package/check.sh" "$here"/build/test/tessivar_*.deb
+rm -f "$here"/build/plain/*.deb
+(cd "$here/build/plain" && cpack >/dev/null)
+"$here/tests/package/check.sh" "$here"/build/plain/tessivar_*.deb
 
 echo "== sanitized build" >&2
 configure asan RelWithDebInfo -DTESSIVAR_SANITIZE=ON
