@@ -144,9 +144,10 @@ BIG = 200_000_000
 
 
 def big_line_output():
+    # Joined in one go: each + would copy the 200 MB made so far.
     line = b"a" * BIG
-    return (line + RULE.encode() + P.encode() + E.encode() + b"\n" + line + b"\n" + R.encode()
-            + P.encode() + b"\n")
+    return b"".join((line, RULE.encode(), P.encode(), E.encode(), b"\n", line, b"\n",
+                     R.encode(), P.encode(), b"\n"))
 
 
 EMPTY_LINES = 10_000_000

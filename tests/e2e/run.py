@@ -2,11 +2,13 @@
 """Runs the built program on every case of cases.py and compares its output byte for byte.
 
 usage: run.py BINARY [--wrapper CMD] [--env KEY=VALUE]... [--no-memory-check]
-              [--console CODEPAGE] [--windows] [--cases gbk|big5|utf-8|gb18030]
+              [--console CODEPAGE] [--windows] [--cases gbk|big5|utf-8|gb18030] [--shard K/N]
 
 With --console, what the reader types and what the program shows are in that code page (Python's
 name for it, such as gbk or big5) rather than UTF-8. With --windows the program is the Windows
 build: the anthology is in the console's code page too, and output lines end with CR LF.
+With --shard K/N only every Nth of those cases runs, from the Kth (K counts from 0), so that N
+runs side by side share them out.
 """
 import argparse
 import os
@@ -37,6 +39,10 @@ def encoded(item, codepage, output=False, crlf=False):
     if isinstance(item, bytes):
         if not output:
             return item
+        if item.isascii():
+            # Every console's code page spells ASCII as UTF-8 does: a large output is not
+            # decoded and encoded again for nothing.
+            return item.replace(b"\n", b"\r\n") if crlf else item
         item = item.decode("utf-8")
     # What the code page cannot hold is shown as "?".
     return (item.replace("\n", "\r\n") if crlf else item).encode(codepage, "replace")
@@ -207,7 +213,15 @@ def main():
     parser.add_argument("--cases", choices=("gbk", "big5", "utf-8", "gb18030"), default="gbk",
                         help="all cases, or a Windows system's own: Big5 (950) or UTF-8 (65001),"
                         " or the GB18030 ones")
+    parser.add_argument("--shard", default="0/1", metavar="K/N",
+                        help="every Nth case from the Kth (from 0)")
     args = parser.parse_args()
+    try:
+        shard, shards = (int(item) for item in args.shard.split("/"))
+    except ValueError:
+        parser.error(f"--shard {args.shard}: expected K/N")
+    if not 0 <= shard < shards:
+        parser.error(f"--shard {args.shard}: K must be at least 0 and less than N")
     cases = {"gbk": CASES, "big5": BIG5_CASES, "utf-8": UTF8_CASES,
              "gb18030": GB18030_CASES}[args.cases]
     windows = args.windows
@@ -219,6 +233,7 @@ def main():
         cases = [case for case in cases if not case.get("windows_only")]
     # Cases whose input only some consoles can type.
     cases = [case for case in cases if args.console in case.get("consoles", (args.console,))]
+    cases = cases[shard::shards]
 
     command = shlex.split(args.wrapper) + [os.path.abspath(args.binary)]
     env = dict(os.environ, LC_ALL="C.UTF-8")
