@@ -57,10 +57,21 @@ run() {  # locale, code page, cases
   python3 "$here/tests/e2e/run.py" "$build/tessivar.exe" --wrapper wine --windows \
     --console "$2" --cases "$3" --env LANG="$1" --env LC_ALL="$1" --env LOCPATH="$locales"
 }
-run zh_CN.GBK gbk gbk
-run zh_TW.BIG5 big5 big5
-run hi_IN.UTF-8 utf-8 utf-8
-run hi_IN.UTF-8 utf-8 gb18030
+# The four runs wait mostly on wine starting each case, so they run side by side (one wineserver
+# serves them all); each one's report is shown whole, in order, and any failure fails the script.
+logs=$(mktemp -d)
+pids=()
+run zh_CN.GBK gbk gbk >"$logs/1" 2>&1 & pids+=($!)
+run zh_TW.BIG5 big5 big5 >"$logs/2" 2>&1 & pids+=($!)
+run hi_IN.UTF-8 utf-8 utf-8 >"$logs/3" 2>&1 & pids+=($!)
+run hi_IN.UTF-8 utf-8 gb18030 >"$logs/4" 2>&1 & pids+=($!)
+failed=0
+for k in 1 2 3 4; do
+  wait "${pids[k - 1]}" || failed=1
+  cat "$logs/$k"
+done
+rm -rf "$logs"
+[ "$failed" = 0 ] || exit 1
 
 # A path with characters outside the ANSI code page (Korean, under code page 936) opens: the
 # program takes its arguments from the UTF-16 command line. Under a UTF-8 Unix locale wine
