@@ -62,7 +62,8 @@ class Fuzzy : public Matcher {
       forms_.push_back(std::move(form));
     }
     if (forms_.empty()) return;
-    lines_.emplace(texts, rarity, sets.spellingsOf(key), keyless, presence_.has_value(), walk);
+    lines_.emplace(texts, rarity, sets.spellingsOf(key),
+                   Candidates::Search{.keyless = keyless, .presence = presence_.has_value()}, walk);
   }
 
   std::optional<Hit> next() override {

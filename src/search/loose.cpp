@@ -69,7 +69,8 @@ class Loose : public Matcher {
       for (std::size_t f = 0; f < forms_.size(); ++f)
         forms_[f].bits = edgeBits(lattices_[f], forms_[f].sets, test.bits);
     }
-    lines_.emplace(texts, rarity, sets.spellingsOf(key), false, presence_.has_value(), walk);
+    lines_.emplace(texts, rarity, sets.spellingsOf(key),
+                   Candidates::Search{.keyless = false, .presence = presence_.has_value()}, walk);
   }
 
   std::optional<Hit> next() override {
