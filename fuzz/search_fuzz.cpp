@@ -65,7 +65,7 @@ std::vector<std::size_t> numbers(const Texts& texts, Matcher& matcher, Check che
 }
 
 // For each position of a way, the folded characters that may stand there.
-using Pattern = std::vector<std::u32string>;
+using Way = std::vector<std::u32string>;
 
 // One letter of a run typed as pinyin: its base letter (ü as v) and the tone its mark gives, 0
 // for none.
@@ -228,27 +228,27 @@ std::optional<Splits> readWays(std::string_view entry, std::size_t most) {
 // The ways to read `entry`: its folded text, a character at each position, then each way to read
 // it as pinyin that every syllable of which some character reads; with each, the number of
 // positions by which its differences allowed are set.
-std::vector<std::pair<Pattern, std::size_t>> waysOf(const std::string& entry, const Splits& ways) {
-  std::vector<std::pair<Pattern, std::size_t>> out;
-  Pattern letters;
+std::vector<std::pair<Way, std::size_t>> waysOf(const std::string& entry, const Splits& ways) {
+  std::vector<std::pair<Way, std::size_t>> out;
+  Way letters;
   for (const char32_t c : tessivar::folded(entry)) letters.emplace_back(1, c);
   out.push_back({letters, letters.size()});
   std::size_t fewest = SIZE_MAX;
   for (const std::vector<Token>& way : ways) {
-    Pattern pattern;
+    Way read;
     for (const Token& token : way)
-      pattern.push_back(token.syllable ? charactersOf(*token.syllable)
-                                       : std::u32string(1, token.character));
-    if (std::none_of(pattern.begin(), pattern.end(), [](const auto& p) { return p.empty(); })) {
-      fewest = std::min(fewest, pattern.size());
-      out.push_back({pattern, 0});
+      read.push_back(token.syllable ? charactersOf(*token.syllable)
+                                    : std::u32string(1, token.character));
+    if (std::none_of(read.begin(), read.end(), [](const auto& p) { return p.empty(); })) {
+      fewest = std::min(fewest, read.size());
+      out.push_back({read, 0});
     }
   }
   for (std::size_t k = 1; k < out.size(); ++k) out[k].second = fewest;
   return out;
 }
 
-// Whether `c` is one of the characters of a pattern's position; U+FFFD (bytes that were not text)
+// Whether `c` is one of the characters of a way's position; U+FFFD (bytes that were not text)
 // is none.
 bool in(const std::u32string& position, char32_t c) {
   return c != U'\uFFFD' && std::find(position.begin(), position.end(), c) != position.end();
@@ -256,7 +256,7 @@ bool in(const std::u32string& position, char32_t c) {
 
 // The least edit distance between `a` and any stretch of `b`, by the plain dynamic programme
 // with the start left free (every cell computed, unlike nearest()).
-std::size_t nearestOf(const Pattern& a, std::u32string_view b) {
+std::size_t nearestOf(const Way& a, std::u32string_view b) {
   std::vector<std::size_t> row(a.size() + 1);
   for (std::size_t i = 0; i <= a.size(); ++i) row[i] = i;
   std::size_t least = a.size();
@@ -270,8 +270,8 @@ std::size_t nearestOf(const Pattern& a, std::u32string_view b) {
   return least;
 }
 
-// The edit distance between a pattern and a whole text, by the plain dynamic programme.
-std::size_t distance(const Pattern& a, std::u32string_view b) {
+// The edit distance between a way and a whole text, by the plain dynamic programme.
+std::size_t distance(const Way& a, std::u32string_view b) {
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
   for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
   for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
@@ -282,17 +282,17 @@ std::size_t distance(const Pattern& a, std::u32string_view b) {
   return d[a.size()][b.size()];
 }
 
-// Whether `pattern` matches `text` at `at`, position by position.
-bool matchesAt(const Pattern& pattern, std::u32string_view text, std::size_t at) {
-  if (at + pattern.size() > text.size()) return false;
-  for (std::size_t k = 0; k < pattern.size(); ++k)
-    if (!in(pattern[k], text[at + k])) return false;
+// Whether `way` matches `text` at `at`, position by position.
+bool matchesAt(const Way& way, std::u32string_view text, std::size_t at) {
+  if (at + way.size() > text.size()) return false;
+  for (std::size_t k = 0; k < way.size(); ++k)
+    if (!in(way[k], text[at + k])) return false;
   return true;
 }
 
-// Whether one of `patterns` matches the whole of `text`.
-bool matchesWhole(const std::vector<Pattern>& patterns, std::u32string_view text) {
-  return std::any_of(patterns.begin(), patterns.end(), [&](const Pattern& p) {
+// Whether one of `ways` matches the whole of `text`.
+bool matchesWhole(const std::vector<Way>& ways, std::u32string_view text) {
+  return std::any_of(ways.begin(), ways.end(), [&](const Way& p) {
     return p.size() == text.size() && matchesAt(p, text, 0);
   });
 }
@@ -400,9 +400,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // stored text of a stretch at that distance, and what the line's marks give.
   const std::optional<unsigned> asked =
       data[0] >> 4 < 10 ? std::optional<unsigned>(data[0] >> 4) : std::nullopt;
-  const std::vector<std::pair<Pattern, std::size_t>> measured = waysOf(wanted, *ways);
-  std::vector<Pattern> patterns;
-  for (const auto& [way, length] : measured) patterns.push_back(way);
+  const std::vector<std::pair<Way, std::size_t>> measured = waysOf(wanted, *ways);
+  std::vector<Way> everyWay;
+  for (const auto& [way, length] : measured) everyWay.push_back(way);
   std::vector<std::pair<std::size_t, unsigned>> near, found;
   // An entry that holds a line break is in no line: a match never spans two.
   const bool breaks = folded.find_first_of(U"\r\n") != std::u32string::npos;
@@ -416,7 +416,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   for (std::size_t i = 0; i < lines.size() && !breaks; ++i) {
     const std::u32string text = tessivar::folded(body(lines[i]));
-    if (const std::size_t cost = costOf([&](const Pattern& way) { return nearestOf(way, text); });
+    if (const std::size_t cost = costOf([&](const Way& way) { return nearestOf(way, text); });
         cost != SIZE_MAX)
       near.push_back({i, static_cast<unsigned>(cost)});
   }
@@ -428,7 +428,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(hit->line.start <= span.start && span.end <= hit->line.end);
     const std::u32string stretch =
         tessivar::folded(utf8(codepage.iconv, all.substr(span.start, span.end - span.start)));
-    FUZZ_CHECK(costOf([&](const Pattern& way) { return distance(way, stretch); }) == hit->cost);
+    FUZZ_CHECK(costOf([&](const Way& way) { return distance(way, stretch); }) == hit->cost);
   }
   FUZZ_CHECK(found == near);
 
@@ -438,8 +438,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::u32string text = tessivar::folded(body(lines[i]));
     for (std::size_t at = 0; at < text.size(); ++at)
-      if (std::any_of(patterns.begin(), patterns.end(),
-                      [&](const Pattern& way) { return matchesAt(way, text, at); })) {
+      if (std::any_of(everyWay.begin(), everyWay.end(),
+                      [&](const Way& way) { return matchesAt(way, text, at); })) {
         expected.push_back(i);
         break;
       }
@@ -448,7 +448,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // position.
   const std::unique_ptr<Matcher> loose = looseMatcher(*texts, rarity, wanted);
   FUZZ_CHECK(numbers(*texts, *loose, [&](std::string_view span) {
-               FUZZ_CHECK(matchesWhole(patterns, tessivar::folded(utf8(codepage.iconv, span))));
+               FUZZ_CHECK(matchesWhole(everyWay, tessivar::folded(utf8(codepage.iconv, span))));
              }) == expected);
   // What is marked in a shown line: from the left, at each place where some way matches, the
   // longest match there, not overlapping, each mark the stored text of one.
@@ -461,7 +461,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t occurrences = 0;
     for (std::size_t k = 0; k < text.size();) {
       std::size_t longest = 0;
-      for (const Pattern& way : patterns)
+      for (const Way& way : everyWay)
         if (way.size() > longest && matchesAt(way, text, k)) longest = way.size();
       if (longest == 0) {
         ++k;
@@ -474,7 +474,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(marks.size() == occurrences);
     for (const Span& mark : marks)
       FUZZ_CHECK(matchesWhole(
-          patterns,
+          everyWay,
           tessivar::folded(utf8(codepage.iconv, all.substr(mark.start, mark.end - mark.start)))));
   }
   return 0;

@@ -4,11 +4,33 @@
 
 namespace tessivar {
 
+// The scan for the keys of an entry: the spellings of some of its positions, any of which a
+// candidate line holds.
+class Candidates::KeyScan {
+ public:
+  // `keys`: the spellings of each key position, none empty. The spellings of a key with a
+  // spelling of one byte (a Latin letter's) are looked for one by one, the others in one pass.
+  KeyScan(std::vector<std::vector<std::string>> keys, const Rarity& rarity,
+          const Codepage& codepage);
+  // The first occurrence of a spelling at or after `from` in `text` (the text searched each time,
+  // `from` never less than the last time), or npos.
+  std::size_t next(std::string_view text, std::size_t from);
+  // The spellings looked for in one pass, if any.
+  const Needles* together() const { return needles_ ? &*needles_ : nullptr; }
+
+ private:
+  std::vector<std::string> alone_, together_;
+  std::optional<Needles> needles_;   // together_, in one pass
+  std::vector<Needle> each_;         // alone_, one by one
+  std::vector<std::size_t> nextOf_;  // each one's next occurrence; npos once there is none
+  bool started_ = false;             // whether nextOf_ has been looked for
+};
+
 // A spelling of one byte makes the one-pass scan stop at every byte that begins any spelling (the
 // A3 of full-width punctuation among them): 2.5 times as slow as a scan for each spelling on its
 // own, each next occurrence kept while the search moves on.
-KeyScan::KeyScan(std::vector<std::vector<std::string>> keys, const Rarity& rarity,
-                 const Codepage& codepage) {
+Candidates::KeyScan::KeyScan(std::vector<std::vector<std::string>> keys, const Rarity& rarity,
+                             const Codepage& codepage) {
   for (std::vector<std::string>& spellings : keys) {
     const bool single = std::any_of(spellings.begin(), spellings.end(),
                                     [](const std::string& s) { return s.size() == 1; });
@@ -25,7 +47,7 @@ KeyScan::KeyScan(std::vector<std::vector<std::string>> keys, const Rarity& rarit
   nextOf_.assign(each_.size(), 0);
 }
 
-std::size_t KeyScan::next(std::string_view text, std::size_t from) {
+std::size_t Candidates::KeyScan::next(std::string_view text, std::size_t from) {
   std::size_t at = needles_ ? findAny(text, *needles_, from).at : std::string_view::npos;
   for (std::size_t k = 0; k < each_.size(); ++k) {
     if (!started_ || (nextOf_[k] != std::string_view::npos && nextOf_[k] < from))
@@ -36,6 +58,10 @@ std::size_t KeyScan::next(std::string_view text, std::size_t from) {
   return at;
 }
 
+namespace {
+
+// Whether the one-pass scan for `needles` (findAny()) would stop so often in `text`, judged on
+// a sample of it, that testing every line with a Presence costs less.
 bool stopsOften(std::string_view text, const Needles& needles) {
   if (needles.nibbles.empty()) return false;  // one needle: find()'s packed pair, seldom wrong
   // 32 pieces of 4 KiB spread over the text: the starts that pass the one-pass scan's first
@@ -59,18 +85,21 @@ bool stopsOften(std::string_view text, const Needles& needles) {
   return stops * 32 > starts;
 }
 
+}  // namespace
+
 Candidates::Candidates(const Texts& texts, const Rarity& rarity,
-                       std::vector<std::vector<std::string>> keys, bool keyless, bool presence,
-                       Walk walk)
+                       std::vector<std::vector<std::string>> keys, Search search, Walk walk)
     : texts_(texts),
-      scan_(std::move(keys), rarity, texts.codepage),
+      scan_(std::make_unique<KeyScan>(std::move(keys), rarity, texts.codepage)),
       bytesTell_(texts.codepage.spellsOnce()) {
   // A common syllable has hundreds of characters, and the one-pass scan then stops at most lines:
   // every line is tested by the Presence instead.
-  everyLine_ = keyless || walk == Walk::kEveryLine ||
-               (walk == Walk::kChosen && bytesTell_ && presence && scan_.together() &&
-                stopsOften(texts.all(), *scan_.together()));
+  everyLine_ = search.keyless || walk == Walk::kEveryLine ||
+               (walk == Walk::kChosen && bytesTell_ && search.presence && scan_->together() &&
+                stopsOften(texts.all(), *scan_->together()));
 }
+
+Candidates::~Candidates() = default;
 
 std::optional<Line> Candidates::next() {
   const std::string_view all = texts_.all();
@@ -80,7 +109,7 @@ std::optional<Line> Candidates::next() {
     line = lineFrom(texts_, from_);
   } else {
     // Every spelling at once, in one pass over the text.
-    const std::size_t at = scan_.next(all, from_);
+    const std::size_t at = scan_->next(all, from_);
     if (at == std::string_view::npos) {
       from_ = all.size();
       return std::nullopt;

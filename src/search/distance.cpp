@@ -10,13 +10,13 @@ namespace tessivar {
 
 namespace {
 
-// nearest() for a pattern of `m` characters, `same(i, c)` telling whether the character `c` of
-// the text is the same as the pattern's i-th.
+// nearest() for a chain of `m` characters, `same(i, c)` telling whether the character `c` of
+// the text is the same as the chain's i-th.
 template <typename Same>
 std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsigned most,
                                  Same same) {
   const unsigned over = most + 1;  // every cost beyond the bound is kept as this
-  // For the text read so far and each row i: the least cost of the pattern's first i characters
+  // For the text read so far and each row i: the least cost of the chain's first i characters
   // against a stretch that ends here, and the first start of such a stretch at that cost.
   std::vector<unsigned> cost(m + 1);
   std::vector<std::size_t> start(m + 1, 0);
@@ -32,7 +32,7 @@ std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsign
     start[0] = j;
     const std::size_t top = std::min(last + 1, m);
     for (std::size_t i = 1; i <= top; ++i) {
-      // Replaced (or the same), the text's character added, the pattern's left out: the least
+      // Replaced (or the same), the text's character added, the chain's left out: the least
       // cost, and the first start among those that give it.
       unsigned c = diagonal + (same(i - 1, t) ? 0 : 1);
       std::size_t s = diagonalStart;
@@ -58,26 +58,26 @@ std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsign
   return best;
 }
 
-// nearest() for a graph that is not a chain: the same programme with a row for each node, in
+// nearest() for a lattice that is not a chain: the same programme with a row for each node, in
 // order, a cell taking the least of the cells of the nodes before it. The cut-off: the cells of
 // the nodes from `hi` on are all beyond the bound, and a column is computed only up to the first
 // node that no cell within the bound leads to.
-std::optional<Nearest> nearestInGraph(const Lattice& pattern, std::u32string_view text,
-                                      unsigned most) {
+std::optional<Nearest> nearestInLattice(const Lattice& form, std::u32string_view text,
+                                        unsigned most) {
   const unsigned over = most + 1;
-  const std::uint32_t n = pattern.nodes();
+  const std::uint32_t n = form.nodes();
   std::vector<unsigned> cost(n, over), before(n, over);
   std::vector<std::size_t> start(n, 0), beforeStart(n, 0);
   // The furthest node that an edge from `v` goes to (its edges are ordered by where they go).
   const auto furthest = [&](std::uint32_t v) {
-    return pattern.out[v] < pattern.out[v + 1] ? pattern.edges[pattern.out[v + 1] - 1].to : v;
+    return form.out[v] < form.out[v + 1] ? form.edges[form.out[v + 1] - 1].to : v;
   };
   // Before any text: each node's way so far left out.
   cost[0] = 0;
   std::uint32_t hi = 1;
   for (std::uint32_t v = 1; v < n; ++v) {
-    for (std::uint32_t k = pattern.inAt[v]; k < pattern.inAt[v + 1]; ++k)
-      cost[v] = std::min(cost[v], cost[pattern.edges[pattern.in[k]].from] + 1);
+    for (std::uint32_t k = form.inAt[v]; k < form.inAt[v + 1]; ++k)
+      cost[v] = std::min(cost[v], cost[form.edges[form.in[k]].from] + 1);
     if (cost[v] <= most) hi = v + 1;
   }
   std::optional<Nearest> best;
@@ -103,9 +103,9 @@ std::optional<Nearest> nearestInGraph(const Lattice& pattern, std::u32string_vie
           s = otherStart;
         }
       };
-      for (std::uint32_t k = pattern.inAt[v]; k < pattern.inAt[v + 1]; ++k) {
-        const Lattice::Edge& edge = pattern.edges[pattern.in[k]];
-        consider(earlier(edge.from) + (admits(pattern.positionOf(edge), t) ? 0 : 1),
+      for (std::uint32_t k = form.inAt[v]; k < form.inAt[v + 1]; ++k) {
+        const Lattice::Edge& edge = form.edges[form.in[k]];
+        consider(earlier(edge.from) + (admits(form.positionOf(edge), t) ? 0 : 1),
                  beforeStart[edge.from]);
         consider(cost[edge.from] + 1, start[edge.from]);
       }
@@ -125,11 +125,11 @@ std::optional<Nearest> nearestInGraph(const Lattice& pattern, std::u32string_vie
 
 }  // namespace
 
-std::optional<Nearest> nearest(const Lattice& pattern, std::u32string_view text, unsigned most) {
-  if (pattern.edges.empty()) return std::nullopt;
-  if (!pattern.chain()) return nearestInGraph(pattern, text, most);
-  return nearestBy(pattern.edges.size(), text, most, [&](std::size_t i, char32_t c) {
-    return admits(pattern.positionOf(pattern.edges[i]), c);
+std::optional<Nearest> nearest(const Lattice& form, std::u32string_view text, unsigned most) {
+  if (form.edges.empty()) return std::nullopt;
+  if (!form.chain()) return nearestInLattice(form, text, most);
+  return nearestBy(form.edges.size(), text, most, [&](std::size_t i, char32_t c) {
+    return admits(form.positionOf(form.edges[i]), c);
   });
 }
 

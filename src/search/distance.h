@@ -11,7 +11,7 @@
 
 namespace tessivar {
 
-// A stretch [start, end) of a text and its edit distance from a pattern.
+// A stretch [start, end) of a text and its edit distance from a form.
 struct Nearest {
   unsigned cost;
   std::size_t start;
@@ -20,16 +20,16 @@ struct Nearest {
   bool operator==(const Nearest&) const = default;
 };
 
-// The stretch of `text` nearest to some way of `pattern` (a path of the lattice, of at least one
+// The stretch of `text` nearest to some way of `form` (a path of the lattice, of at least one
 // edge) by edit distance (one character replaced, left out or added costs one; a character is the
 // same as an edge when its position admits it), when that distance is at most `most`; else
 // nullopt. Among stretches at that distance, the one that starts first, and of those the longest:
-// where the pattern's last character is replaced rather than left out, the replacement is
-// covered. `most` must be less than shortest(pattern), so that the stretch is never empty; a
-// graph with no edges is near no stretch. Takes time in proportion to text.size() times (most + 1)
-// on most texts for a chain (a cut-off leaves out the rows beyond the bound), and about that many
-// nodes and their edges for another graph; never more than text.size() times its nodes plus
+// where the form's last character is replaced rather than left out, the replacement is
+// covered. `most` must be less than shortest(form), so that the stretch is never empty; a
+// lattice with no edges is near no stretch. Takes time in proportion to text.size() times (most +
+// 1) on most texts for a chain (a cut-off leaves out the rows beyond the bound), and about that
+// many nodes and their edges for another lattice; never more than text.size() times its nodes plus
 // edges. Memory in proportion to its nodes.
-std::optional<Nearest> nearest(const Lattice& pattern, std::u32string_view text, unsigned most);
+std::optional<Nearest> nearest(const Lattice& form, std::u32string_view text, unsigned most);
 
 }  // namespace tessivar

@@ -100,11 +100,11 @@ TEST(DistanceTest, AgreesWithEveryStretch) {
   }
 }
 
-// Random graphs of up to 16 nodes (a step from each node to the next, and now and then one that
+// Random lattices of up to 16 nodes (an edge from each node to the next, and now and then one that
 // jumps up to three ahead; a position of one letter or two) against every stretch measured
 // against every way in turn: the nearest of the ways, by the same order of preference. The
 // bounds are often well below the ways' lengths, where the cut-off leaves rows out.
-TEST(DistanceTest, GraphsAgreeWithEveryWay) {
+TEST(DistanceTest, LatticesAgreeWithEveryWay) {
   std::mt19937 random(11);
   for (int round = 0; round < 3000; ++round) {
     const auto letter = [&] { return static_cast<char32_t>(U'a' + random() % 3); };
@@ -116,24 +116,24 @@ TEST(DistanceTest, GraphsAgreeWithEveryWay) {
       return p;
     };
     const std::uint32_t nodes = 2 + random() % 15;
-    std::vector<testing::WrittenEdge> steps;
+    std::vector<testing::WrittenEdge> edges;
     for (std::uint32_t v = 0; v + 1 < nodes; ++v) {
-      steps.push_back({v, v + 1, position()});
+      edges.push_back({v, v + 1, position()});
       if (random() % 3 == 0 && v + 2 < nodes)
-        steps.push_back({v,
+        edges.push_back({v,
                          v + 2 + static_cast<std::uint32_t>(random() % std::min(3u, nodes - v - 2)),
                          position()});
     }
     // Every way, position by position.
-    const Lattice graph = testing::writtenLattice(nodes, steps);
+    const Lattice form = testing::writtenLattice(nodes, edges);
     std::vector<Positions> ways;
-    for (const std::vector<std::uint32_t>& path : testing::pathsOf(graph)) {
+    for (const std::vector<std::uint32_t>& path : testing::pathsOf(form)) {
       ways.emplace_back();
-      for (const std::uint32_t e : path) ways.back().push_back(graph.positionOf(graph.edges[e]));
+      for (const std::uint32_t e : path) ways.back().push_back(form.positionOf(form.edges[e]));
     }
     std::u32string text;
     for (std::size_t n = random() % 14; text.size() < n;) text += letter();
-    const std::size_t fewest = shortest(graph);
+    const std::size_t fewest = shortest(form);
     const unsigned most = static_cast<unsigned>(random() % std::min<std::size_t>(fewest, 4));
     std::optional<Nearest> best;
     for (const Positions& way : ways) {
@@ -144,7 +144,7 @@ TEST(DistanceTest, GraphsAgreeWithEveryWay) {
             (near->start < best->start || (near->start == best->start && near->end > best->end)))))
         best = near;
     }
-    ASSERT_EQ(nearest(graph, text, most), best) << "round " << round;
+    ASSERT_EQ(nearest(form, text, most), best) << "round " << round;
   }
 }
 

@@ -44,12 +44,9 @@ class Fuzzy : public Matcher {
     // With forms in pinyin, whose positions may have hundreds of spellings, every form is tested
     // by presence_, each spelled position a bit, the rarest first; the entry's folded text alone,
     // by substring search.
-    const bool bySpellings = lattices.size() == 1;
     PresenceTest test;
-    if (!bySpellings) {
-      std::vector<bool> spelled(sets.cost.size());
-      for (std::size_t k = 0; k < spelled.size(); ++k) spelled[k] = !sets.spellings[k].empty();
-      test = presenceTest(sets, spelled);
+    if (!bySubstrings(lattices)) {
+      test = presenceTest(sets, sets.spelled());
       presence_ = std::move(test.presence);
     }
     std::vector<bool> key(sets.cost.size(), false);  // the sets of each piece's key positions
@@ -62,7 +59,8 @@ class Fuzzy : public Matcher {
       forms_.push_back(std::move(form));
     }
     if (forms_.empty()) return;
-    lines_.emplace(texts, rarity, sets.spellingsOf(key), keyless, presence_.has_value(), walk);
+    lines_.emplace(texts, rarity, sets.spellingsOf(key),
+                   Candidates::Search{.keyless = keyless, .presence = presence_.has_value()}, walk);
   }
 
   std::optional<Hit> next() override {
@@ -86,8 +84,8 @@ class Fuzzy : public Matcher {
   }
 
  private:
-  // A stretch of a form between two nodes that every way passes: a match holds some piece of its
-  // way as it stands.
+  // A piece of a form: its part between two nodes that every way passes: a match holds some piece
+  // of its way as it stands.
   struct Piece {
     std::uint32_t from, to;
     // Of the entry's folded text alone, the spellings of each of the piece's positions, its key
@@ -126,21 +124,21 @@ class Fuzzy : public Matcher {
       for (const Lattice::Edge& edge : lattice.edges)
         form.spelled.push_back(spelled[edge.position]);
     }
-    const auto stretches = evenStretches(lattice, form.most + 1);
-    form.cut = !stretches.empty();
-    for (const auto& [from, to] : stretches) {
+    const auto cut = evenPieces(lattice, form.most + 1);
+    form.cut = !cut.empty();
+    for (const auto& [from, to] : cut) {
       // A piece with no way that the code page can spell is in no line as it stands.
       if (!reaches(lattice, from, to,
                    [&](std::uint32_t e) { return spelled[lattice.edges[e].position]; }))
         continue;
       Piece piece{from, to, {}, 0};
-      const std::vector<std::uint32_t> cut = keyOf(lattice, from, to, sets, set);
-      for (const std::uint32_t p : cut) key[set[p]] = true;
+      const std::vector<std::uint32_t> keyed = keyOf(lattice, from, to, sets, set);
+      for (const std::uint32_t p : keyed) key[set[p]] = true;
       if (bits.empty()) {
         // A chain: its positions, the key first.
         std::vector<bool> taken(lattice.positions.size(), false);
-        for (const std::uint32_t p : cut) taken[p] = true;
-        for (const std::uint32_t p : cut) piece.spellings.push_back(sets.spellings[set[p]]);
+        for (const std::uint32_t p : keyed) taken[p] = true;
+        for (const std::uint32_t p : keyed) piece.spellings.push_back(sets.spellings[set[p]]);
         for (std::uint32_t e = lattice.out[from]; e < lattice.out[to]; ++e)
           if (const std::uint32_t p = lattice.edges[e].position; !taken[p]) {
             taken[p] = true;
@@ -172,8 +170,8 @@ class Fuzzy : public Matcher {
       if (presence_) {
         // A match within `most` differences takes all but `most` positions of its way as they
         // stand, and the line holds those: told first of the positions that every way takes
-        // (each distinct bit at least one), then, of a graph that is more than a chain, of every
-        // way. Most lines pass for an entry of common syllables, and following the graph for
+        // (each distinct bit at least one), then, of a lattice that is more than a chain, of every
+        // way. Most lines pass for an entry of common syllables, and following the lattice for
         // each took half as long again as the whole search.
         if (static_cast<unsigned>(std::popcount(form.bits.common & ~held)) > form.most ||
             (!lattice.chain() && fewestRefused(lattice, holds) > form.most))
@@ -185,13 +183,7 @@ class Fuzzy : public Matcher {
         if (presence_)
           return lattice.chain() ? (held & piece.need) == piece.need
                                  : reaches(lattice, piece.from, piece.to, holds);
-        return std::all_of(piece.spellings.begin(), piece.spellings.end(),
-                           [&](const std::vector<std::string>& spellings) {
-                             return std::any_of(spellings.begin(), spellings.end(),
-                                                [&](const std::string& s) {
-                                                  return text.find(s) != std::string_view::npos;
-                                                });
-                           });
+        return holdsEach(text, piece.spellings);
       });
     });
   }

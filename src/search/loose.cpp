@@ -49,7 +49,7 @@ class Loose : public Matcher {
       for (const std::uint32_t p :
            keyOf(lattices_[f], 0, lattices_[f].last(), sets, forms_[f].sets))
         key[forms_[f].sets[p]] = true;
-    if (lattices.size() == 1) {
+    if (bySubstrings(lattices)) {
       // The entry's folded text alone: its key stands for it, and each other position is
       // tested by substring search, the rarest first.
       std::vector<std::size_t> order;
@@ -69,7 +69,8 @@ class Loose : public Matcher {
       for (std::size_t f = 0; f < forms_.size(); ++f)
         forms_[f].bits = edgeBits(lattices_[f], forms_[f].sets, test.bits);
     }
-    lines_.emplace(texts, rarity, sets.spellingsOf(key), false, presence_.has_value(), walk);
+    lines_.emplace(texts, rarity, sets.spellingsOf(key),
+                   Candidates::Search{.keyless = false, .presence = presence_.has_value()}, walk);
   }
 
   std::optional<Hit> next() override {
@@ -103,7 +104,7 @@ class Loose : public Matcher {
   }
 
  private:
-  // What a line must hold to match one form of the entry (its graph is in lattices_, at the same
+  // What a line must hold to match one form of the entry (its lattice is in lattices_, at the same
   // place).
   struct Form {
     std::size_t shortest = 0;       // the fewest positions of a way
@@ -114,18 +115,11 @@ class Loose : public Matcher {
   // Whether `text` may hold some way: a spelling of each of its positions, anywhere. A quick test
   // that no hit fails.
   bool holdsAWay(std::string_view text) const {
-    if (!presence_) {
-      // The folded text alone: each other position by substring search.
-      for (const std::vector<std::string>& spellings : others_)
-        if (std::none_of(spellings.begin(), spellings.end(), [&](const std::string& s) {
-              return text.find(s) != std::string_view::npos;
-            }))
-          return false;
-      return true;
-    }
+    // The folded text alone: each other position by substring search.
+    if (!presence_) return holdsEach(text, others_);
     const std::uint64_t held = presence_->held(text);
     // Most lines lack a position that every way takes: told by one mask, where following the
-    // graph for every line of large.txt took half as long again as the whole search.
+    // lattice for every line of large.txt took half as long again as the whole search.
     // Each folded character is at least one stored byte, so a line too short for every way
     // holds none.
     for (std::size_t f = 0; f < forms_.size(); ++f) {
@@ -142,7 +136,7 @@ class Loose : public Matcher {
 
   const Texts& texts_;
   std::vector<Form> forms_;        // those that the code page can spell
-  std::vector<Lattice> lattices_;  // their graphs, without the positions it can't spell
+  std::vector<Lattice> lattices_;  // their lattices, without the positions it can't spell
   // The spellings of each of the other positions of the entry's folded text, the rarest first,
   // when it is the only form.
   std::vector<std::vector<std::string>> others_;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "anthology/texts.h"
-#include "search/candidates.h"
 #include "search/find.h"
 #include "text/span.h"
 
@@ -36,6 +35,11 @@ class Matcher {
   // matches the entry, in fuzzy search the nearest one (see fuzzyMatcher()).
   virtual std::vector<Span> marks(const Line& line) const = 0;
 };
+
+// Which lines a loose or fuzzy search takes as candidates (Candidates). kChosen: as it chooses. The
+// others force its choice where it has one (they give the same hits, but for the time taken):
+// kEveryLine, every line; kKeyLines, only the lines with a key, unless a form has none.
+enum class Walk { kChosen, kEveryLine, kKeyLines };
 
 // Every matcher reads `texts`, which must outlive it, and `rarity` only while it is made. Loose
 // and fuzzy search take as candidates the lines that `walk` says (Candidates): the hits are the

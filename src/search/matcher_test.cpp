@@ -113,29 +113,29 @@ TEST(MatcherTest, EveryLineAndKeyLinesHitAlike) {
       "南干甘露\n";
   const struct {
     const char* entry;
-    std::optional<unsigned> fuzzy;  // fuzzy, with the differences asked (99: none asked, the
-                                    // default budget); none: loose
+    bool fuzzy;                     // else loose
+    std::optional<unsigned> asked;  // by fuzzy search; none: the default budget
     std::vector<std::size_t> lines;
   } cases[] = {
-      {"明月", std::nullopt, {1, 2, 3, 7}},
-      {"mingyue", std::nullopt, {1, 2, 3, 7}},
-      {"ming yue4", std::nullopt, {1, 2, 3, 7}},
-      {"jingye", std::nullopt, {0, 6}},
-      {"si", std::nullopt, {0, 2, 6}},
-      {"li", std::nullopt, {6, 7}},  // the letters, and no character that reads li
-      {"LIGHT", std::nullopt, {7}},
-      {"chuang qian", std::nullopt, {1}},
-      {"shi", std::nullopt, {1, 3}},
-      {"月光", std::nullopt, {1}},
-      {"床前明月光疑是地上霜", 99, {1}},
-      {"举头望明月低头思故里", 99, {2}},
-      {"明月几时有", 1, {3}},
-      {"mingyue", 99, {1, 2, 3, 7}},
-      {"chuangqianmingyueguang", 99, {1}},
-      {"ju tou wang ming yue", 1, {2}},
+      {"明月", false, std::nullopt, {1, 2, 3, 7}},
+      {"mingyue", false, std::nullopt, {1, 2, 3, 7}},
+      {"ming yue4", false, std::nullopt, {1, 2, 3, 7}},
+      {"jingye", false, std::nullopt, {0, 6}},
+      {"si", false, std::nullopt, {0, 2, 6}},
+      {"li", false, std::nullopt, {6, 7}},  // the letters, and no character that reads li
+      {"LIGHT", false, std::nullopt, {7}},
+      {"chuang qian", false, std::nullopt, {1}},
+      {"shi", false, std::nullopt, {1, 3}},
+      {"月光", false, std::nullopt, {1}},
+      {"床前明月光疑是地上霜", true, std::nullopt, {1}},
+      {"举头望明月低头思故里", true, std::nullopt, {2}},
+      {"明月几时有", true, 1, {3}},
+      {"mingyue", true, std::nullopt, {1, 2, 3, 7}},
+      {"chuangqianmingyueguang", true, std::nullopt, {1}},
+      {"ju tou wang ming yue", true, 1, {2}},
       // Split nan gan gan ga, or nang ang ang a: no node that every way passes to cut it at, and
       // every line is a candidate.
-      {"nanganganga", 1, {8}},
+      {"nanganganga", true, 1, {8}},
   };
   for (const char* name : {"gbk", "gb18030", "utf-8"}) {
     const Codepage codepage = *codepageNamed(name);
@@ -146,10 +146,9 @@ TEST(MatcherTest, EveryLineAndKeyLinesHitAlike) {
     for (const auto& c : cases) {
       std::vector<std::vector<Hit>> walks;
       for (const Walk walk : {Walk::kChosen, Walk::kEveryLine, Walk::kKeyLines}) {
-        std::unique_ptr<Matcher> matcher =
-            c.fuzzy ? fuzzyMatcher(texts, rarity, c.entry, *c.fuzzy == 99 ? std::nullopt : c.fuzzy,
-                                   walk)
-                    : looseMatcher(texts, rarity, c.entry, walk);
+        std::unique_ptr<Matcher> matcher = c.fuzzy
+                                               ? fuzzyMatcher(texts, rarity, c.entry, c.asked, walk)
+                                               : looseMatcher(texts, rarity, c.entry, walk);
         walks.emplace_back();
         while (std::optional<Hit> hit = matcher->next()) walks.back().push_back(std::move(*hit));
       }

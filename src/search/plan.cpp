@@ -9,6 +9,10 @@
 
 namespace tessivar {
 
+namespace {
+
+// Every spelling in `codepage` of the characters that fold to those of `position`, each once;
+// empty when none has one.
 std::vector<std::string> spellingsOf(const Codepage& codepage, const std::u32string& position) {
   std::vector<std::string> out;
   std::unordered_set<std::string> seen;
@@ -19,6 +23,7 @@ std::vector<std::string> spellingsOf(const Codepage& codepage, const std::u32str
   return out;
 }
 
+// How common spellings are in the text, by each one's rarest byte.
 std::uint64_t commonness(const std::vector<std::string>& spellings, const Rarity& rarity) {
   std::uint64_t sum = 0;
   for (const std::string& spelled : spellings) {
@@ -30,6 +35,24 @@ std::uint64_t commonness(const std::vector<std::string>& spellings, const Rarity
   return sum;
 }
 
+// The bit of a Presence for each of some sets of spellings: the sets that `tested` marks (each with
+// a spelling), the rarest by `cost` first, each get one, and the rest 0 (as do those from the 64th
+// on). `order` gets the tested sets, in the order to make the Presence with.
+std::vector<std::uint64_t> presenceBits(const std::vector<std::uint64_t>& cost,
+                                        const std::vector<bool>& tested,
+                                        std::vector<std::size_t>& order) {
+  order.clear();
+  for (std::size_t k = 0; k < cost.size(); ++k)
+    if (tested[k]) order.push_back(k);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return cost[a] < cost[b]; });
+  std::vector<std::uint64_t> bits(cost.size(), 0);
+  for (std::size_t k = 0; k < order.size(); ++k) bits[order[k]] = Presence::bit(k);
+  return bits;
+}
+
+}  // namespace
+
 std::vector<std::size_t> PositionSets::of(const Lattice& lattice) const {
   std::vector<std::size_t> out;
   for (const std::u32string& position : lattice.positions) out.push_back(numbered.at(position));
@@ -39,6 +62,12 @@ std::vector<std::size_t> PositionSets::of(const Lattice& lattice) const {
 std::vector<bool> PositionSets::spelled(const std::vector<std::size_t>& sets) const {
   std::vector<bool> out(sets.size());
   for (std::size_t k = 0; k < sets.size(); ++k) out[k] = !spellings[sets[k]].empty();
+  return out;
+}
+
+std::vector<bool> PositionSets::spelled() const {
+  std::vector<bool> out(spellings.size());
+  for (std::size_t k = 0; k < spellings.size(); ++k) out[k] = !spellings[k].empty();
   return out;
 }
 
@@ -62,19 +91,6 @@ PositionSets positionSets(const std::vector<Lattice>& forms, const Codepage& cod
   return out;
 }
 
-std::vector<std::uint64_t> presenceBits(const std::vector<std::uint64_t>& cost,
-                                        const std::vector<bool>& tested,
-                                        std::vector<std::size_t>& order) {
-  order.clear();
-  for (std::size_t k = 0; k < cost.size(); ++k)
-    if (tested[k]) order.push_back(k);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return cost[a] < cost[b]; });
-  std::vector<std::uint64_t> bits(cost.size(), 0);
-  for (std::size_t k = 0; k < order.size(); ++k) bits[order[k]] = Presence::bit(k);
-  return bits;
-}
-
 PresenceTest presenceTest(const PositionSets& sets, const std::vector<bool>& tested) {
   PresenceTest out;
   std::vector<std::size_t> order;
@@ -84,6 +100,14 @@ PresenceTest presenceTest(const PositionSets& sets, const std::vector<bool>& tes
   for (const std::size_t k : order) spellings.push_back(sets.spellings[k]);
   out.presence.emplace(spellings);
   return out;
+}
+
+bool holdsEach(std::string_view text, const std::vector<std::vector<std::string>>& spellings) {
+  return std::all_of(spellings.begin(), spellings.end(), [&](const std::vector<std::string>& each) {
+    return std::any_of(each.begin(), each.end(), [&](const std::string& s) {
+      return text.find(s) != std::string_view::npos;
+    });
+  });
 }
 
 EdgeBits edgeBits(const Lattice& form, const std::vector<std::size_t>& sets,
@@ -104,8 +128,8 @@ std::vector<std::uint32_t> keyOf(const Lattice& form, std::uint32_t a, std::uint
   return key;
 }
 
-std::vector<std::pair<std::uint32_t, std::uint32_t>> evenStretches(const Lattice& form,
-                                                                   std::size_t count) {
+std::vector<std::pair<std::uint32_t, std::uint32_t>> evenPieces(const Lattice& form,
+                                                                std::size_t count) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
   const std::vector<std::uint32_t> narrow = narrows(form);
   const std::size_t units = narrow.size() - 1;
