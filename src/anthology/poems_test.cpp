@@ -50,10 +50,10 @@ struct Case {
 
 // For each case, that `lines` (excerpt() or poem()) of its hit line runs from its first line to its
 // last.
-void expectLines(Excerpt (*lines)(const Texts&, const Line&), std::span<const Case> cases) {
+void expectLines(LineRange (*lines)(const Texts&, const Line&), std::span<const Case> cases) {
   for (const Case& c : cases) {
     const Texts texts = kinds(c.letters);
-    const Excerpt got = lines(texts, testing::nth(texts, c.hit));
+    const LineRange got = lines(texts, testing::nth(texts, c.hit));
     EXPECT_EQ(testing::numberOf(texts, got.first), c.first) << c.name;
     EXPECT_EQ(testing::numberOf(texts, got.last), c.last) << c.name;
   }
