@@ -18,6 +18,7 @@
 #include "codepages.h"
 #include "dialogue/loop.h"
 #include "dialogue/start.h"
+#include "fixture.h"
 #include "fold/fold.h"
 #include "pinyin/pinyin.h"
 
@@ -53,7 +54,7 @@ struct Matcher {
     findable = valid && entry.find("\uFFFD") == std::string::npos;
     if (loosely) {
       wanted = folded(entry);
-      for (const std::vector<Token>& way : pinyinWays(entry)) {
+      for (const std::vector<Token>& way : tessivar::testing::pinyinWays(entry)) {
         std::vector<std::u32string> positions;
         for (const Token& token : way)
           positions.push_back(token.syllable ? charactersOf(*token.syllable)
@@ -155,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // passed over.
   constexpr std::size_t kMostWays = 256;
   for (const std::string& answer : answers)
-    if (loosely && pinyinWays(answer, kMostWays).size() == kMostWays) return 0;
+    if (loosely && tessivar::testing::pinyinWays(answer, kMostWays).size() == kMostWays) return 0;
 
   const std::string path = dir.file("Tessivar.txt", file);
   testing::Script script;

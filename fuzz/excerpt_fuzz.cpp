@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return k;
   };
 
-  const Excerpt shown = excerpt(texts, lines[i]);
+  const LineRange shown = excerpt(texts, lines[i]);
   const struct { std::size_t first, last; } got{number(shown.first), number(shown.last)};
   FUZZ_CHECK(got.first <= i && i <= got.last && got.last < lines.size());
   FUZZ_CHECK(i - got.first <= kContext && got.last - i <= kContext);

@@ -119,21 +119,43 @@ Lattice writtenLattice(std::size_t nodes, const std::vector<WrittenEdge>& edges)
   return latticeOf(nodes, positions, std::move(numbered));
 }
 
-std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice) {
+std::vector<std::vector<std::uint32_t>> pathsOf(std::size_t nodes,
+                                                const std::vector<Lattice::Edge>& edges,
+                                                std::size_t most) {
   std::vector<std::vector<std::uint32_t>> out;
+  if (nodes == 0) return out;
+  std::vector<std::uint32_t> first(nodes + 1, 0);  // from node v: [first[v], first[v + 1])
+  for (const Lattice::Edge& edge : edges) ++first[edge.from + 1];
+  for (std::size_t v = 0; v < nodes; ++v) first[v + 1] += first[v];
   std::vector<std::uint32_t> made;
   const auto walk = [&](auto& self, std::uint32_t node) -> void {
-    if (node == lattice.last()) {
+    if (out.size() == most) return;
+    if (node + 1 == nodes) {
       out.push_back(made);
       return;
     }
-    for (std::uint32_t e = lattice.out[node]; e < lattice.out[node + 1]; ++e) {
+    for (std::uint32_t e = first[node]; e < first[node + 1]; ++e) {
       made.push_back(e);
-      self(self, lattice.edges[e].to);
+      self(self, edges[e].to);
       made.pop_back();
     }
   };
-  if (!lattice.empty()) walk(walk, 0);
+  walk(walk, 0);
+  return out;
+}
+
+std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice) {
+  return pathsOf(lattice.nodes(), lattice.edges);
+}
+
+std::vector<std::vector<Token>> pinyinWays(std::string_view entry, std::size_t most) {
+  std::vector<std::vector<Token>> out;
+  const std::optional<PinyinLattice> lattice = pinyinLattice(entry);
+  if (!lattice) return out;
+  for (const std::vector<std::uint32_t>& path : pathsOf(lattice->nodes, lattice->edges, most)) {
+    std::vector<Token>& way = out.emplace_back();
+    for (const std::uint32_t e : path) way.push_back(lattice->tokens[lattice->edges[e].position]);
+  }
   return out;
 }
 

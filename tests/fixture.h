@@ -9,6 +9,7 @@
 
 #include "anthology/texts.h"
 #include "graph/lattice.h"
+#include "pinyin/pinyin.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 
@@ -46,8 +47,18 @@ struct WrittenEdge {
 // latticeOf() of `edges`, each with a position of its own.
 Lattice writtenLattice(std::size_t nodes, const std::vector<WrittenEdge>& edges);
 
+// Every path from node 0 to node nodes - 1 over `edges` (each going forward, ordered by the node
+// it leaves), as its edge indices, listed one by one in the order of `edges`: the first `most`.
+std::vector<std::vector<std::uint32_t>> pathsOf(std::size_t nodes,
+                                                const std::vector<Lattice::Edge>& edges,
+                                                std::size_t most = std::size_t(-1));
 // Every path of `lattice` from node 0 to its last, as its edge indices, listed one by one.
 std::vector<std::vector<std::uint32_t>> pathsOf(const Lattice& lattice);
+
+// The paths of pinyinLattice(entry) as tokens, longer syllables first, the first `most` of them;
+// none when it gives no lattice. Their number may grow exponentially with the entry's length.
+std::vector<std::vector<Token>> pinyinWays(std::string_view entry,
+                                           std::size_t most = std::size_t(-1));
 
 // A code page called `name` whose converter the system lacks: iconv is asked for a character set
 // that none has. Its checking pass is UTF-8's, which needs no tables.

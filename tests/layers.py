@@ -4,17 +4,19 @@
 usage: layers.py [ROOT]
 
 layers.txt (in ROOT, the checkout) names each module under src/ and the modules it may use. This
-fails, naming the file and line, on an #include "..." in a module's code of another module's
-header outside that list; on a local include that is no file beside its includer; on a folder
-under src/ that layers.txt does not name; and on layers that reach back (a cycle). A module's
-unit tests (*_test.cpp), src/Tessivar.cpp, tests/, fuzz/ and bench/ sit above every module: they
-may include any module's header, but only through a module that layers.txt names.
+fails, naming the file and line, on an #include "..." or <...> in a module's code of another
+module's header outside that list (every module has src/ on its include path, so <module/x.h>
+finds one too; an include <...> whose first folder is no module is a system's or a library's); on
+a local include that is no file beside its includer; on a folder under src/ that layers.txt does
+not name; and on layers that reach back (a cycle). A module's unit tests (*_test.cpp),
+src/Tessivar.cpp, tests/, fuzz/ and bench/ sit above every module: they may include any module's
+header, but only through a module that layers.txt names.
 """
 import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)')
 
 
 def read_layers(path):
@@ -93,8 +95,11 @@ def main():
                 match = INCLUDE.match(line)
                 if not match:
                     continue
-                header = match[1]
+                header = match[1] or match[2]
                 where = f"{path}:{number}"
+                if match[2] is not None and ("/" not in header or
+                                             header.split("/", 1)[0] not in layers):
+                    continue  # a system's or a library's header
                 if "/" not in header:
                     # A table beside its includer, or the tests' fixture.h.
                     beside = os.path.join(root, os.path.dirname(path), header)

@@ -14,7 +14,7 @@ bool isTitle(const Texts& texts, const Line& line) {
   return false;
 }
 
-Excerpt excerpt(const Texts& texts, const Line& i) {
+LineRange excerpt(const Texts& texts, const Line& i) {
   Line first = i;
   if (!isTitle(texts, i)) {
     Line k = i;
@@ -35,7 +35,7 @@ Excerpt excerpt(const Texts& texts, const Line& i) {
   return {first, last};
 }
 
-Excerpt poem(const Texts& texts, const Line& i) {
+LineRange poem(const Texts& texts, const Line& i) {
   const std::vector<std::size_t>& headings = texts.headings;
   const auto after = std::upper_bound(headings.begin(), headings.end(), i.start);
   const std::size_t section = after == headings.begin() ? 0 : *(after - 1);

@@ -20,22 +20,23 @@ bool isTitle(const Texts& texts, const Line& line);
 // How far above a hit a title line is looked for, and the most lines shown below it.
 inline constexpr std::size_t kContext = 29;
 
-struct Excerpt {
+// The lines from `first` down to `last`, both included: an excerpt or a whole poem.
+struct LineRange {
   Line first;
-  Line last;  // inclusive
+  Line last;
 };
 
 // The lines to show for the hit line i: from the nearest title line at most kContext lines
 // above (i itself if it is a title line; i if there is none) down to the line before the next
 // title line, but at most kContext lines below i and never past the end.
 // first.start <= i.start <= last.start.
-Excerpt excerpt(const Texts& texts, const Line& i);
+LineRange excerpt(const Texts& texts, const Line& i);
 
 // The whole poem that holds the line i: from the nearest title line at or above i in its section
 // (however far above) down to the line before the next title line or section heading (however far
 // below), or the end. A line with no title line above it in its section belongs to a poem that
 // starts at the section's heading (at the first line, before the first heading).
 // first.start <= i.start <= last.start; two lines' poems are the same or do not overlap.
-Excerpt poem(const Texts& texts, const Line& i);
+LineRange poem(const Texts& texts, const Line& i);
 
 }  // namespace tessivar

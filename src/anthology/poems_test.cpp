@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,17 @@ struct Case {
   std::size_t last;
 };
 
+// For each case, that `lines` (excerpt() or poem()) of its hit line runs from its first line to its
+// last.
+void expectLines(LineRange (*lines)(const Texts&, const Line&), std::span<const Case> cases) {
+  for (const Case& c : cases) {
+    const Texts texts = kinds(c.letters);
+    const LineRange got = lines(texts, testing::nth(texts, c.hit));
+    EXPECT_EQ(testing::numberOf(texts, got.first), c.first) << c.name;
+    EXPECT_EQ(testing::numberOf(texts, got.last), c.last) << c.name;
+  }
+}
+
 // Title lines across every sort of break, the mark anywhere in the line.
 TEST(PoemsTest, TitleLines) {
   const Texts texts = testing::textsOf("【甲】\n\n第二\r\n\r乙【\r尽尽");
@@ -76,12 +88,7 @@ TEST(PoemsTest, Excerpts) {
       {"single line", "B", 0, 0, 0},
       {"a mark across two characters bounds nothing", "TFBF", 3, 0, 3},
   };
-  for (const Case& c : cases) {
-    const Texts texts = kinds(c.letters);
-    const Excerpt got = excerpt(texts, testing::nth(texts, c.hit));
-    EXPECT_EQ(testing::numberOf(texts, got.first), c.first) << c.name;
-    EXPECT_EQ(testing::numberOf(texts, got.last), c.last) << c.name;
-  }
+  expectLines(excerpt, cases);
 }
 
 TEST(PoemsTest, WholePoems) {
@@ -98,12 +105,7 @@ TEST(PoemsTest, WholePoems) {
       {"a mark across two characters bounds nothing", "TFBF", 3, 0, 3},
       {"single line", "B", 0, 0, 0},
   };
-  for (const Case& c : cases) {
-    const Texts texts = kinds(c.letters);
-    const Excerpt got = poem(texts, testing::nth(texts, c.hit));
-    EXPECT_EQ(testing::numberOf(texts, got.first), c.first) << c.name;
-    EXPECT_EQ(testing::numberOf(texts, got.last), c.last) << c.name;
-  }
+  expectLines(poem, cases);
 }
 
 }  // namespace

@@ -38,10 +38,10 @@ void writeLine(Console& console, const Texts& texts, const Line& line, const Mat
 class Seen {
  public:
   // The poem that holds `line`, unless it has been seen before.
-  std::optional<Excerpt> firstTime(const Texts& texts, const Line& line) {
+  std::optional<LineRange> firstTime(const Texts& texts, const Line& line) {
     const auto after = poems_.upper_bound(line.start);
     if (after != poems_.begin() && line.start <= std::prev(after)->second) return std::nullopt;
-    const Excerpt whole = poem(texts, line);
+    const LineRange whole = poem(texts, line);
     poems_.emplace(whole.first.start, whole.last.start);
     return whole;
   }
@@ -51,7 +51,7 @@ class Seen {
 };
 
 // The lines of the block for `hit`, or nothing when the hit's poem has been shown.
-std::optional<Excerpt> blockOf(const Texts& texts, const Line& hit, bool poems, Seen& seen) {
+std::optional<LineRange> blockOf(const Texts& texts, const Line& hit, bool poems, Seen& seen) {
   if (poems) return seen.firstTime(texts, hit);
   return excerpt(texts, hit);
 }
@@ -69,7 +69,7 @@ Shown writeBlocks(const Texts& texts, Source& hits, Console& console, bool poems
     if (shrunk(texts.file)) return {Outcome::kShrunk, shown.tally};
     if (console.broken) return {Outcome::kEnded, shown.tally};
     if (!i) return shown;
-    const std::optional<Excerpt> block = blockOf(texts, i->line, poems, seen);
+    const std::optional<LineRange> block = blockOf(texts, i->line, poems, seen);
     if (!block) {
       ++shown.tally.hits;
       continue;

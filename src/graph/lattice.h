@@ -1,6 +1,7 @@
-// An entry read every way it may be, as one graph: each way a path through it, each edge of a path
-// one position of the way. A run of letters that splits into syllables in many ways makes a graph
-// that grows with its length, where its ways, listed one by one, grow exponentially.
+// A lattice: many sequences of positions held as one graph, each sequence a path through it and
+// each edge of a path one position of the sequence. Sequences that share their parts share nodes
+// and edges, so a lattice may grow with its length where its paths, listed one by one, grow
+// exponentially.
 #pragma once
 
 #include <algorithm>
@@ -13,12 +14,12 @@
 
 namespace tessivar {
 
-// A graph whose paths from node 0 to the last node are the ways to read an entry, each edge one
-// position of a way: the folded characters (fold.h) that may stand there. Every edge goes from a
-// node to a later one, and every node is on some path. A graph with no nodes has no way.
+// A lattice whose paths from node 0 to the last node are its sequences, each edge one position of
+// a path: a sorted set of code points, any of which may stand there. Every edge goes from a node
+// to a later one, and every node is on some path. A lattice with no nodes has no path.
 struct Lattice {
-  // An edge, from a node to a later one, and its position: an index, so that a syllable's
-  // hundreds of characters are held once however many edges stand for it.
+  // An edge, from a node to a later one, and its position: an index, so that a large position is
+  // held once however many edges stand for it.
   struct Edge {
     std::uint32_t from;
     std::uint32_t to;
@@ -36,14 +37,14 @@ struct Lattice {
   std::uint32_t last() const { return nodes() - 1; }
   bool empty() const { return nodes() == 0; }
   const std::u32string& positionOf(const Edge& edge) const { return positions[edge.position]; }
-  // Whether the graph is one way: node k to k + 1 only.
+  // Whether the lattice is one path: node k to k + 1 only.
   bool chain() const { return edges.size() + 1 == nodes(); }
 };
 
 // Of `edges` over `nodes` nodes (each going forward to a node below `nodes`, and ordered by the
 // node it leaves), those on some path from node 0 to node nodes - 1, in their order, with the
 // nodes that are left numbered afresh, in order. Returns how many nodes are left: 0, and no edges,
-// when no path is; 1 when `nodes` is 1 (the empty way).
+// when no path is; 1 when `nodes` is 1 (the empty path).
 std::uint32_t keepPaths(std::size_t nodes, std::vector<Lattice::Edge>& edges);
 
 // The positions that `edges` take, of `positions`, numbered in the order the edges first take
@@ -69,12 +70,12 @@ std::vector<Position> keepPositions(const std::vector<Position>& positions,
   return out;
 }
 
-// The graph of `edges` over `nodes` nodes, with `positions` (each sorted, each once), by from and
+// The lattice of `edges` over `nodes` nodes, with `positions` (each sorted, each once), by from and
 // then by to, those between the same nodes in the order given: an edge with no characters, or on
 // no path from node 0 to node nodes - 1, is left out (as is one that does not go forward to a node
 // below `nodes`), and the nodes that are left are numbered afresh, in order, as are the positions
 // (keepPositions()). empty() when no path is left; one node and no edge when `nodes` is 1 (the
-// empty way, as of chainOf("")).
+// empty path, as of chainOf("")).
 Lattice latticeOf(std::size_t nodes, const std::vector<std::u32string>& positions,
                   std::vector<Lattice::Edge> edges);
 
@@ -91,7 +92,7 @@ inline bool admits(const std::u32string& position, char32_t c) {
                               : std::binary_search(position.begin(), position.end(), c);
 }
 
-// The fewest edges on a path from node 0 to the last: the shortest way. 0 for an empty() graph.
+// The fewest edges on a path from node 0 to the last: the shortest path. 0 for an empty() lattice.
 std::size_t shortest(const Lattice& lattice);
 
 // The nodes that every path passes, in order, node 0 and the last among them.
@@ -110,7 +111,7 @@ std::vector<std::uint32_t> cheapestCut(const Lattice& lattice, std::uint32_t a, 
 
 // The first offset at or after `from` in `text` where a path of one of `lattices` matches, each
 // of its edges admitting the character there, and the length of the longest that matches there;
-// {npos, 0} when none does. A graph with no edges matches nowhere.
+// {npos, 0} when none does. A lattice with no edges matches nowhere.
 struct Match {
   std::size_t at;
   std::size_t length;
@@ -122,7 +123,7 @@ Match firstMatch(const std::vector<Lattice>& lattices, std::u32string_view text,
 template <typename Usable>
 bool reaches(const Lattice& lattice, std::uint32_t a, std::uint32_t b, Usable usable) {
   if (b - a < 64) {
-    // The nodes reached, as bits from node a: the graph of an entry of a few syllables.
+    // The nodes reached, as bits from node a: a lattice of a few dozen nodes, the common case.
     std::uint64_t reached = 1;
     for (std::uint32_t e = lattice.out[a]; e < lattice.out[b]; ++e) {
       const Lattice::Edge& edge = lattice.edges[e];
@@ -148,7 +149,7 @@ bool reaches(const Lattice& lattice, std::uint32_t a, std::uint32_t b, Usable us
 }
 
 // The least, over the paths from node 0 to the last, of the number of their edges that
-// `usable(edge index)` refuses; 0 for an empty() graph.
+// `usable(edge index)` refuses; 0 for an empty() lattice.
 template <typename Usable>
 std::size_t fewestRefused(const Lattice& lattice, Usable usable) {
   if (lattice.empty()) return 0;

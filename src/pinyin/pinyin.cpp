@@ -192,28 +192,6 @@ std::optional<PinyinLattice> pinyinLattice(std::string_view entry) {
   return lattice;
 }
 
-std::vector<std::vector<Token>> pinyinWays(std::string_view entry, std::size_t most) {
-  std::vector<std::vector<Token>> out;
-  const std::optional<PinyinLattice> lattice = pinyinLattice(entry);
-  if (!lattice) return out;
-  std::vector<Token> made;
-  const auto walk = [&](auto& self, std::size_t node) -> void {
-    if (out.size() == most) return;
-    if (node + 1 == lattice->nodes) {
-      out.push_back(made);
-      return;
-    }
-    for (const Lattice::Edge& edge : lattice->edges)
-      if (edge.from == node) {
-        made.push_back(lattice->tokens[edge.position]);
-        self(self, edge.to);
-        made.pop_back();
-      }
-  };
-  walk(walk, 0);
-  return out;
-}
-
 bool isSyllable(std::string_view letters) {
   const auto [first, last] = rowsOf(letters);
   return first != last;

@@ -70,9 +70,4 @@ struct PinyinLattice {
 // many ways it splits.
 std::optional<PinyinLattice> pinyinLattice(std::string_view entry);
 
-// The paths of pinyinLattice(entry), longer syllables first, the first `most` of them; none when
-// it gives no lattice. Their number may grow exponentially with the entry's length.
-std::vector<std::vector<Token>> pinyinWays(std::string_view entry,
-                                           std::size_t most = std::size_t(-1));
-
 }  // namespace tessivar

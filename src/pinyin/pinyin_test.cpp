@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture.h"
 #include "text/utf8.h"
 
 namespace tessivar {
@@ -62,7 +63,7 @@ TEST(PinyinTest, ReadsEachWayOfWriting) {
       {"ɡuɑng", "guang | gu ang"},   // the printed forms of a and g
       {"ế ề", "e2 e4"},
   };
-  for (const auto& c : cases) EXPECT_EQ(written(pinyinWays(c.entry)), c.ways) << c.entry;
+  for (const auto& c : cases) EXPECT_EQ(written(testing::pinyinWays(c.entry)), c.ways) << c.entry;
 }
 
 TEST(PinyinTest, SplitsEveryWayUnlessABoundaryIsGiven) {
@@ -84,17 +85,17 @@ TEST(PinyinTest, SplitsEveryWayUnlessABoundaryIsGiven) {
       {"ni", "ni"},  // n is a syllable only alone: never n i
       {"tianan4", "tian an4 | ti an an4 | ti a nan4"},
   };
-  for (const auto& c : cases) EXPECT_EQ(written(pinyinWays(c.entry)), c.ways) << c.entry;
+  for (const auto& c : cases) EXPECT_EQ(written(testing::pinyinWays(c.entry)), c.ways) << c.entry;
 }
 
 TEST(PinyinTest, LettersThatAreNoPinyinGiveNoWay) {
   for (const std::string entry :
        {"", "静夜思", "，", "xyz", "jingyesix", "Tessivar", "jīng4", "jīīng", "ngai"}) {
-    EXPECT_FALSE(pinyinLattice(entry)) << entry << ": " << written(pinyinWays(entry));
+    EXPECT_FALSE(pinyinLattice(entry)) << entry << ": " << written(testing::pinyinWays(entry));
   }
   // A digit that follows no letters stands for itself.
-  EXPECT_EQ(written(pinyinWays("3 ge")), "3 ge");
-  EXPECT_EQ(written(pinyinWays("jing6")), "jing 6");
+  EXPECT_EQ(written(testing::pinyinWays("3 ge")), "3 ge");
+  EXPECT_EQ(written(testing::pinyinWays("jing6")), "jing 6");
 }
 
 // Letters that split many ways make a lattice that grows with their length: forty xian (each xian
@@ -133,7 +134,7 @@ TEST(PinyinTest, ManyWaysMakeASmallLattice) {
       EXPECT_TRUE(v + 1 == g->nodes || from[v]) << entry << " node " << v;
     }
   }
-  const std::vector<std::vector<Token>> first = pinyinWays(forty, 2);
+  const std::vector<std::vector<Token>> first = testing::pinyinWays(forty, 2);
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0].size(), 40u);  // xian forty times
   EXPECT_EQ(first[1].size(), 41u);  // the last as xi an

@@ -1,4 +1,5 @@
-// UTF-8, character by character: shared by the console, the code pages and loose search.
+// UTF-8, character by character, for every module that reads or writes it (the console, the code
+// pages, folding, pinyin, the anthology and the search) and for the table generators.
 #pragma once
 
 #include <cstddef>
