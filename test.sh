@@ -35,11 +35,12 @@ configure asan RelWithDebInfo -DTESSIVAR_SANITIZE=ON
 cmake --build "$here/build/asan" -j"$jobs"
 ctest --test-dir "$here/build/asan" --output-on-failure -j"$jobs"
 
-# Only the fuzz targets: the unit tests and the generators have run already.
+# The fuzz targets, and the program itself so that clang compiles every source file too; the
+# unit tests and the generators have run already.
 echo "== fuzzing" >&2
 configure fuzz RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 -DTESSIVAR_FUZZ=ON \
   -DTESSIVAR_TESTS=OFF -DTESSIVAR_FUZZ_SECONDS="${TESSIVAR_FUZZ_SECONDS:-60}"
-cmake --build "$here/build/fuzz" -j"$jobs" --target fuzz_targets
+cmake --build "$here/build/fuzz" -j"$jobs" --target fuzz_targets tessivar
 ctest --test-dir "$here/build/fuzz" -R '^fuzz_' --no-tests=error --output-on-failure -j"$jobs"
 
 echo "== Windows build, under wine" >&2

@@ -12,11 +12,11 @@
 // by position, characters of one way (loosely) or is within that way's budget (fuzzily). A few
 // letters are added to each alphabet so that entries spell the alphabet's characters: d i (第),
 // j i n (尽), and the apostrophe. The ways are read here on their own, not by the program's
-// reader (pinyinLattice(), pinyinWays()), so that a fault there can't hide: each run of letters is
-// split by recursion over its offsets into syllables that isSyllable() knows, tones from marks and
-// digits set by pinyin's own rules, each syllable as charactersOf() it; the search reads them as
-// one graph. The differences allowed for a way in pinyin are those for the fewest syllables of
-// any.
+// reader (pinyinLattice()) nor by the tests' walker of its paths, so that a fault there can't
+// hide: each run of letters is split by recursion over its offsets into syllables that
+// isSyllable() knows, tones from marks and digits set by pinyin's own rules, each syllable as
+// charactersOf() it; the search reads them as one lattice. The differences allowed for a way in
+// pinyin are those for the fewest syllables of any.
 //
 // Byte 0 picks the code page (its low three bits), where the entry comes from (bit 3: from
 // the text, else from the input's start) and the differences asked for in fuzzy search (its high

@@ -107,8 +107,13 @@ def main():
                     if not os.path.isfile(beside) and not fixture:
                         problems.append(f'{where}: "{header}" is no file beside it')
                     continue
-                included = header.split("/", 1)[0]
-                if included not in layers:
+                # "search/../dialogue/x.h" names dialogue: the path is read as the compiler
+                # would find it, under src/, and must name a file there.
+                header = os.path.normpath(header)
+                included = header.split(os.sep, 1)[0]
+                if not os.path.isfile(os.path.join(src, header)):
+                    problems.append(f'{where}: "{header}" is no file under src/')
+                elif included not in layers:
                     problems.append(f'{where}: "{header}" is in no module of layers.txt')
                 elif included not in allowed:
                     problems.append(f'{where}: "{header}": {module} may not use {included} '

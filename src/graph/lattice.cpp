@@ -152,14 +152,14 @@ namespace {
 // The length of the longest path of `lattice` that matches `text` from its start; 0 when none.
 std::size_t longestAt(const Lattice& lattice, std::u32string_view text) {
   if (lattice.chain()) {
-    // One way: compared position by position.
+    // One path: compared position by position.
     const std::size_t n = lattice.edges.size();
     if (n > text.size()) return 0;
     for (std::size_t k = 0; k < n; ++k)
       if (!admits(lattice.positionOf(lattice.edges[k]), text[k])) return 0;
     return n;
   }
-  // Most places start no way: told before any set is made.
+  // Most places start no path: told before any set is made.
   if (text.empty() ||
       std::none_of(lattice.edges.begin() + lattice.out[0], lattice.edges.begin() + lattice.out[1],
                    [&](const auto& edge) { return admits(lattice.positionOf(edge), text[0]); }))
