@@ -221,7 +221,8 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked) {
 
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
-                                      Walk walk) {
+                                      Walk walk, const PoemIndex* poems) {
+  (void)poems;  // not yet used
   std::vector<Lattice> forms = formsOf(entry);
   for (Lattice& form : forms)
     for (std::u32string& position : form.positions)

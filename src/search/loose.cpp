@@ -147,7 +147,8 @@ class Loose : public Matcher {
 }  // namespace
 
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
-                                      const std::string& entry, Walk walk) {
+                                      const std::string& entry, Walk walk, const PoemIndex* poems) {
+  (void)poems;  // not yet used
   return std::make_unique<Loose>(texts, rarity, formsOf(entry), walk);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "anthology/poem_index.h"
 #include "anthology/texts.h"
 #include "search/find.h"
 #include "text/span.h"
@@ -43,7 +44,9 @@ enum class Walk { kChosen, kEveryLine, kKeyLines };
 
 // Every matcher reads `texts`, which must outlive it, and `rarity` only while it is made. Loose
 // and fuzzy search take as candidates the lines that `walk` says (Candidates): the hits are the
-// same whichever it is.
+// same whichever it is. Given `poems` (the reader options), which must outlive it too, a loose or
+// fuzzy match may run across the line breaks of a poem's body (PoemIndex::bodyStart() to its
+// end): the hit is the line where it starts.
 
 // Lines that hold `entry` (UTF-8, not empty) exactly as typed. An entry that the code page can't
 // spell, or that holds a line break, is in no line.
@@ -57,7 +60,8 @@ std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
 // stored character of the match (the longest at the first place that one matches), punctuation
 // inside it included.
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
-                                      const std::string& entry, Walk walk = Walk::kChosen);
+                                      const std::string& entry, Walk walk = Walk::kChosen,
+                                      const PoemIndex* poems = nullptr);
 
 // How many differences fuzzy search allows for an entry that folds to `length` (> 0) characters:
 // `asked` when given, else one for every five characters but no more than nine (an entry of
@@ -75,6 +79,6 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 // (bytes that were not text) matches no character; an entry that folds to nothing is in no line.
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
-                                      Walk walk = Walk::kChosen);
+                                      Walk walk = Walk::kChosen, const PoemIndex* poems = nullptr);
 
 }  // namespace tessivar

@@ -25,6 +25,10 @@ bool asksNothing(const std::string& entry, const Search& search) {
   return (search.loose || search.fuzzy) && folded(entry).empty();
 }
 
+Asks asks(const std::string& entry, const Search& search) {
+  return asksNothing(entry, search) ? Asks::kNothing : Asks::kLines;
+}
+
 Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,
                  const Search& search) {
   if (search.fuzzy) {

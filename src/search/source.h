@@ -24,7 +24,22 @@ struct Search {
   // entry (fuzzyMatcher(), with `differences` as asked); the hits come fewest differences first.
   bool fuzzy = false;
   std::optional<unsigned> differences;
+  // Under the reader options (-l, -Z, -p, -t): the anthology read as poems, which must outlive
+  // every Source made with it. An entry is then a query of words (query.h); loose and fuzzy
+  // entries may run across the line breaks of a poem's body; title hits come first.
+  const PoemIndex* poems = nullptr;
 };
+
+// What an entry asks for.
+enum class Asks {
+  kNothing,  // nothing: it is taken as an empty line (asksNothing())
+  kNoWord,   // under the reader options, NOT words alone: nothing is looked for, and the reader
+             // is told that one word to look for is needed
+  kLines,    // the lines that hold it, each with its excerpt (or its poem, with -p)
+  kPoems,    // under the reader options, several words, NOT words or a field: whole poems, each
+             // once, with every word marked, and the tally
+};
+Asks asks(const std::string& entry, const Search& search);
 
 // The hits of one query, in the order asked for.
 class Source {
