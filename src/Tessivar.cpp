@@ -1,9 +1,11 @@
 // tessivar: looks up poems in an anthology, Tessivar.txt in the working directory unless the
 // command line names another.
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "anthology/poem_index.h"
 #include "anthology/read.h"
 #include "cli/color.h"
 #include "cli/options.h"
@@ -28,19 +30,27 @@ Parsed commandLine(const std::vector<std::string>& args) {
   return parse(args, *mine.options);
 }
 
-// How the options ask for hits to be looked for and shown.
-Showing showingOf(const Options& options) {
+// Whether the options read the anthology as poems: the reader options.
+bool readsPoems(const Options& options) {
+  return options.loose || options.fuzzy || options.poems || options.titles;
+}
+
+// How the options ask for hits to be looked for and shown, over the anthology's `poems` (under
+// the reader options).
+Showing showingOf(const Options& options, const PoemIndex* poems) {
   return {.search = {.loose = options.loose,
                      .fuzzy = options.fuzzy,
-                     .differences = options.differences},
-          .poems = options.poems};
+                     .differences = options.differences,
+                     .poems = poems},
+          .poems = options.poems,
+          .titles = options.titles};
 }
 
 // Looks up the command line's entries in the anthology without a dialogue: status 0 when
 // something is found, 1 when nothing is, 2 on any failure (the output's included, as a script
 // must not take a half-written answer for a whole one).
-int lookUp(const Options& options, const Read& anthology, const Codepage& codepage,
-           Console& console) {
+int lookUp(const Options& options, const Read& anthology, const PoemIndex* poems,
+           const Codepage& codepage, Console& console) {
   if (!anthology.texts) {
     console.complain(complaint(options.fn, anthology.failure, codepage));
     return 2;
@@ -48,7 +58,7 @@ int lookUp(const Options& options, const Read& anthology, const Codepage& codepa
   std::vector<std::string> entries;
   for (const std::string& query : options.queries) entries.push_back(argumentUtf8(query));
   const Looked found =
-      oneShot(*anthology.texts, console, entries, showingOf(options), options.count);
+      oneShot(*anthology.texts, console, entries, showingOf(options, poems), options.count);
   if (!flush(console)) return 2;
   if (found == Looked::kShrunk) {
     console.complain(complaint(options.fn, Failure{ReadError::kShrunk}, codepage));
@@ -85,13 +95,24 @@ int main(int argc, char** argv) {
   enableColor(console);
 
   const Read anthology = read(options.fn, *codepage);
-  if (!options.queries.empty()) return lookUp(options, anthology, *codepage, console);
+  // The reader options read the anthology as poems, indexed once before anything is written;
+  // the default dialogue never does.
+  std::optional<PoemIndex> index;
+  if (anthology.texts && readsPoems(options)) {
+    index = indexPoems(*anthology.texts);
+    if (!index) {
+      console.complain(tooLargeForPoems(options.fn));
+      return 2;
+    }
+  }
+  const PoemIndex* poems = index ? &*index : nullptr;
+  if (!options.queries.empty()) return lookUp(options, anthology, poems, *codepage, console);
   // A file that can't be read is a failure, as grep counts one; an empty one is not.
-  if (!start(options.fn, anthology, *codepage, console)) return console.broken ? 1 : 2;
+  if (!start(options.fn, anthology, *codepage, console, poems)) return console.broken ? 1 : 2;
   const Texts& texts = *anthology.texts;
   if (!texts.empty()) {
     if (options.history) keepHistory(console, historyPlace());
-    if (!loop(texts, console, showingOf(options))) {
+    if (!loop(texts, console, showingOf(options, poems))) {
       // The file shrank under the program: what it holds can no longer be shown.
       failed(options.fn, Failure{ReadError::kShrunk}, *codepage, console);
       return 2;

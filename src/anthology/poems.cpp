@@ -1,7 +1,5 @@
 #include "anthology/poems.h"
 
-#include <algorithm>
-
 namespace tessivar {
 
 bool isTitle(const Texts& texts, const Line& line) {
@@ -28,23 +26,6 @@ LineRange excerpt(const Texts& texts, const Line& i) {
   }
   Line last = i;
   for (std::size_t below = 0; below < kContext && last.next < texts.all().size(); ++below) {
-    const Line next = lineFrom(texts, last.next);
-    if (isTitle(texts, next)) break;
-    last = next;
-  }
-  return {first, last};
-}
-
-LineRange poem(const Texts& texts, const Line& i) {
-  const std::vector<std::size_t>& headings = texts.headings;
-  const auto after = std::upper_bound(headings.begin(), headings.end(), i.start);
-  const std::size_t section = after == headings.begin() ? 0 : *(after - 1);
-  Line first = i;
-  while (first.start > section && !isTitle(texts, first)) first = lineBefore(texts, first);
-  // Below: up to the next heading, which is no part of the poem, or the end.
-  const std::size_t end = after == headings.end() ? texts.all().size() : *after;
-  Line last = i;
-  while (last.next < end) {
     const Line next = lineFrom(texts, last.next);
     if (isTitle(texts, next)) break;
     last = next;

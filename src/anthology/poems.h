@@ -1,5 +1,6 @@
-// The anthology's structure over its lines: section headings, title lines, and the poems they
-// bound; which lines are shown around a hit: an excerpt of its poem, or the whole poem.
+// The anthology's structure over its lines, as the default dialogue reads it: section headings,
+// title lines, and which lines are shown around a hit: an excerpt of its poem. The reader options
+// read the poems from the index (poem_index.h).
 #pragma once
 
 #include <cstddef>
@@ -31,12 +32,5 @@ struct LineRange {
 // title line, but at most kContext lines below i and never past the end.
 // first.start <= i.start <= last.start.
 LineRange excerpt(const Texts& texts, const Line& i);
-
-// The whole poem that holds the line i: from the nearest title line at or above i in its section
-// (however far above) down to the line before the next title line or section heading (however far
-// below), or the end. A line with no title line above it in its section belongs to a poem that
-// starts at the section's heading (at the first line, before the first heading).
-// first.start <= i.start <= last.start; two lines' poems are the same or do not overlap.
-LineRange poem(const Texts& texts, const Line& i);
 
 }  // namespace tessivar

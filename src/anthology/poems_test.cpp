@@ -48,8 +48,7 @@ struct Case {
   std::size_t last;
 };
 
-// For each case, that `lines` (excerpt() or poem()) of its hit line runs from its first line to its
-// last.
+// For each case, that `lines` (an excerpt()) of its hit line runs from its first line to its last.
 void expectLines(LineRange (*lines)(const Texts&, const Line&), std::span<const Case> cases) {
   for (const Case& c : cases) {
     const Texts texts = kinds(c.letters);
@@ -89,23 +88,6 @@ TEST(PoemsTest, Excerpts) {
       {"a mark across two characters bounds nothing", "TFBF", 3, 0, 3},
   };
   expectLines(excerpt, cases);
-}
-
-TEST(PoemsTest, WholePoems) {
-  const Case cases[] = {
-      {"title far above, body far below", "HT" + bodies(40) + "T", 35, 1, 41},
-      {"hit in the title line", "HTBBT", 1, 1, 3},
-      {"a heading ends the poem", "TBBHB", 1, 0, 2},
-      {"hit before any title of its section starts at the heading", "TBHBBTB", 4, 2, 4},
-      {"hit in a heading that holds no title mark", "TBHBTB", 2, 2, 3},
-      {"a title above the section's heading is not the poem's", "TBHB", 3, 2, 3},
-      {"hit before the first heading and title starts at the first line", "BBHT", 1, 0, 1},
-      {"poem at the end of the file", "HTBB", 3, 1, 3},
-      {"heading that holds a title mark starts a poem", "TBXB", 3, 2, 3},
-      {"a mark across two characters bounds nothing", "TFBF", 3, 0, 3},
-      {"single line", "B", 0, 0, 0},
-  };
-  expectLines(poem, cases);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ enum class Id {
   kLoose,
   kFuzzy,
   kPoems,
+  kTitles,
   kQuery,
   kCount,
   kNoConfig,
@@ -104,6 +105,7 @@ constexpr Known kKnown[] = {
     {Id::kLoose, 'l', "loose", Takes::kNothing, true},
     {Id::kFuzzy, 'Z', "fuzzy", Takes::kAttached, true},
     {Id::kPoems, 'p', "poems", Takes::kNothing, true},
+    {Id::kTitles, 't', "titles", Takes::kNothing, true},
     {Id::kQuery, 'q', "query", Takes::kOne, false},
     {Id::kCount, 'c', "count", Takes::kNothing, false},
     {Id::kNoConfig, 0, "no-config", Takes::kNothing, false},
@@ -298,6 +300,9 @@ class Reader {
         return "";
       case Id::kPoems:
         options_.poems = true;
+        return "";
+      case Id::kTitles:
+        options_.titles = true;
         return "";
       case Id::kQuery:
         if (value.empty()) return "选项 " + as + " 的查询不能为空";

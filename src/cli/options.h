@@ -18,6 +18,7 @@ struct Options {
   bool fuzzy = false;  // loosely, within a few differences, best hits first
   std::optional<unsigned> differences;  // fuzzy: how many are allowed, when given (0 to 9)
   bool poems = false;                   // each poem that holds a hit once, whole, and a count
+  bool titles = false;                  // a line for each poem that holds a hit: title, heading
   std::vector<std::string> queries;     // one-shot: these entries, as given, instead of a dialogue
   bool count = false;                   // one-shot: only the number of hits (poems) of each
   bool history = false;  // the query prompt's entries are kept between runs (historyPlace())
@@ -49,9 +50,9 @@ Parsed parse(const std::vector<std::string>& args, const Options& defaults = {})
 // one option per line (lines end at LF, CR LF or a lone CR), alone or with its value after a
 // blank (-e gbk, --color=always); blank lines are skipped, and so is the rest of a line from a
 // word that begins with #. A file over 64 KiB or a line over 200 bytes is an error. Only the
-// options that choose how to search and show (-e, --color, -l, -Z, -p), and --history, may stand
-// there, each value option once. Any other line is an error that names the file and the line. `fn`
-// is left empty.
+// options that choose how to search and show (-e, --color, -l, -Z, -p, -t), and --history, may
+// stand there, each value option once. Any other line is an error that names the file and the line.
+// `fn` is left empty.
 Parsed parseConfig(std::string_view text, const std::string& name);
 
 // The reader's defaults: parseConfig() of the file at configPlace() (platform/file.h), or none

@@ -60,6 +60,7 @@ std::string fields(const Options& o) {
   if (o.fuzzy) got += " Z";
   if (o.differences) got += std::to_string(*o.differences);
   if (o.poems) got += " p";
+  if (o.titles) got += " t";
   for (const std::string& query : o.queries) got += " q=" + query;
   if (o.count) got += " c";
   if (o.history) got += " history";
@@ -86,6 +87,8 @@ TEST(OptionsTest, AcceptedForms) {
       {{"-l", "-l", "-egbk", "--", "-x.txt"}, "fn=-x.txt e=gbk l"},
       {{"--loose", "--poems", "-"}, "fn=- l p"},
       {{"-pl"}, "fn=Tessivar.txt l p"},
+      {{"-tl", "--titles"}, "fn=Tessivar.txt l t"},
+      {{"-cptq", "明月"}, "fn=Tessivar.txt p t q=明月 c"},
       {{"--fuzzy"}, "fn=Tessivar.txt Z"},
       {{"-Z", "./2"}, "fn=./2 Z"},
       {{"-q", "月", "-c"}, "fn=Tessivar.txt q=月 c"},
@@ -226,6 +229,7 @@ TEST(OptionsTest, ConfigurationFile) {
       {"comments, blank lines, CR LF, a byte-order mark",
        "\xEF\xBB\xBF# mine\r\n\r\n  -l\t\r\n-e  big5\r\n--color=always\r\n-p", ""},
       {"an option cluster", "-lp\n-e big5\n--color always\n", ""},
+      {"-t among them", "-l\n-t\n--titles\n-p\n-e big5\n--color=always\n", ""},
       {"comments after options", "-l # 宽松\n-p\t#\n-e big5 #\n--color=always #x y\n", ""},
       {"an unknown encoding names its line", "-lp\n-e latin9\n",
        "tessivar：配置文件 c 第 2 行：不认识的编码：latin9" + usage},

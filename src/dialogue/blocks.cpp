@@ -1,8 +1,8 @@
 #include "dialogue/blocks.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "anthology/poems.h"
@@ -33,35 +33,73 @@ void writeLine(Console& console, const Texts& texts, const Line& line, const Mat
   write(console, "\n");
 }
 
-// The poems already shown, by their first and last lines' offsets, so that each is shown once
-// whatever the order of the hits.
+// The poems already shown, so that each is shown once whatever the order of the hits: by their
+// numbers in the index under the reader options.
 class Seen {
  public:
-  // The poem that holds `line`, unless it has been seen before.
-  std::optional<LineRange> firstTime(const Texts& texts, const Line& line) {
-    const auto after = poems_.upper_bound(line.start);
-    if (after != poems_.begin() && line.start <= std::prev(after)->second) return std::nullopt;
-    const LineRange whole = poem(texts, line);
-    poems_.emplace(whole.first.start, whole.last.start);
-    return whole;
+  explicit Seen(const PoemIndex* poems) : seen_(poems ? poems->count() : 0) {}
+
+  // Whether the poem numbered `poem` is seen for the first time; it is seen from now on.
+  bool firstTime(std::size_t poem) {
+    if (seen_[poem]) return false;
+    seen_[poem] = true;
+    return true;
   }
 
  private:
-  std::map<std::size_t, std::size_t> poems_;
+  std::vector<bool> seen_;
 };
 
 // The lines of the block for `hit`, or nothing when the hit's poem has been shown.
-std::optional<LineRange> blockOf(const Texts& texts, const Line& hit, bool poems, Seen& seen) {
-  if (poems) return seen.firstTime(texts, hit);
-  return excerpt(texts, hit);
+std::optional<LineRange> blockOf(const Texts& texts, const PoemIndex* poems, const Line& hit,
+                                 Show show, Seen& seen) {
+  if (show != Show::kPoems) return excerpt(texts, hit);
+  const std::size_t poem = poems->poemAt(hit.start);
+  if (!seen.firstTime(poem)) return std::nullopt;
+  return poems->lines(texts, poem);
 }
+
+// The offset of the section heading at or above `offset`: texts.headings (every line that
+// begins with the heading mark) in the default dialogue, the index's under the reader options.
+std::optional<std::size_t> headingAbove(const Texts& texts, const PoemIndex* poems,
+                                        std::size_t offset) {
+  if (poems) return poems->headingAbove(offset);
+  const auto& headings = texts.headings;
+  const auto after = std::upper_bound(headings.begin(), headings.end(), offset);
+  if (after == headings.begin()) return std::nullopt;
+  return *(after - 1);
+}
+
+// Asks `more` and tells what to do: nullopt to go on, else the outcome to end with.
+std::optional<Outcome> goOn(const Texts& texts, const std::function<Answer()>& more) {
+  switch (more()) {
+    case Answer::kGoOn:
+      break;
+    case Answer::kStop:
+      return Outcome::kStopped;
+    case Answer::kEnd:
+      return Outcome::kEnded;
+  }
+  // The answer may have been long in coming: an editor may have saved a shorter file.
+  if (shrunk(texts.file)) return Outcome::kShrunk;
+  return std::nullopt;
+}
+
+// The lines that writeTitles() writes between two questions.
+constexpr std::size_t kTitlesAPage = 20;
 
 }  // namespace
 
-Shown writeBlocks(const Texts& texts, Source& hits, Console& console, bool poems,
-                  const std::function<Answer()>& more) {
+Show showOf(const Showing& showing, Asks asked) {
+  if (showing.titles) return Show::kTitles;
+  return showing.poems || asked == Asks::kPoems ? Show::kPoems : Show::kExcerpts;
+}
+
+Shown writeBlocks(const Texts& texts, const PoemIndex* poems, Source& hits, Console& console,
+                  Show show, const std::function<Answer()>& more) {
+  if (show == Show::kTitles) return writeTitles(texts, *poems, hits, console, more);
   const Matcher& matcher = hits.matcher();
-  Seen seen;
+  Seen seen(poems);
   Shown shown{Outcome::kAll, {}};
   std::size_t blocks = 0;
   for (std::optional<Hit> i = hits.next();; i = hits.next()) {
@@ -69,34 +107,24 @@ Shown writeBlocks(const Texts& texts, Source& hits, Console& console, bool poems
     if (shrunk(texts.file)) return {Outcome::kShrunk, shown.tally};
     if (console.broken) return {Outcome::kEnded, shown.tally};
     if (!i) return shown;
-    const std::optional<LineRange> block = blockOf(texts, i->line, poems, seen);
+    const std::optional<LineRange> block = blockOf(texts, poems, i->line, show, seen);
     if (!block) {
       ++shown.tally.hits;
       continue;
     }
     if (blocks != 0 && blocks % 2 == 0 && more) {
-      switch (more()) {
-        case Answer::kGoOn:
-          break;
-        case Answer::kStop:
-          return {Outcome::kStopped, shown.tally};
-        case Answer::kEnd:
-          return {Outcome::kEnded, shown.tally};
-      }
-      // The answer may have been long in coming: an editor may have saved a shorter file.
-      if (shrunk(texts.file)) return {Outcome::kShrunk, shown.tally};
+      if (const std::optional<Outcome> end = goOn(texts, more)) return {*end, shown.tally};
       writeLine(console, kHitRule);
     }
     ++shown.tally.hits;
-    if (poems) ++shown.tally.poems;
+    if (show == Show::kPoems) ++shown.tally.poems;
     // The section heading at or above the hit (an excerpt may reach back across it); a poem
     // that starts with it shows it once.
-    const auto& headings = texts.headings;
-    const auto after = std::upper_bound(headings.begin(), headings.end(), i->line.start);
-    if (after == headings.begin())
+    const std::optional<std::size_t> heading = headingAbove(texts, poems, i->line.start);
+    if (!heading)
       write(console, "\n");
-    else if (!poems || *(after - 1) != block->first.start)
-      writeLine(console, texts, lineFrom(texts, *(after - 1)), matcher);
+    else if (show != Show::kPoems || *heading != block->first.start)
+      writeLine(console, texts, lineFrom(texts, *heading), matcher);
     // Bytes changed under the program (an editor saving while output waits on a slow reader)
     // may move the line breaks: the walk stops at the block's last line, at the end of the
     // text, or once the file has shrunk, whichever comes first.
@@ -110,18 +138,53 @@ Shown writeBlocks(const Texts& texts, Source& hits, Console& console, bool poems
   }
 }
 
-Tally count(const Texts& texts, Source& hits, bool poems) {
-  Seen seen;
+Shown writeTitles(const Texts& texts, const PoemIndex& poems, Source& hits, Console& console,
+                  const std::function<Answer()>& more) {
+  Seen seen(&poems);
+  Shown shown{Outcome::kAll, {}};
+  std::string line;
+  for (std::optional<Hit> i = hits.next();; i = hits.next()) {
+    if (shrunk(texts.file)) return {Outcome::kShrunk, shown.tally};
+    if (console.broken) return {Outcome::kEnded, shown.tally};
+    if (!i) return shown;
+    const std::size_t poem = poems.poemAt(i->line.start);
+    if (!poems.titled(poem)) continue;
+    ++shown.tally.hits;
+    if (!seen.firstTime(poem)) continue;
+    if (shown.tally.poems != 0 && shown.tally.poems % kTitlesAPage == 0 && more)
+      if (const std::optional<Outcome> end = goOn(texts, more)) return {*end, shown.tally};
+    ++shown.tally.poems;
+    // A tab byte is a tab in every code page read: none uses it within a character.
+    const Line title = lineFrom(texts, poems.start(poem));
+    line.assign(whole(texts, title));
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    writeText(console, line);
+    write(console, "\t");
+    if (const std::optional<std::size_t> heading = poems.headingAbove(title.start))
+      writeText(console, whole(texts, lineFrom(texts, *heading)));
+    write(console, "\n");
+  }
+}
+
+Tally count(const PoemIndex* poems, Source& hits, Show show) {
+  Seen seen(poems);
   Tally tally;
   for (std::optional<Hit> i = hits.next(); i; i = hits.next()) {
+    if (show == Show::kExcerpts) {
+      ++tally.hits;
+      continue;
+    }
+    const std::size_t poem = poems->poemAt(i->line.start);
+    if (show == Show::kTitles && !poems->titled(poem)) continue;
     ++tally.hits;
-    if (poems && seen.firstTime(texts, i->line)) ++tally.poems;
+    if (seen.firstTime(poem)) ++tally.poems;
   }
   return tally;
 }
 
-void writeTally(Console& console, const Tally& tally, const std::string& entry,
+void writeTally(Console& console, Show show, const Tally& tally, const std::string& entry,
                 const Search& search) {
+  if (show == Show::kExcerpts || (show == Show::kTitles && tally.hits != 0)) return;
   if (tally.hits != 0) {
     writeLine(console, "共找到 " + std::to_string(tally.hits) + " 处，在 " +
                            std::to_string(tally.poems) + " 首诗中。");

@@ -27,12 +27,18 @@ bool loop(const Texts& texts, Console& console, const Showing& showing) {
     const std::optional<std::string> entry = ask(console, prompt, /*remember=*/true);
     if (!entry) return true;
     write(console, kEntryRule);
-    if (asksNothing(*entry, search)) continue;
+    const Asks asked = asks(*entry, search);
+    if (asked == Asks::kNothing) continue;
+    if (asked == Asks::kNoWord) {
+      write(console, kNeedsWord);
+      continue;
+    }
+    const Show show = showOf(showing, asked);
     Source hits = sourceFor(texts, rarity, *entry, search);
-    const Shown shown = writeBlocks(texts, hits, console, showing.poems, more);
+    const Shown shown = writeBlocks(texts, search.poems, hits, console, show, more);
     switch (shown.outcome) {
       case Outcome::kAll:
-        if (showing.poems) writeTally(console, shown.tally, *entry, search);
+        writeTally(console, show, shown.tally, *entry, search);
         break;
       case Outcome::kStopped:
         break;

@@ -9,17 +9,20 @@ namespace tessivar {
 Looked oneShot(const Texts& texts, Console& console, const std::vector<std::string>& entries,
                const Showing& showing, bool counted) {
   const Rarity rarity = rarityOf(texts.all());
-  const bool poems = showing.poems;
   bool found = false;
   for (const std::string& entry : entries) {
     Tally tally;
     if (!counted) write(console, kEntryRule);
-    if (!texts.empty() && !asksNothing(entry, showing.search)) {
+    const Asks asked = asks(entry, showing.search);
+    const bool looked = asked == Asks::kLines || asked == Asks::kPoems;
+    const Show show = showOf(showing, asked);
+    if (asked == Asks::kNoWord && !counted) write(console, kNeedsWord);
+    if (looked && !texts.empty()) {
       Source hits = sourceFor(texts, rarity, entry, showing.search);
       if (counted) {
-        tally = count(texts, hits, poems);
+        tally = count(showing.search.poems, hits, show);
       } else {
-        const Shown shown = writeBlocks(texts, hits, console, poems, nullptr);
+        const Shown shown = writeBlocks(texts, showing.search.poems, hits, console, show, nullptr);
         if (shown.outcome == Outcome::kShrunk) return Looked::kShrunk;
         tally = shown.tally;
       }
@@ -33,9 +36,9 @@ Looked oneShot(const Texts& texts, Console& console, const std::vector<std::stri
     // the count follows the line's last "：", whatever the entry holds.
     if (counted)
       write(console, (entries.size() > 1 ? visible(entry) + "：" : std::string()) +
-                         std::to_string(poems ? tally.poems : tally.hits) + "\n");
-    else if (poems && !asksNothing(entry, showing.search))
-      writeTally(console, tally, entry, showing.search);
+                         std::to_string(show == Show::kExcerpts ? tally.hits : tally.poems) + "\n");
+    else if (looked)
+      writeTally(console, show, tally, entry, showing.search);
   }
   return found ? Looked::kSome : Looked::kNone;
 }

@@ -39,13 +39,16 @@ void tell(Console& console, const Codepage& codepage) {
   console.text.unchanged = codepage.isCharset(console.charset);
 }
 
-bool start(const std::string& fn, const Read& read, const Codepage& codepage, Console& console) {
+bool start(const std::string& fn, const Read& read, const Codepage& codepage, Console& console,
+           const PoemIndex* poems) {
   if (!read.texts) {
     failed(fn, read.failure, codepage, console);
     return false;
   }
   const Texts& texts = *read.texts;
-  const std::size_t preamble = texts.headings.empty() ? texts.all().size() : texts.headings.front();
+  const std::size_t preamble = poems                    ? poems->preambleEnd()
+                               : texts.headings.empty() ? texts.all().size()
+                                                        : texts.headings.front();
   writeText(console, texts.all().substr(0, preamble));
   write(console, kPreambleRule);
   // A console that has failed shows nothing more, the file error no more than the rest.
@@ -63,6 +66,10 @@ void failed(const std::string& fn, const Failure& failure, const Codepage& codep
   write(console, ",或者编码/内容有误！\n");
   flush(console);
   console.complain(complaint(fn, failure, codepage));
+}
+
+std::string tooLargeForPoems(const std::string& fn) {
+  return message(messageText(fn) + "：大于 4 GiB，用 -l、-Z、-p、-t 时读不了（不用它们可以查）。");
 }
 
 std::string complaint(const std::string& fn, const Failure& failure, const Codepage& codepage) {

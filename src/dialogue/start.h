@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "anthology/poem_index.h"
 #include "anthology/read.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
@@ -17,12 +18,14 @@ namespace tessivar {
 void tell(Console& console, const Codepage& codepage);
 
 // Starts the dialogue on what read() gave for the file `fn` in `codepage`: writes the preamble
-// (every line before the first section heading, as stored, each line break as LF) and the
-// preamble rule, and flushes. Nothing of the file is written unless all of it is valid: when
+// (every line before the first section heading, as stored, each line break as LF; under the
+// reader options, given the text's `poems`, before its first heading by their stricter rule) and
+// the preamble rule, and flushes. Nothing of the file is written unless all of it is valid: when
 // there is no text, or the file shrinks while the preamble is written, writes the failure as
 // failed() does. True when the dialogue can go on; false after a failure, or when the console
 // fails.
-bool start(const std::string& fn, const Read& read, const Codepage& codepage, Console& console);
+bool start(const std::string& fn, const Read& read, const Codepage& codepage, Console& console,
+           const PoemIndex* poems = nullptr);
 
 // Writes the file error message for `fn` and flushes, then the reason, one line of it, through
 // console.complain: a message() of the file's name "：" and what is wrong, in `codepage`'s name for
@@ -31,6 +34,10 @@ bool start(const std::string& fn, const Read& read, const Codepage& codepage, Co
 // page that the system can't convert, the line names the code page and no file.
 void failed(const std::string& fn, const Failure& failure, const Codepage& codepage,
             Console& console);
+
+// The line for console.complain when the file `fn` is too large for the reader options to read
+// as poems (indexPoems() gives none).
+std::string tooLargeForPoems(const std::string& fn);
 
 // That reason line, as failed() gives it to console.complain.
 std::string complaint(const std::string& fn, const Failure& failure, const Codepage& codepage);
