@@ -33,6 +33,11 @@ void writeLine(Console& console, const Texts& texts, const Line& line, const Mat
   write(console, "\n");
 }
 
+// The line's text as stored, without its break.
+std::string_view textOf(const Texts& texts, const Line& line) {
+  return texts.all().substr(line.start, line.end - line.start);
+}
+
 // The poems already shown, so that each is shown once whatever the order of the hits: by their
 // numbers in the index under the reader options.
 class Seen {
@@ -156,12 +161,12 @@ Shown writeTitles(const Texts& texts, const PoemIndex& poems, Source& hits, Cons
     ++shown.tally.poems;
     // A tab byte is a tab in every code page read: none uses it within a character.
     const Line title = lineFrom(texts, poems.start(poem));
-    line.assign(whole(texts, title));
+    line.assign(textOf(texts, title));
     std::replace(line.begin(), line.end(), '\t', ' ');
     writeText(console, line);
     write(console, "\t");
     if (const std::optional<std::size_t> heading = poems.headingAbove(title.start))
-      writeText(console, whole(texts, lineFrom(texts, *heading)));
+      writeText(console, textOf(texts, lineFrom(texts, *heading)));
     write(console, "\n");
   }
 }

@@ -821,3 +821,89 @@ def echoes(c, shown):
 CASES += [dict(case, name=f"echo: {place} with {shown}", posix_only=True,
                **({"consoles": ("utf-8",)} if c > "\x7f" else {}))
           for c, shown in CONTROLS for place, case in echoes(c, shown)]
+
+# The reader options (-l, -Z, -p, -t) read the anthology as poems: a section heading is 第, its
+# numerals and one of 卷部册集编辑章回, without ，。？！；, so a verse that begins with 第 is a
+# verse. The default dialogue keeps its own rule: any line that begins with 第 is a heading.
+READER_PREAMBLE = "诗选\n第一林亭迎好客，殊方此日欢娱。\n【无卷】佚名\n明月无卷。\n"
+READER = (READER_PREAMBLE + "第一卷\n【赠别】王勃\n第一林亭迎好客，\n明月照离人。\n归来夜坐。\n"
+          "【\t夜\t坐】\t李白\n明月在天。\n明月在水。\n第二卷\n【末篇】杜甫\n明月末。\n")
+READER_RULE = READER_PREAMBLE + RULE
+READER_H1, READER_H2 = "第一卷\n\n", "第二卷\n\n"
+NO_VOLUME = "\n【无卷】佚名\n\n明月无卷。\n\n"  # before the first heading: an empty line above
+ZENG = "【赠别】王勃\n\n第一林亭迎好客，\n\n明月照离人。\n\n归来夜坐。\n\n"
+YE = "【\t夜\t坐】\t李白\n\n明月在天。\n\n明月在水。\n\n"
+MO = "【末篇】杜甫\n\n明月末。\n\n"
+NEEDS_WORD = "至少要有一个要找的词（不带“-”的词）。\n"
+
+
+def tally(hits, poems):
+    return f"共找到 {hits} 处，在 {poems} 首诗中。\n"
+
+
+# Twenty-three poems whose titles and lines hold 月: more than a page of titles.
+MANY = "第一卷\n" + "".join(f"【月{n}】\n月\n" for n in range(23))
+MANY_TITLES = [f"【月{n}】\t第一卷\n" for n in range(23)]
+
+CASES += [
+    dict(name="reader options: the default dialogue's preamble ends at any line that begins with 第",
+         anthology=READER, input="", output="诗选\n" + RULE + P + "\n"),
+    dict(name="reader options: -l's preamble ends at the first heading by the stricter rule",
+         anthology=READER, args=["-l"], input="", output=READER_RULE + P + "\n"),
+    dict(name="reader options: -p, a verse that begins with 第 neither ends the poem nor heads it",
+         anthology=READER, args=["-p"], input="离人\n",
+         output=READER_RULE + P + E + READER_H1 + ZENG + R + tally(1, 1) + P + "\n"),
+    dict(name="reader options: -l, the heading above each block by the stricter rule",
+         anthology=READER, args=["-l"], input="林亭\n",
+         output=READER_RULE + P + E + "\n第一林亭迎好客，殊方此日欢娱。\n\n" + R + READER_H1 + ZENG
+         + R + P + "\n"),
+    dict(name="reader options: -q -p, a poem before the first heading has none above it",
+         anthology=READER, args=["-pq", "明月"],
+         output=E + NO_VOLUME + R + READER_H1 + ZENG + R + READER_H1 + YE + R + READER_H2 + MO + R
+         + tally(5, 4)),
+    dict(name="-t -q: title, tab, heading; tabs in a title as spaces; nothing after the tab "
+         "without a heading", anthology=READER, args=["-t", "-q", "明月"],
+         output=E + "【无卷】佚名\t\n【赠别】王勃\t第一卷\n【 夜 坐】 李白\t第一卷\n【末篇】杜甫\t第二卷\n"),
+    dict(name="-t -c: the number of poems", anthology=READER, args=["--titles", "-cq", "明月"],
+         output="4\n"),
+    dict(name="-t: hits in untitled poems only are not found", anthology=READER,
+         args=["-tq", "殊方"], output=E + not_found("殊方", HINT_BOTH), status=1),
+    dict(name="-t -l: loose", anthology=READER, args=["-tlq", "離人"],
+         output=E + "【赠别】王勃\t第一卷\n"),
+    dict(name="-t: twenty lines, the question, Enter goes on", anthology=MANY, args=["-t"],
+         input="月\n\n", output=RULE + P + E + "".join(MANY_TITLES[:20]) + Q
+         + "".join(MANY_TITLES[20:]) + P + "\n"),
+    dict(name="-t: declined at the question", anthology=MANY, args=["-t"], input="月\nq\n",
+         output=RULE + P + E + "".join(MANY_TITLES[:20]) + Q + P + "\n"),
+    dict(name="-t: exactly twenty lines, no question", anthology=MANY.split("【月20】")[0],
+         args=["-t"], input="月\n", output=RULE + P + E + "".join(MANY_TITLES[:20]) + P + "\n"),
+    dict(name="-t -q: every line, no question", anthology=MANY, args=["-tq", "月"],
+         output=E + "".join(MANY_TITLES)),
+    dict(name="config: -t may stand there", anthology=READER, files={"mine.conf": "-t\n"},
+         env={"TESSIVAR_CONFIG": "mine.conf"}, input="离人\n",
+         output=READER_RULE + P + E + "【赠别】王勃\t第一卷\n" + P + "\n"),
+]
+
+# The query language of the reader options: words in one poem, NOT words (-词, －词), fields
+# (作者:, 题:). Title hits come first.
+CASES += [
+    dict(name="query: NOT words alone ask for a word", anthology=READER, args=["-l"],
+         input="-明月\n", output=READER_RULE + P + E + NEEDS_WORD + P + "\n"),
+    dict(name="query: -q -t, a full-width NOT alone finds nothing", anthology=READER,
+         args=["-tq", "－明月"], output=E + NEEDS_WORD, status=1),
+    dict(name="query: -q -c, NOT alone counts nothing", anthology=READER,
+         args=["-lcq", "-明月"], output="0\n", status=1),
+    dict(name="query: two words in one poem, whole, with the tally", anthology=READER,
+         args=["-lq", "林亭 明月"], output=E + READER_H1 + ZENG + R + tally(2, 1)),
+    dict(name="query: a NOT word leaves out the poems that hold it", anthology=READER,
+         args=["-pq", "明月 -离人"],
+         output=E + NO_VOLUME + R + READER_H1 + YE + R + READER_H2 + MO + R + tally(4, 3)),
+    dict(name="query: -c counts poems", anthology=READER, args=["-lcq", "明月 -离人"],
+         output="3\n"),
+    dict(name="query: an author's field", anthology=READER, args=["-lq", "作者:杜甫"],
+         output=E + READER_H2 + MO + R + tally(1, 1)),
+    dict(name="query: a title hit comes first", anthology=READER, args=["-lq", "夜坐"],
+         output=E + READER_H1 + YE + READER_H2 + R + READER_H1 + ZENG + R),
+    dict(name="query: -t, a title hit comes first", anthology=READER, args=["-tlq", "夜坐"],
+         output=E + "【 夜 坐】 李白\t第一卷\n【赠别】王勃\t第一卷\n"),
+]
