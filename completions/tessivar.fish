@@ -10,6 +10,7 @@ complete -c tessivar -l fuzzy -d '模糊查找（--fuzzy=N：至多相差 N 处�
 complete -c tessivar -l fuzzy -x -a '0 1 2 3 4 5 6 7 8 9' \
     -n 'string match -q -- "--fuzzy=*" (commandline -ct)'
 complete -c tessivar -s p -l poems -d 含有找到的文字的诗各显示一次，整首显示
+complete -c tessivar -s t -l titles -d 列出含有找到的文字的诗的标题和卷名，每首一行
 complete -c tessivar -s q -l query -x -d 依次查给出的每项查询（可给多次），写出结果后退出
 complete -c tessivar -s c -l count -d '与 -q 同用：只显示每次查到几处'
 complete -c tessivar -l no-config -d 不读配置文件

@@ -13,6 +13,7 @@ Register-ArgumentCompleter -Native -CommandName tessivar, tessivar.exe -ScriptBl
     '-l' = 'loose search'; '--loose' = 'loose search'
     '-Z' = 'fuzzy search'; '--fuzzy' = 'fuzzy search; --fuzzy=N allows N differences'
     '-p' = 'each poem that holds a hit once, whole'; '--poems' = 'each poem that holds a hit once, whole'
+    '-t' = 'a line for each poem with a hit: title, heading'; '--titles' = 'a line for each poem with a hit: title, heading'
     '-q' = 'look up ENTRY and exit (may repeat)'; '--query' = 'look up ENTRY and exit (may repeat)'
     '-c' = 'with -q: only the number of hits'; '--count' = 'with -q: only the number of hits'
     '--no-config' = 'skip the configuration file'
