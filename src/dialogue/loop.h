@@ -7,12 +7,12 @@
 
 namespace tessivar {
 
-// Asks for an entry, writes the entry rule and, unless the entry asksNothing(), a hit block for
-// every hit that the source for `showing.search` yields, or with `showing.poems` one for every
-// poem that holds a hit and then the tally (writeBlocks(), writeTally()), two blocks at a time,
-// asking before each further pair, and asks again, until the console's input ends or fails (see
-// Console::unreadable): then returns true. Returns false once the anthology's file has shrunk under
-// the program, before writing another line of it.
+// Asks for an entry, writes the entry rule and what the entry asks for (asks()): nothing for
+// kNothing; kNeedsWord for kNoWord; else the hits that the source for `showing.search` yields,
+// shown as showOf() says (writeBlocks(): two blocks at a time, or twenty lines of titles, asking
+// before each further page), then writeTally(); and asks again, until the console's input ends
+// or fails (see Console::unreadable): then returns true. Returns false once the anthology's file
+// has shrunk under the program, before writing another line of it.
 bool loop(const Texts& texts, Console& console, const Showing& showing = {});
 
 }  // namespace tessivar

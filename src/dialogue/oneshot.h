@@ -18,11 +18,12 @@ enum class Looked {
 };
 
 // For each of `entries` (UTF-8, not empty), in turn, writes what the dialogue writes once the
-// entry is typed: the entry rule, then every block (writeBlocks(), without a question), and with
-// `poems` the tally (writeTally()); for an entry that asksNothing(), the rule alone. With
-// `counted`, writes only the number of hit lines (with `poems`, of poems) of each entry, one
-// line each: the bare number for one entry; for several, "ENTRY：N" (the entry as visible()
-// shows it), the number after the line's last "：".
+// entry is typed: the entry rule, then what the entry asks for (asks()): nothing, kNeedsWord, or
+// every block or title line as showOf() says (writeBlocks(), without a question) and
+// writeTally(). With `counted`, writes only a number for each entry, one line each: of hit lines
+// for excerpts, else of poems (0 for an entry that asks for no hits); the bare number for one
+// entry; for several, "ENTRY：N" (the entry as visible() shows it), the number after the line's
+// last "：". An entry of NOT words alone counts as nothing found.
 Looked oneShot(const Texts& texts, Console& console, const std::vector<std::string>& entries,
                const Showing& showing, bool counted);
 
