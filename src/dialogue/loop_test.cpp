@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "anthology/poem_index.h"
 #include "fixture.h"
 
 namespace tessivar {
@@ -83,6 +84,79 @@ TEST(LoopTest, Dialogue) {
     script.answers = c.answers;
     Console console = testing::scripted(script);
     loop(texts, console);
+    flush(console);
+    EXPECT_EQ(script.shown, c.shown) << c.name;
+  }
+}
+
+// Under the reader options the dialogue reads the anthology as poems, through its index: the
+// headings are those of the stricter rule, -p takes each poem from the index, -t lists titles.
+TEST(LoopTest, ReaderOptions) {
+  // A verse that begins with 第 is no heading; 【丙】 has no heading above it.
+  const std::string kVerse =
+      "【丙】\n月丙\n第一卷\n【甲\t子】\n第一林亭，月甲\n月又\n第二卷\n【乙】\n月乙\n";
+  std::string many = "第一卷\n";
+  std::string listed;
+  for (int n = 0; n < 21; ++n) {
+    many += "【" + std::to_string(n) + "】\n月\n";
+    listed += "【" + std::to_string(n) + "】\t第一卷\n";
+  }
+  const std::size_t page = listed.find("【20】");
+  const struct {
+    const char* name;
+    std::string text;
+    bool poems, titles;
+    std::vector<std::string> answers;
+    std::string shown;
+  } cases[] = {
+      {"-p: each poem once, the heading by the stricter rule",
+       kVerse,
+       true,
+       false,
+       {"月"},
+       P + E + "\n【丙】\n\n月丙\n\n" + R + "第一卷\n\n【甲\t子】\n\n第一林亭，月甲\n\n月又\n\n" +
+           R + Q},
+      {"-p: a hit in a verse that begins with 第",
+       kVerse,
+       true,
+       false,
+       {"林亭"},
+       P + E + "第一卷\n\n【甲\t子】\n\n第一林亭，月甲\n\n月又\n\n" + R +
+           "共找到 1 处，在 1 首诗中。\n" + P},
+      {"-t: tabs as spaces, nothing after the tab without a heading, each poem once",
+       kVerse,
+       false,
+       true,
+       {"月"},
+       P + E + "【丙】\t\n【甲 子】\t第一卷\n【乙】\t第二卷\n" + P},
+      {"-t: twenty lines, then the question",
+       many,
+       false,
+       true,
+       {"月", ""},
+       P + E + listed.substr(0, page) + Q + listed.substr(page) + P},
+      {"-t: nothing found says so",
+       kVerse,
+       false,
+       true,
+       {"日"},
+       P + E +
+           "没有找到“日”。\n可以试试 -l（宽松查找：繁简、标点、全角半角都不管）或 "
+           "-Z（模糊查找）。\n" +
+           P},
+  };
+  for (const auto& c : cases) {
+    const Texts texts = testing::textsOf(c.text);
+    const std::optional<PoemIndex> poems = indexPoems(texts);
+    ASSERT_TRUE(poems) << c.name;
+    testing::Script script;
+    script.answers = c.answers;
+    Console console = testing::scripted(script);
+    Showing showing;
+    showing.search.poems = &*poems;
+    showing.poems = c.poems;
+    showing.titles = c.titles;
+    loop(texts, console, showing);
     flush(console);
     EXPECT_EQ(script.shown, c.shown) << c.name;
   }

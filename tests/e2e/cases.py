@@ -826,12 +826,12 @@ CASES += [dict(case, name=f"echo: {place} with {shown}", posix_only=True,
 # numerals and one of 卷部册集编辑章回, without ，。？！；, so a verse that begins with 第 is a
 # verse. The default dialogue keeps its own rule: any line that begins with 第 is a heading.
 READER_PREAMBLE = "诗选\n第一林亭迎好客，殊方此日欢娱。\n【无卷】佚名\n明月无卷。\n"
-READER = (READER_PREAMBLE + "第一卷\n【赠别】王勃\n第一林亭迎好客，\n明月照离人。\n归来夜坐。\n"
+READER = (READER_PREAMBLE + "第一卷\n【赠别】无名\n第一林亭迎好客，\n明月照离人。\n归来夜坐。\n"
           "【\t夜\t坐】\t李白\n明月在天。\n明月在水。\n第二卷\n【末篇】杜甫\n明月末。\n")
 READER_RULE = READER_PREAMBLE + RULE
 READER_H1, READER_H2 = "第一卷\n\n", "第二卷\n\n"
 NO_VOLUME = "\n【无卷】佚名\n\n明月无卷。\n\n"  # before the first heading: an empty line above
-ZENG = "【赠别】王勃\n\n第一林亭迎好客，\n\n明月照离人。\n\n归来夜坐。\n\n"
+ZENG = "【赠别】无名\n\n第一林亭迎好客，\n\n明月照离人。\n\n归来夜坐。\n\n"
 YE = "【\t夜\t坐】\t李白\n\n明月在天。\n\n明月在水。\n\n"
 MO = "【末篇】杜甫\n\n明月末。\n\n"
 NEEDS_WORD = "至少要有一个要找的词（不带“-”的词）。\n"
@@ -863,13 +863,13 @@ CASES += [
          + tally(5, 4)),
     dict(name="-t -q: title, tab, heading; tabs in a title as spaces; nothing after the tab "
          "without a heading", anthology=READER, args=["-t", "-q", "明月"],
-         output=E + "【无卷】佚名\t\n【赠别】王勃\t第一卷\n【 夜 坐】 李白\t第一卷\n【末篇】杜甫\t第二卷\n"),
+         output=E + "【无卷】佚名\t\n【赠别】无名\t第一卷\n【 夜 坐】 李白\t第一卷\n【末篇】杜甫\t第二卷\n"),
     dict(name="-t -c: the number of poems", anthology=READER, args=["--titles", "-cq", "明月"],
          output="4\n"),
     dict(name="-t: hits in untitled poems only are not found", anthology=READER,
          args=["-tq", "殊方"], output=E + not_found("殊方", HINT_BOTH), status=1),
     dict(name="-t -l: loose", anthology=READER, args=["-tlq", "離人"],
-         output=E + "【赠别】王勃\t第一卷\n"),
+         output=E + "【赠别】无名\t第一卷\n"),
     dict(name="-t: twenty lines, the question, Enter goes on", anthology=MANY, args=["-t"],
          input="月\n\n", output=RULE + P + E + "".join(MANY_TITLES[:20]) + Q
          + "".join(MANY_TITLES[20:]) + P + "\n"),
@@ -881,7 +881,7 @@ CASES += [
          output=E + "".join(MANY_TITLES)),
     dict(name="config: -t may stand there", anthology=READER, files={"mine.conf": "-t\n"},
          env={"TESSIVAR_CONFIG": "mine.conf"}, input="离人\n",
-         output=READER_RULE + P + E + "【赠别】王勃\t第一卷\n" + P + "\n"),
+         output=READER_RULE + P + E + "【赠别】无名\t第一卷\n" + P + "\n"),
 ]
 
 # The query language of the reader options: words in one poem, NOT words (-词, －词), fields
@@ -905,5 +905,5 @@ CASES += [
     dict(name="query: a title hit comes first", anthology=READER, args=["-lq", "夜坐"],
          output=E + READER_H1 + YE + READER_H2 + R + READER_H1 + ZENG + R),
     dict(name="query: -t, a title hit comes first", anthology=READER, args=["-tlq", "夜坐"],
-         output=E + "【 夜 坐】 李白\t第一卷\n【赠别】王勃\t第一卷\n"),
+         output=E + "【 夜 坐】 李白\t第一卷\n【赠别】无名\t第一卷\n"),
 ]
