@@ -19,6 +19,10 @@ hit when a stretch of its folded text is within the budget of the folded entry b
 by a plain dynamic programme over each line; the hits come fewest differences first, file order
 among equals. Some entries then have a character replaced, left out or added.
 
+With --loose, --fuzzy or --poems (the reader options) a section heading is a line that begins with
+第, numerals and one of 卷部册集编辑章回, and holds none of ，。？！；; else any line that begins
+with 第 is one.
+
 With --poems the program runs with -p: each poem that holds a hit is shown once, whole (from its
 title, or its section's heading, down to the next title or heading), and a tally follows. Two of
 every three title lines of the anthology then lose their mark, and some headings get a line of
@@ -64,6 +68,15 @@ def lines_of(data):
     return lines
 
 
+NUMERALS = "〇零一二三四五六七八九十百千两0123456789０１２３４５６７８９"
+STRICT_HEADING = re.compile(f"第[{NUMERALS}]+[卷部册集编辑章回][^，。？！；]*$")
+
+
+def is_heading(line, strict):
+    """Whether `line` is a section heading: under the reader options (`strict`) by their rule."""
+    return bool(STRICT_HEADING.match(line)) if strict else line.startswith("第")
+
+
 def excerpt(lines, i):
     first = i
     if "【" not in lines[i]:
@@ -78,13 +91,13 @@ def excerpt(lines, i):
 
 
 def poem(lines, i):
-    section = next((k for k in range(i, -1, -1) if lines[k].startswith("第")), 0)
+    section = next((k for k in range(i, -1, -1) if is_heading(lines[k], True)), 0)
     first = i
     while first > section and "【" not in lines[first]:
         first -= 1
     last = i
     while last + 1 < len(lines) and "【" not in lines[last + 1] \
-            and not lines[last + 1].startswith("第"):
+            and not is_heading(lines[last + 1], True):
         last += 1
     return first, last
 
@@ -281,7 +294,8 @@ def shown_blocks(lines, entry, fold, fuzzy, poems, readings):
             seen.add(first)
         else:
             first, last = excerpt(lines, i)
-        heading = next((k for k in range(i, -1, -1) if lines[k].startswith("第")), None)
+        strict = bool(fold) or poems
+        heading = next((k for k in range(i, -1, -1) if is_heading(lines[k], strict)), None)
         block = "\n" if heading is None else ("" if poems and heading == first
                                               else lines[heading] + "\n")
         block += "".join(lines[j] + "\n" for j in range(first, last + 1))
@@ -315,7 +329,7 @@ def model(lines, entries, answers, fold=None, fuzzy=None, poems=False, readings=
     out = []
     k = 0
     while True:
-        if k >= len(lines) or lines[k].startswith("第"):
+        if k >= len(lines) or is_heading(lines[k], bool(fold) or poems):
             break
         k += 1
     out.append("".join(lines[:k]) + "=" * 48 + "\n")
