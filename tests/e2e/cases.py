@@ -870,6 +870,9 @@ CASES += [
          args=["-tq", "殊方"], output=E + not_found("殊方", HINT_BOTH), status=1),
     dict(name="-t -l: loose", anthology=READER, args=["-tlq", "離人"],
          output=E + "【赠别】无名\t第一卷\n"),
+    dict(name="-t -Z: in the order of the hits, best first, each poem once", anthology=READER,
+         args=["-t", "--fuzzy=1", "-q", "明月末"],
+         output=E + "【末篇】杜甫\t第二卷\n【无卷】佚名\t\n【赠别】无名\t第一卷\n【 夜 坐】 李白\t第一卷\n"),
     dict(name="-t: twenty lines, the question, Enter goes on", anthology=MANY, args=["-t"],
          input="月\n\n", output=RULE + P + E + "".join(MANY_TITLES[:20]) + Q
          + "".join(MANY_TITLES[20:]) + P + "\n"),
