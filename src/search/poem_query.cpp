@@ -14,18 +14,24 @@
 namespace tessivar {
 namespace {
 
-// How common `word` seems in the text: the commonness of its rarest character (plan.h), 0 for
-// one that the code page can't spell; the most for a word that may be pinyin, whose syllables
-// stand for hundreds of characters each.
-std::uint64_t commonness(const Texts& texts, const Rarity& rarity, const std::string& word) {
+// What the plan tells of a word: how common it seems in the text (the commonness of its rarest
+// character, 0 for one that the code page can't spell; the most for a word that may be pinyin,
+// whose syllables stand for hundreds of characters each), and, for a word that is no pinyin, the
+// spellings of each of its folded characters, one of which every stretch that holds it holds.
+struct Planned {
+  std::uint64_t common = std::numeric_limits<std::uint64_t>::max();
+  std::optional<std::vector<std::vector<std::string>>> spellings;
+};
+
+Planned planned(const Texts& texts, const Rarity& rarity, const std::string& word) {
   std::vector<Lattice> forms = formsOf(word);
-  if (forms.size() != 1) return std::numeric_limits<std::uint64_t>::max();
-  if (forms.front().edges.empty()) return 0;
-  const PositionSets sets = positionSets(forms, texts.codepage, rarity);
-  std::uint64_t least = std::numeric_limits<std::uint64_t>::max();
+  Planned out;
+  if (forms.size() != 1) return out;
+  PositionSets sets = positionSets(forms, texts.codepage, rarity);
   for (std::size_t set = 0; set < sets.cost.size(); ++set)
-    least = std::min(least, sets.spellings[set].empty() ? 0 : sets.cost[set]);
-  return least;
+    out.common = std::min(out.common, sets.spellings[set].empty() ? 0 : sets.cost[set]);
+  out.spellings = std::move(sets.spellings);
+  return out;
 }
 
 // Joins spans sorted by start into spans that do not overlap.
@@ -45,20 +51,24 @@ std::vector<Span> joined(std::vector<Span> spans) {
 class PoemQuery : public Matcher {
  public:
   PoemQuery(const Texts& texts, const Rarity& rarity, const PoemIndex& poems,
-            const std::vector<Term>& terms, const WordMatcher& inMode)
+            const std::vector<Term>& terms, const WordMatcher& inMode, bool fuzzy)
       : texts_(texts), poems_(poems) {
     std::uint64_t rarest = std::numeric_limits<std::uint64_t>::max();
     for (const Term& term : terms) {
       // Fields are looked for in their part of one line: as loose substrings, never across lines.
-      Looked looked{term.field, term.field == Field::kAny ? inMode(term.text)
-                                                          : looseMatcher(texts, rarity, term.text)};
+      Looked looked{
+          term.field,
+          term.field == Field::kAny ? inMode(term.text) : looseMatcher(texts, rarity, term.text),
+          {}};
+      Planned plan = planned(texts, rarity, term.text);
+      // A fuzzy match may lack some of the word's characters.
+      if (term.field == Field::kAny && !fuzzy) looked.spellings = std::move(plan.spellings);
       if (term.negated) {
         nots_.push_back(std::move(looked));
         continue;
       }
-      const std::uint64_t common = commonness(texts, rarity, term.text);
-      if (!driver_ || common < rarest) {
-        rarest = common;
+      if (!driver_ || plan.common < rarest) {
+        rarest = plan.common;
         driver_ = terms_.size();
       }
       terms_.push_back(std::move(looked));
@@ -104,6 +114,9 @@ class PoemQuery : public Matcher {
   struct Looked {
     Field field;
     std::unique_ptr<Matcher> matcher;
+    // For a word: the spellings of each of its characters, when every poem that holds it holds
+    // one of each (not in fuzzy search, nor for pinyin).
+    std::optional<std::vector<std::vector<std::string>>> spellings;
   };
 
   // The part of `line` that `field` (not kAny) names, as a line of its own, when `line` is the
@@ -121,6 +134,13 @@ class PoemQuery : public Matcher {
   bool holds(std::size_t poem, const Looked& term) const {
     const Line title = lineFrom(texts_, poems_.start(poem));
     if (term.field != Field::kAny) return !term.matcher->marks(*partOf(title, term.field)).empty();
+    // Most poems lack some character of the word: told by a byte search over the whole poem,
+    // where folding each line of the poems of a rare word to look for a common one took a third
+    // of the query's time.
+    if (term.spellings &&
+        !holdsEach(texts_.all().substr(poems_.start(poem), poems_.end(poem) - poems_.start(poem)),
+                   *term.spellings))
+      return false;
     for (Line line = title;; line = lineFrom(texts_, line.next)) {
       if (!term.matcher->marks(line).empty()) return true;
       if (line.next >= poems_.end(poem)) return false;
@@ -151,8 +171,8 @@ class PoemQuery : public Matcher {
 
 std::unique_ptr<Matcher> poemMatcher(const Texts& texts, const Rarity& rarity,
                                      const PoemIndex& poems, const std::vector<Term>& terms,
-                                     const WordMatcher& inMode) {
-  return std::make_unique<PoemQuery>(texts, rarity, poems, terms, inMode);
+                                     const WordMatcher& inMode, bool fuzzy) {
+  return std::make_unique<PoemQuery>(texts, rarity, poems, terms, inMode, fuzzy);
 }
 
 }  // namespace tessivar

@@ -99,7 +99,9 @@ TEST(PoemQueryTest, PoemsThatHoldEveryWord) {
       // Marks of several words join where they overlap.
       {"明月光 月光", {{3, {"明月光"}}}},
   };
-  const Mode modes[] = {{"exact", searchOf(&*poems)}, {"loose", searchOf(&*poems, true)}};
+  const Mode modes[] = {{"exact", searchOf(&*poems)},
+                        {"loose", searchOf(&*poems, true)},
+                        {"fuzzy, no difference", searchOf(&*poems, false, true, 0)}};
   for (const Mode& mode : modes)
     for (const auto& c : cases) {
       ASSERT_EQ(asks(c.entry, mode.search), Asks::kPoems) << c.entry;

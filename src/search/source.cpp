@@ -133,9 +133,11 @@ Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& en
         return Source(inMode(word->text), texts, *search.poems);
       }
       case Asks::kPoems:
-        return Source(poemMatcher(texts, rarity, *search.poems, terms, inMode), Order::kFile);
+        return Source(poemMatcher(texts, rarity, *search.poems, terms, inMode, search.fuzzy),
+                      Order::kFile);
       default:
-        return Source(poemMatcher(texts, rarity, *search.poems, {}, inMode), Order::kFile);
+        return Source(poemMatcher(texts, rarity, *search.poems, {}, inMode, search.fuzzy),
+                      Order::kFile);
     }
   }
   if (search.fuzzy) {
