@@ -21,6 +21,7 @@ namespace {
 struct Planned {
   std::uint64_t common = std::numeric_limits<std::uint64_t>::max();
   std::optional<std::vector<std::vector<std::string>>> spellings;
+  std::size_t rarest = 0;  // the set of the rarest character, when there are spellings
 };
 
 Planned planned(const Texts& texts, const Rarity& rarity, const std::string& word) {
@@ -29,7 +30,11 @@ Planned planned(const Texts& texts, const Rarity& rarity, const std::string& wor
   if (forms.size() != 1) return out;
   PositionSets sets = positionSets(forms, texts.codepage, rarity);
   for (std::size_t set = 0; set < sets.cost.size(); ++set)
-    out.common = std::min(out.common, sets.spellings[set].empty() ? 0 : sets.cost[set]);
+    if (const std::uint64_t cost = sets.spellings[set].empty() ? 0 : sets.cost[set];
+        cost < out.common) {
+      out.common = cost;
+      out.rarest = set;
+    }
   out.spellings = std::move(sets.spellings);
   return out;
 }
@@ -59,10 +64,14 @@ class PoemQuery : public Matcher {
       Looked looked{
           term.field,
           term.field == Field::kAny ? inMode(term.text) : looseMatcher(texts, rarity, term.text),
+          {},
           {}};
       Planned plan = planned(texts, rarity, term.text);
-      // A fuzzy match may lack some of the word's characters.
-      if (term.field == Field::kAny && !fuzzy) looked.spellings = std::move(plan.spellings);
+      // A field of text that is no pinyin is found in the title lines that hold its rarest
+      // character, a word in any line by its matcher.
+      if (term.field != Field::kAny && plan.spellings) looked.keys = (*plan.spellings)[plan.rarest];
+      // A fuzzy match may lack some of the word's characters; a field is loose.
+      if (term.field != Field::kAny || !fuzzy) looked.spellings = std::move(plan.spellings);
       if (term.negated) {
         nots_.push_back(std::move(looked));
         continue;
@@ -72,6 +81,10 @@ class PoemQuery : public Matcher {
         driver_ = terms_.size();
       }
       terms_.push_back(std::move(looked));
+    }
+    if (driver_ && terms_[*driver_].keys) {
+      const std::vector<std::string>& keys = *terms_[*driver_].keys;
+      keys_.emplace(prepareAll({keys.begin(), keys.end()}, rarity, texts.codepage));
     }
   }
 
@@ -83,30 +96,23 @@ class PoemQuery : public Matcher {
         const Line line = *line_;
         line_ = line.next < poems_.end(*poem_) ? std::optional(lineFrom(texts_, line.next))
                                                : std::nullopt;
-        if (std::vector<Span> spans = marks(line); !spans.empty())
+        if (std::vector<Span> spans = marksIn(line, line.start == poems_.start(*poem_));
+            !spans.empty())
           return Hit{line, 0, std::move(spans)};
       }
       // The next poem that the rarest term is in and that qualifies.
-      const std::optional<Hit> hit = terms_[*driver_].matcher->next();
-      if (!hit) return std::nullopt;
-      const std::size_t poem = poems_.poemAt(hit->line.start);
-      if ((poem_ && poem <= *poem_) || !poems_.titled(poem)) continue;
+      const std::optional<std::size_t> poem = driverPoem();
+      if (!poem) return std::nullopt;
+      if ((poem_ && *poem <= *poem_) || !poems_.titled(*poem)) continue;
       poem_ = poem;
-      if (qualifies(poem)) line_ = lineFrom(texts_, poems_.start(poem));
+      if (qualifies(*poem)) line_ = lineFrom(texts_, poems_.start(*poem));
     }
   }
 
   std::vector<Span> marks(const Line& line) const override {
-    std::vector<Span> spans;
-    for (const Looked& term : terms_) {
-      std::vector<Span> more;
-      if (term.field == Field::kAny)
-        more = term.matcher->marks(line);
-      else if (const std::optional<Line> part = partOf(line, term.field))
-        more = term.matcher->marks(*part);
-      spans.insert(spans.end(), more.begin(), more.end());
-    }
-    return joined(std::move(spans));
+    if (line.start >= poems_.size) return marksIn(line, false);
+    const std::size_t poem = poems_.poemAt(line.start);
+    return marksIn(line, poems_.titled(poem) && poems_.start(poem) == line.start);
   }
 
  private:
@@ -114,26 +120,88 @@ class PoemQuery : public Matcher {
   struct Looked {
     Field field;
     std::unique_ptr<Matcher> matcher;
-    // For a word: the spellings of each of its characters, when every poem that holds it holds
-    // one of each (not in fuzzy search, nor for pinyin).
+    // The spellings of each of its characters, when every poem that holds a word holds one of
+    // each, and every part that holds a field (not for a word in fuzzy search, nor for pinyin).
     std::optional<std::vector<std::vector<std::string>>> spellings;
+    // For a field that is no pinyin: the spellings of its rarest character.
+    std::optional<std::vector<std::string>> keys;
   };
 
-  // The part of `line` that `field` (not kAny) names, as a line of its own, when `line` is the
-  // title line of a titled poem.
-  std::optional<Line> partOf(const Line& line, Field field) const {
-    if (line.start >= poems_.size) return std::nullopt;
-    const std::size_t poem = poems_.poemAt(line.start);
-    if (!poems_.titled(poem) || poems_.start(poem) != line.start) return std::nullopt;
-    const TitleParts parts = titleParts(texts_, line);
+  // The part of `title`, the title line of a titled poem, that `field` (not kAny) names, as a
+  // line of its own.
+  Line partOf(const Line& title, Field field) const {
+    const TitleParts parts = titleParts(texts_, title);
     const Span part = field == Field::kAuthor ? parts.author : parts.title;
     return Line{part.start, part.end, part.end};
+  }
+
+  // What marks(line) gives, `title` saying whether `line` is the title line of a titled poem.
+  std::vector<Span> marksIn(const Line& line, bool title) const {
+    std::vector<Span> spans;
+    for (const Looked& term : terms_) {
+      std::vector<Span> more;
+      if (term.field == Field::kAny)
+        more = term.matcher->marks(line);
+      else if (title)
+        more = term.matcher->marks(partOf(line, term.field));
+      spans.insert(spans.end(), more.begin(), more.end());
+    }
+    return joined(std::move(spans));
+  }
+
+  // The poem of the next line that the driver is found in, or nullopt when there is none. A
+  // field with keys is found in a title line that holds a key; the rest of that line's poem is
+  // passed over, as a field is in its title line alone.
+  std::optional<std::size_t> driverPoem() {
+    const Looked& driver = terms_[*driver_];
+    const std::string_view all = texts_.all();
+    for (;;) {
+      if (!keys_) {
+        const std::optional<Hit> hit = driver.matcher->next();
+        if (!hit) return std::nullopt;
+        const std::size_t poem = poems_.poemAt(hit->line.start);
+        // A field is in no line but the title line, which comes before any other of its poem.
+        if (driver.field != Field::kAny && hit->line.start != poems_.start(poem)) continue;
+        return poem;
+      }
+      if (from_ >= poems_.size || keys_->texts.empty()) return std::nullopt;
+      const Found found = findAny(all, *keys_, from_);
+      if (found.at == std::string_view::npos || found.at >= poems_.size) {
+        from_ = poems_.size;
+        return std::nullopt;
+      }
+      const std::size_t poem = poemFrom(found.at);
+      from_ = poems_.end(poem);
+      fromPoem_ = poem + 1;
+      if (poems_.titled(poem) && found.at < lineFrom(texts_, poems_.start(poem)).end) return poem;
+    }
+  }
+
+  // The poem that holds the byte at `at` (< the text's size, at or after from_), looked for from
+  // the poem at from_ on: a rare key is a few poems on, and a search of the whole index for
+  // each of a common one's took a sixth of the query's time.
+  std::size_t poemFrom(std::size_t at) const {
+    const std::vector<std::uint32_t>& starts = poems_.starts;
+    const auto first = starts.begin() + static_cast<std::ptrdiff_t>(fromPoem_);
+    constexpr std::ptrdiff_t kNear = 16;
+    const auto near = starts.end() - first > kNear ? first + kNear : starts.end();
+    auto past = std::upper_bound(first, near, at);
+    if (past == near) past = std::upper_bound(near, starts.end(), at);
+    return static_cast<std::size_t>(past - starts.begin()) - 1;
   }
 
   // Whether `term` is in the titled poem `poem`.
   bool holds(std::size_t poem, const Looked& term) const {
     const Line title = lineFrom(texts_, poems_.start(poem));
-    if (term.field != Field::kAny) return !term.matcher->marks(*partOf(title, term.field)).empty();
+    if (term.field != Field::kAny) {
+      // Most title lines that hold a field's rarest character lack another: told without
+      // converting and folding their part.
+      const Line part = partOf(title, term.field);
+      if (term.spellings &&
+          !holdsEach(texts_.all().substr(part.start, part.end - part.start), *term.spellings))
+        return false;
+      return !term.matcher->marks(part).empty();
+    }
     // Most poems lack some character of the word: told by a byte search over the whole poem,
     // where folding each line of the poems of a rare word to look for a common one took a third
     // of the query's time.
@@ -165,6 +233,10 @@ class PoemQuery : public Matcher {
   std::optional<std::size_t> driver_;  // the term looked for in the whole text: terms_'s rarest
   std::optional<std::size_t> poem_;    // the last poem that the driver was found in
   std::optional<Line> line_;           // the next line of it to yield, when it qualifies
+  // When the driver is a field with keys: the keys prepared, and where to look for them next.
+  std::optional<Needles> keys_;
+  std::size_t from_ = 0;
+  std::size_t fromPoem_ = 0;  // the poem that starts at from_
 };
 
 }  // namespace
