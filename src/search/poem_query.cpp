@@ -140,10 +140,11 @@ class PoemQuery : public Matcher {
     std::vector<Span> spans;
     for (const Looked& term : terms_) {
       std::vector<Span> more;
-      if (term.field == Field::kAny)
-        more = term.matcher->marks(line);
-      else if (title)
+      if (term.field == Field::kAny) {
+        if (touches(line, term)) more = term.matcher->marks(line);
+      } else if (title) {
         more = term.matcher->marks(partOf(line, term.field));
+      }
       spans.insert(spans.end(), more.begin(), more.end());
     }
     return joined(std::move(spans));
@@ -190,6 +191,21 @@ class PoemQuery : public Matcher {
     return static_cast<std::size_t>(past - starts.begin()) - 1;
   }
 
+  // Whether `line` may hold some of a match of the word `term`: a spelling of one of its
+  // characters, at least (a match may run across line breaks, with only one in this line).
+  // Folding every line of the poems shown, for each word, took most of a query of two common
+  // words.
+  bool touches(const Line& line, const Looked& term) const {
+    // A word of punctuation alone, looked for as typed, has no characters to tell.
+    if (!term.spellings || term.spellings->empty()) return true;
+    const std::string_view text = texts_.all().substr(line.start, line.end - line.start);
+    return std::any_of(term.spellings->begin(), term.spellings->end(), [&](const auto& each) {
+      return std::any_of(each.begin(), each.end(), [&](const std::string& spelling) {
+        return text.find(spelling) != std::string_view::npos;
+      });
+    });
+  }
+
   // Whether `term` is in the titled poem `poem`.
   bool holds(std::size_t poem, const Looked& term) const {
     const Line title = lineFrom(texts_, poems_.start(poem));
@@ -210,7 +226,7 @@ class PoemQuery : public Matcher {
                    *term.spellings))
       return false;
     for (Line line = title;; line = lineFrom(texts_, line.next)) {
-      if (!term.matcher->marks(line).empty()) return true;
+      if (touches(line, term) && !term.matcher->marks(line).empty()) return true;
       if (line.next >= poems_.end(poem)) return false;
     }
   }

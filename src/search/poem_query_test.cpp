@@ -111,6 +111,9 @@ TEST(PoemQueryTest, PoemsThatHoldEveryWord) {
       EXPECT_EQ(hitsOf(texts, sourceFor(texts, rarity, c.entry, mode.search)), c.hits)
           << mode.name << ": " << c.entry;
     }
+  // As typed (no loose or fuzzy search), punctuation is a word too.
+  EXPECT_EQ(hitsOf(texts, sourceFor(texts, rarity, "， 霜", modes[0].search)),
+            (std::vector<Seen>{{3, {"，", "霜"}}, {4, {"，"}}}));
 }
 
 TEST(PoemQueryTest, Asks) {
