@@ -211,12 +211,14 @@ class PoemQuery : public Matcher {
     const Line title = lineFrom(texts_, poems_.start(poem));
     if (term.field != Field::kAny) {
       // Most title lines that hold a field's rarest character lack another: told without
-      // converting and folding their part.
+      // finding their parts (which spells 】 each time) or converting and folding them.
+      const auto lacks = [&](const Line& line) {
+        return term.spellings &&
+               !holdsEach(texts_.all().substr(line.start, line.end - line.start), *term.spellings);
+      };
+      if (lacks(title)) return false;
       const Line part = partOf(title, term.field);
-      if (term.spellings &&
-          !holdsEach(texts_.all().substr(part.start, part.end - part.start), *term.spellings))
-        return false;
-      return !term.matcher->marks(part).empty();
+      return !lacks(part) && !term.matcher->marks(part).empty();
     }
     // Most poems lack some character of the word: told by a byte search over the whole poem,
     // where folding each line of the poems of a rare word to look for a common one took a third
