@@ -69,7 +69,10 @@ class PoemQuery : public Matcher {
       Planned plan = planned(texts, rarity, term.text);
       // A field of text that is no pinyin is found in the title lines that hold its rarest
       // character, a word in any line by its matcher.
-      if (term.field != Field::kAny && plan.spellings) looked.keys = (*plan.spellings)[plan.rarest];
+      // (One that the code page can't spell is left to its matcher, which finds it nowhere.)
+      if (term.field != Field::kAny && plan.spellings && plan.rarest < plan.spellings->size() &&
+          !(*plan.spellings)[plan.rarest].empty())
+        looked.keys = (*plan.spellings)[plan.rarest];
       // A fuzzy match may lack some of the word's characters; a field is loose.
       if (term.field != Field::kAny || !fuzzy) looked.spellings = std::move(plan.spellings);
       if (term.negated) {

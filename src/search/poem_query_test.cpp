@@ -96,6 +96,8 @@ TEST(PoemQueryTest, PoemsThatHoldEveryWord) {
       {"题:夜 明月", {{2, {"夜"}}, {3, {"明月"}}, {4, {"明月"}}}},
       {"-作者:杜甫 明月 故", {{3, {"明月"}}, {4, {"明月", "故"}}, {9, {"明月", "故"}}}},
       {"作者:静夜思", {}},
+      {"作者:李😀", {}},                 // a character that GBK can't spell
+      {"作者:libai", {{2, {"李白"}}}},  // loose, so in pinyin too
       // A field's text in verses alone is no match.
       {"作者:月", {}},
       {"题:寄远 月明", {{8, {"寄远"}}, {9, {"月明"}}}},
