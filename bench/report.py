@@ -6,7 +6,9 @@ usage: report.py TESSIVAR ANTHOLOGY [--runs N] [--codepages-only]
 Rows: start-up against iconv decoding the same file (and with -l, loose search); the cost of one
 query that finds nothing (with -l also three entries in pinyin: a verse, apart and run together,
 and common syllables) (a run with 41 queries less a run with 1, over 40) against a whole
-ripgrep run on a UTF-8 copy; peak resident memory (/usr/bin/time -f %M, in runs of their own)
+ripgrep run on a UTF-8 copy; with -l, the cost of the queries 明月 故乡 and 作者:李白 (given with
+-q and -c, 41 less 1, over 40) against a whole rg -F -c 明月, and a whole run of
+-l -q 作者:李白 -c against iconv, with its peak memory against the decoded text; peak resident memory (/usr/bin/time -f %M, in runs of their own)
 against the size of the decoded text; and how each figure grows on the
 anthology taken twice over. Commands run in turn, ours and the reference, and each figure is
 the median of the runs. A query's growth is set beside memchr's over the same two files, as
@@ -42,6 +44,11 @@ QUERY = "电脑手机"  # found in no anthology of classical poems
 PINYIN_QUERIES = {"pinyin": "wo ai bei jing tian an men shang tai yang",
                   "together": "woaibeijingtiananmenshangtaiyang",
                   "common": "shi yi ji yu fu qi wei zhi wu you"}
+# Queries of the reader options, given with -q and counted (-c), so that no page is written and
+# no question asked: two words, looked for poem by poem, and an author. Their reference is a
+# whole ripgrep run for the commoner word.
+WORD_QUERIES = {"two_words": "明月 故乡", "author": "作者:李白"}
+WORD_REFERENCE = "明月"
 
 
 def run(command, cwd=None, stdin=None):
@@ -118,9 +125,15 @@ def measure(binary, cases, runs):
         for name in PINYIN_QUERIES:
             commands += [([binary, "-l"], folder, os.path.join(folder, f"{name}1")),
                          ([binary, "-l"], folder, os.path.join(folder, f"{name}41"))]
-    n = 8 + 2 * len(PINYIN_QUERIES)  # commands per case
+        commands.append((["rg", "-F", "-c", WORD_REFERENCE, c["utf8"]], None, None))
+        for query in WORD_QUERIES.values():
+            commands += [([binary, "-l", "-c"] + ["-q", query] * count, folder, None)
+                         for count in (1, 41)]
+    words = 8 + 2 * len(PINYIN_QUERIES)  # the first of the word queries' commands
+    n = words + 1 + 2 * len(WORD_QUERIES)  # commands per case
+    author = words + 1 + 2 * list(WORD_QUERIES).index("author")  # -l -c -q 作者:李白
     walls, peaks = medians(commands, runs,
-                           [n * k + j for k in range(len(cases)) for j in (3, 7)])
+                           [n * k + j for k in range(len(cases)) for j in (3, 7, author)])
     figures = []
     for k, c in enumerate(cases):
         start, iconv, one, many, rg, loose_start, loose_one, loose_many = walls[n * k:n * k + 8]
@@ -131,6 +144,12 @@ def measure(binary, cases, runs):
         for j, name in enumerate(PINYIN_QUERIES):
             pinyin_one, pinyin_many = walls[n * k + 8 + 2 * j:n * k + 10 + 2 * j]
             figures[-1][name] = (pinyin_many - pinyin_one) / 40
+        figures[-1]["word_rg"] = walls[n * k + words]
+        for j, name in enumerate(WORD_QUERIES):
+            one, many = walls[n * k + words + 1 + 2 * j:n * k + words + 3 + 2 * j]
+            figures[-1][name] = (many - one) / 40
+        figures[-1]["author_run"] = walls[n * k + author]
+        figures[-1]["author_peak"] = peaks[n * k + author] * 1024
     return figures
 
 
@@ -320,6 +339,15 @@ def main():
           f"| {ms(s['together'])} | {s['together'] / s['rg']:.2f}× | ≤ 1.0× |")
     print(f"| with -l: ten of the commonest syllables, in no line | rg -F -c: {ms(s['rg'])} "
           f"| {ms(s['common'])} | {s['common'] / s['rg']:.2f}× | ≤ 5× |")
+    rg = f"rg -F -c {WORD_REFERENCE}: {ms(s['word_rg'])}"
+    print(f"| with -l: one query of two words, {WORD_QUERIES['two_words']} | {rg} "
+          f"| {ms(s['two_words'])} | {s['two_words'] / s['word_rg']:.2f}× | ≤ 1.0× |")
+    print(f"| with -l: one query of an author, {WORD_QUERIES['author']} | {rg} "
+          f"| {ms(s['author'])} | {s['author'] / s['word_rg']:.2f}× | ≤ 0.3× |")
+    print(f"| with -l: a whole run of -q {WORD_QUERIES['author']} -c | iconv: {ms(s['iconv'])} "
+          f"| {ms(s['author_run'])} | {s['author_run'] / s['iconv']:.2f}× | ≤ 0.4× |")
+    print(f"| with -l: its peak resident memory | decoded text: {mb(s['text'])} "
+          f"| {mb(s['author_peak'])} | {s['author_peak'] / s['text']:.2f}× | ≤ 0.85× |")
     d = double
     # The reference's own growth tells what the machine does with twice the data.
     rows = [("start-up", "start", "iconv", "1.8× to 2.2×"),

@@ -2,7 +2,7 @@
 """Compares tessivar with a plain model of its dialogue on an anthology of your choice.
 
 usage: crosscheck.py BINARY ANTHOLOGY [--queries N] [--seed S] [--loose FOLD_TABLE]
-                     [--fuzzy [N]] [--poems] [--query] [--pinyin UNIHAN_READINGS]
+                     [--fuzzy [N]] [--poems] [--query] [--pinyin UNIHAN_READINGS] [--words]
 
 Picks random entries (fragments of random lines, whole lines, single characters, text found
 nowhere, the empty entry) and random answers to the continue question, runs the program once on
@@ -41,6 +41,21 @@ tones, in capitals now and then. A line is then a hit when its
 folded text holds the folded entry, or when some run of its folded characters has readings that
 spell the entry: syllable by syllable when apart, or letter by letter when run together (a
 reading without a vowel only as the whole entry).
+
+With --words (and --loose, not --fuzzy or --pinyin) the entries are queries, given with -q under
+-l (and -p with --poems), as the reader options read them: the anthology as poems (a poem starts
+at a title line, a section heading by the stricter rule (第, numerals, one of 卷部册集编辑章回,
+none of ，。？！；) or the text's start; its body is its lines after its title line or heading);
+words apart, NOT words (-词), fields (作者:, 题:, loose substrings of a title line's author or
+title part). One word: its hit lines, a loose match running across the line breaks of a body
+(folded body lines joined; a line is a hit when a match starts in it), title hits first (the
+whole title, then titles that start with it, then other title hits, then the rest, file order
+within each). Several words, a NOT word or a field: the titled poems that hold every word (in any
+line, title line included) and every field, and no NOT word. Checked: the numbers of -c (hits,
+or poems with -p or for poems), the exit status, and the order of the blocks that -q writes (each
+known by the title line of its poem; a hit outside a titled poem may show any). The program's
+cross-line matching comes with the matchers' change, and its query language with the dialogue's:
+until both are in, these runs fail.
 """
 import bz2
 import argparse
@@ -369,6 +384,212 @@ def one_shot(lines, entries, fold=None, fuzzy=None, poems=False, readings=None):
     return "".join(out), "".join(counts), status
 
 
+NUMERALS = "〇零一二三四五六七八九十百千两0123456789０１２３４５６７８９"
+
+
+def section_heading(line):
+    """Whether a line is a section heading under the reader options."""
+    return bool(re.match(f"第[{NUMERALS}]+[卷部册集编辑章回]", line)) \
+        and not any(c in line for c in "，。？！；")
+
+
+def poems_of(lines):
+    """The poems under the reader options: (first line, end, titled, body's first line)."""
+    starts = [k for k, line in enumerate(lines)
+              if k == 0 or "【" in line or section_heading(line.rstrip("\n"))]
+    out = []
+    for n, first in enumerate(starts):
+        end = starts[n + 1] if n + 1 < len(starts) else len(lines)
+        marked = "【" in lines[first] or section_heading(lines[first].rstrip("\n"))
+        out.append((first, end, "【" in lines[first], first + 1 if marked else first))
+    return out
+
+
+def parse_query(entry):
+    """The terms of a query: (text, field, negated), field "" for any line."""
+    terms, letters = [], False
+    for word in re.split("[ \t\u3000]+", entry):
+        if not word:
+            continue
+        negated = len(word) > 1 and word[0] in "-－"
+        if negated:
+            word = word[1:]
+        field = ""
+        for name, prefix in (("author", "作者"), ("title", "题")):
+            for colon in ":：":
+                if word.startswith(prefix + colon):
+                    field, word = name, word[len(prefix) + 1:]
+        if not word:
+            letters = False
+            continue
+        plain = not negated and not field and re.fullmatch("[A-Za-z']+", word) is not None
+        if plain and letters:
+            terms[-1] = (terms[-1][0] + " " + word, "", False)
+            continue
+        terms.append((word, field, negated))
+        letters = plain
+    return terms
+
+
+def title_parts(line):
+    """A title line's title and author parts."""
+    line = line.rstrip("\n")
+    rest = line[line.index("【") + 1:]
+    close = rest.find("】")
+    return (rest, "") if close < 0 else (rest[:close], rest[close + 1:])
+
+
+def word_lines(lines, poems, word, fold):
+    """The lines where a loose match of `word` starts, a body's lines joined."""
+    wanted, hit = fold(word), set()
+    for first, end, _, body in poems:
+        alone = list(range(first, body))
+        for k in alone:
+            if wanted in fold(lines[k].rstrip("\n")):
+                hit.add(k)
+        joined, owner = "", []
+        for k in range(body, end):
+            text = fold(lines[k].rstrip("\n"))
+            joined += text
+            owner += [k] * len(text)
+        at = joined.find(wanted)
+        while at >= 0:
+            hit.add(owner[at])
+            at = joined.find(wanted, at + 1)
+    return hit
+
+
+def words_model(lines, entry, fold, poems_option):
+    """The count -c writes for a query, and the title lines of the blocks -q writes, in order
+    (None: any)."""
+    poems = poems_of(lines)
+    poem_of = {k: n for n, (first, end, _, _) in enumerate(poems) for k in range(first, end)}
+    terms = [t for t in parse_query(entry) if fold(t[0])]
+    positive = [t for t in terms if not t[2]]
+    key = lambda n: lines[poems[n][0]] if poems[n][2] else None  # noqa: E731
+    if len(positive) == 1 and len(terms) == 1 and not positive[0][1]:
+        wanted = fold(positive[0][0])
+        hits = sorted(word_lines(lines, poems, positive[0][0], fold))
+
+        def group(k):
+            first, _, titled, _ = poems[poem_of[k]]
+            if k != first or not titled:
+                return 3
+            title, _ = title_parts(lines[k])
+            before = fold(lines[k].rstrip("\n")[:lines[k].index("【")])
+            at = fold(lines[k].rstrip("\n")).find(wanted) - len(before)
+            if at < 0 or at + len(wanted) > len(fold(title)):
+                return 3
+            return 2 if at > 0 else 0 if len(wanted) == len(fold(title)) else 1
+        hits.sort(key=group)
+        if not poems_option:
+            return len(hits), [key(poem_of[k]) for k in hits]
+        shown = []
+        for k in hits:
+            if poem_of[k] not in shown:
+                shown.append(poem_of[k])
+        return len(shown), [key(n) for n in shown]
+    found = {t: word_lines(lines, poems, t[0], fold) for t in terms if not t[1]}
+
+    def holds(n, term):
+        first, end, _, _ = poems[n]
+        if not term[1]:
+            return any(k in found[term] for k in range(first, end))
+        part = title_parts(lines[first])[0 if term[1] == "title" else 1]
+        return fold(term[0]) in fold(part)
+    qualifying = [n for n in range(len(poems)) if poems[n][2] and positive
+                  and all(holds(n, t) != t[2] for t in terms)]
+    return len(qualifying), [key(n) for n in qualifying]
+
+
+def shown_keys(output):
+    """The title line of each block of each entry that -q wrote (None: the block holds none)."""
+    entries = []
+    block = []
+    for line in output.splitlines():
+        if line == "*" * 48:
+            entries.append([])
+            block = []
+        elif line == "*" * 32:
+            entries[-1].append(next((t + "\n" for t in block if "【" in t), None))
+            block = []
+        else:
+            block.append(line)
+    return entries
+
+
+def word_entries(lines, rng, count):
+    """Queries made of the anthology's own poems."""
+    def texts(p):
+        return [t for t in (lines[k].rstrip("\n").replace("　", "") for k in range(p[3], p[1]))
+                if t]
+
+    def verse(p):
+        """A fragment of one of the poem's body lines."""
+        t = rng.choice(texts(p))
+        return t[rng.randrange(len(t)):][:rng.randint(1, 3)]
+
+    poems = [p for p in poems_of(lines) if p[2] and texts(p)]
+    entries = []
+    for _ in range(count):
+        this = rng.choice(poems)
+        first = this[0]
+        other = rng.choice(poems)
+        title, author = title_parts(lines[first])
+        kind = rng.randrange(8)
+        if kind == 0:
+            entry = verse(this)
+        elif kind == 1:
+            entry = title if rng.randrange(2) else title[:rng.randint(1, max(1, len(title)))]
+        elif kind == 2:
+            entry = f"{verse(this)} {verse(this)}"
+        elif kind == 3:
+            entry = f"{verse(this)}\u3000{verse(other)}"
+        elif kind == 4:
+            entry = f"{verse(this)} {rng.choice('-－')}{verse(other)}"
+        elif kind == 5:
+            entry = f"作者{rng.choice(':：')}{author[:rng.randint(1, 3)]}"
+        elif kind == 6:
+            entry = f"题{rng.choice(':：')}{title[:2]} {verse(this)}"
+        else:
+            entry = f"-作者:{title_parts(lines[other[0]])[1]} {verse(this)}"
+        entries.append(entry)
+    return entries
+
+
+def check_words(args, lines, data, fold, rng):
+    entries = [e for e in word_entries(lines, rng, args.queries)
+               if any(not t[2] for t in parse_query(e) if fold(t[0]))]
+    options = ["-l"] + (["-p"] if args.poems else [])
+    expected = [words_model(lines, entry, fold, args.poems) for entry in entries]
+    counts = "".join(f"{visible(e)}：{n}\n" for e, (n, _) in zip(entries, expected))
+    status = 0 if any(n for n, _ in expected) else 1
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "Tessivar.txt"), "wb") as f:
+            f.write(data)
+        command = [os.path.abspath(args.binary), "--no-config"] + options + \
+            [item for entry in entries for item in ("-q", entry)]
+        env = dict(os.environ, LC_ALL="C.UTF-8")
+        done = subprocess.run(command, cwd=folder, capture_output=True, env=env)
+        counted = subprocess.run(command + ["-c"], cwd=folder, capture_output=True, env=env)
+    got = counted.stdout.decode("utf-8", "replace")
+    if (got, counted.returncode) != (counts, status):
+        wrong = [f"{e!r}: {g!r}, the model {m!r}" for e, g, m in
+                 zip(entries, got.splitlines(), counts.splitlines()) if g != m]
+        print(f"with -c: status {counted.returncode}, the model {status}; {wrong[:5]}")
+        return 1
+    keys = shown_keys(done.stdout.decode("utf-8", "replace"))
+    for entry, (_, want), have in zip(entries, expected, keys + [[]] * len(entries)):
+        wrong = [n for n, (w, h) in enumerate(zip(want, have)) if w is not None and w != h]
+        if len(want) != len(have) or wrong:
+            at = wrong[0] if wrong else min(len(want), len(have))
+            print(f"the blocks of {entry!r} from block {at}: {have[at:at + 3]}, "
+                  f"the model {want[at:at + 3]} ({len(have)} and {len(want)} blocks)")
+            return 1
+    print(f"same counts and blocks for {len(entries)} queries")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
@@ -381,7 +602,10 @@ def main():
                         else int(v))
     parser.add_argument("--poems", action="store_true")
     parser.add_argument("--query", action="store_true")
+    parser.add_argument("--words", action="store_true")
     args = parser.parse_args()
+    if args.words and (not args.loose or args.fuzzy is not None or args.pinyin):
+        parser.error("--words needs --loose FOLD_TABLE, and not --fuzzy or --pinyin")
     if args.fuzzy is not None and not args.loose:
         parser.error("--fuzzy needs --loose FOLD_TABLE")
     if args.pinyin and (not args.loose or args.fuzzy is not None):
@@ -394,6 +618,8 @@ def main():
     if args.poems:
         lines = lengthened(lines, rng)
         data = "".join(line.replace("\n", "\r\n") for line in lines).encode("gbk")
+    if args.words:
+        return check_words(args, lines, data, fold, rng)
     readings = make_readings(args.pinyin, fold) if args.pinyin else None
     entries = []
     for _ in range(args.queries):

@@ -1,10 +1,59 @@
 #include "search/source.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "fold/fold.h"
+#include "search/poem_query.h"
+#include "search/query.h"
 
 namespace tessivar {
+namespace {
+
+// How a title hit stands to its title: the lower, the sooner it comes.
+enum Group : unsigned { kWholeTitle, kTitleStart, kInTitle, kNoTitle };
+
+// Whether the stored bytes [from, to) fold to nothing.
+bool foldsToNothing(const Texts& texts, std::size_t from, std::size_t to) {
+  if (from >= to) return true;
+  std::string utf8;
+  texts.codepage.toUtf8(texts.all().substr(from, to - from), utf8);
+  return folded(utf8).empty();
+}
+
+// The group of `hit`: only a hit in the title line of a titled poem may be a title hit.
+Group groupOf(const Texts& texts, const PoemIndex& poems, const Hit& hit) {
+  if (hit.spans.empty() || hit.line.start >= poems.size) return kNoTitle;
+  const std::size_t poem = poems.poemAt(hit.line.start);
+  if (!poems.titled(poem) || poems.start(poem) != hit.line.start) return kNoTitle;
+  const Span title = titleParts(texts, hit.line).title;
+  for (const Span& span : hit.spans)
+    if (span.start < title.start || span.end > title.end || span.start >= span.end) return kNoTitle;
+  if (!foldsToNothing(texts, title.start, hit.spans.front().start)) return kInTitle;
+  return foldsToNothing(texts, hit.spans.back().end, title.end) ? kWholeTitle : kTitleStart;
+}
+
+// The terms of `entry` that ask something.
+std::vector<Term> termsAsked(const std::string& entry, const Search& search) {
+  std::vector<Term> terms = parseQuery(entry).terms;
+  std::erase_if(terms, [&](const Term& term) {
+    return (search.loose || search.fuzzy || term.field != Field::kAny) && folded(term.text).empty();
+  });
+  return terms;
+}
+
+Asks asksOf(const std::vector<Term>& terms) {
+  if (terms.empty()) return Asks::kNothing;
+  const auto positive =
+      std::count_if(terms.begin(), terms.end(), [](const Term& term) { return !term.negated; });
+  if (positive == 0) return Asks::kNoWord;
+  const bool poems = positive > 1 || std::any_of(terms.begin(), terms.end(), [](const Term& term) {
+                       return term.negated || term.field != Field::kAny;
+                     });
+  return poems ? Asks::kPoems : Asks::kLines;
+}
+
+}  // namespace
 
 Source::Source(std::unique_ptr<Matcher> matcher, Order order)
     : matcher_(std::move(matcher)), order_(order) {
@@ -14,10 +63,47 @@ Source::Source(std::unique_ptr<Matcher> matcher, Order order)
                    [](const Hit& a, const Hit& b) { return a.cost < b.cost; });
 }
 
+Source::Source(std::unique_ptr<Matcher> matcher, const Texts& texts, const PoemIndex& poems)
+    : matcher_(std::move(matcher)), order_(Order::kTitlesFirst), texts_(&texts) {
+  std::vector<Group> groups;  // of each title hit in ranked_
+  while (std::optional<Hit> hit = matcher_->next()) {
+    if (const Group group = groupOf(texts, poems, *hit); group != kNoTitle) {
+      groups.push_back(group);
+      ranked_.push_back(std::move(*hit));
+      continue;
+    }
+    // The index holds no text over 4 GiB: its offsets fit in 32 bits.
+    kept_.push_back({static_cast<std::uint32_t>(hit->line.start),
+                     static_cast<std::uint32_t>(spans_.size()),
+                     static_cast<std::uint32_t>(hit->spans.size()), hit->cost});
+    for (const Span& span : hit->spans)
+      spans_.emplace_back(static_cast<std::uint32_t>(span.start),
+                          static_cast<std::uint32_t>(span.end));
+  }
+  std::vector<std::size_t> order(ranked_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return groups[a] != groups[b] ? groups[a] < groups[b] : ranked_[a].cost < ranked_[b].cost;
+  });
+  std::vector<Hit> sorted;
+  sorted.reserve(order.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(ranked_[i]));
+  ranked_ = std::move(sorted);
+  const auto cheaper = [](const Kept& a, const Kept& b) { return a.cost < b.cost; };
+  if (!std::is_sorted(kept_.begin(), kept_.end(), cheaper))
+    std::stable_sort(kept_.begin(), kept_.end(), cheaper);
+}
+
 std::optional<Hit> Source::next() {
   if (order_ == Order::kFile) return matcher_->next();
-  if (taken_ == ranked_.size()) return std::nullopt;
-  return std::move(ranked_[taken_++]);
+  if (taken_ < ranked_.size()) return std::move(ranked_[taken_++]);
+  if (keptTaken_ == kept_.size()) return std::nullopt;
+  const Kept& kept = kept_[keptTaken_++];
+  Hit hit{lineFrom(*texts_, kept.line), kept.cost, {}};
+  hit.spans.reserve(kept.count);
+  for (std::uint32_t s = kept.spans; s < kept.spans + kept.count; ++s)
+    hit.spans.push_back({spans_[s].first, spans_[s].second});
+  return hit;
 }
 
 bool asksNothing(const std::string& entry, const Search& search) {
@@ -26,11 +112,34 @@ bool asksNothing(const std::string& entry, const Search& search) {
 }
 
 Asks asks(const std::string& entry, const Search& search) {
-  return asksNothing(entry, search) ? Asks::kNothing : Asks::kLines;
+  if (!search.poems) return asksNothing(entry, search) ? Asks::kNothing : Asks::kLines;
+  return asksOf(termsAsked(entry, search));
 }
 
 Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,
                  const Search& search) {
+  const auto inMode = [&](const std::string& word) {
+    if (search.fuzzy)
+      return fuzzyMatcher(texts, rarity, word, search.differences, Walk::kChosen, search.poems);
+    if (search.loose) return looseMatcher(texts, rarity, word, Walk::kChosen, search.poems);
+    return exactMatcher(texts, rarity, word);
+  };
+  if (search.poems) {
+    std::vector<Term> terms = termsAsked(entry, search);
+    switch (asksOf(terms)) {
+      case Asks::kLines: {
+        const auto word = std::find_if(terms.begin(), terms.end(),
+                                       [](const Term& term) { return !term.negated; });
+        return Source(inMode(word->text), texts, *search.poems);
+      }
+      case Asks::kPoems:
+        return Source(poemMatcher(texts, rarity, *search.poems, terms, inMode, search.fuzzy),
+                      Order::kFile);
+      default:
+        return Source(poemMatcher(texts, rarity, *search.poems, {}, inMode, search.fuzzy),
+                      Order::kFile);
+    }
+  }
   if (search.fuzzy) {
     // With no difference allowed every hit is as near as any: they come as they are found,
     // without holding them all first.

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "search/matcher.h"
@@ -14,6 +16,11 @@ namespace tessivar {
 enum class Order {
   kFile,  // as the matcher finds them, each as soon as it is found
   kBest,  // fewest differences first, file order among equals (every hit found first)
+  // Under the reader options, every hit found first: the title hits (whose every span lies in
+  // the title part of a poem's title line, titleParts()) before the rest, first those whose match
+  // is the whole title (but for what folds to nothing), then those whose title starts with it,
+  // then the others; within each, fewest differences first, file order among equals.
+  kTitlesFirst,
 };
 
 // How entries are looked for: as typed, by default.
@@ -39,12 +46,19 @@ enum class Asks {
   kPoems,    // under the reader options, several words, NOT words or a field: whole poems, each
              // once, with every word marked, and the tally
 };
+// Without search.poems, kNothing when asksNothing(), else kLines. With it, by the terms of
+// parseQuery(entry) that ask something (in loose and fuzzy search, those that do not fold to
+// nothing; fields, which are loose, always so): kNothing for none, kNoWord when all are NOT
+// terms, kPoems for several terms not negated, or any NOT term or field, else kLines.
 Asks asks(const std::string& entry, const Search& search);
 
 // The hits of one query, in the order asked for.
 class Source {
  public:
+  // kFile or kBest.
   Source(std::unique_ptr<Matcher> matcher, Order order);
+  // kTitlesFirst, in the titled poems of `poems`; `texts` and `poems` must outlive the source.
+  Source(std::unique_ptr<Matcher> matcher, const Texts& texts, const PoemIndex& poems);
   // The next hit, or nullopt once there are no more.
   std::optional<Hit> next();
   const Matcher& matcher() const { return *matcher_; }
@@ -52,8 +66,20 @@ class Source {
  private:
   std::unique_ptr<Matcher> matcher_;
   Order order_;
-  std::vector<Hit> ranked_;  // kBest: every hit, sorted
+  std::vector<Hit> ranked_;  // kBest: every hit, sorted; kTitlesFirst: the title hits, sorted
   std::size_t taken_ = 0;
+  // kTitlesFirst: the other hits, in order, held compactly (a common word has hundreds of
+  // thousands), and their spans, one after the other.
+  struct Kept {
+    std::uint32_t line;   // its start
+    std::uint32_t spans;  // the first of its spans in spans_
+    std::uint32_t count;  // how many
+    unsigned cost;
+  };
+  const Texts* texts_ = nullptr;
+  std::vector<Kept> kept_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
+  std::size_t keptTaken_ = 0;
 };
 
 // Whether `entry` (UTF-8) asks for nothing, and is taken as an empty line: it is empty or, in
@@ -61,7 +87,9 @@ class Source {
 bool asksNothing(const std::string& entry, const Search& search);
 
 // The hits of `entry` (UTF-8, not empty) in the mode that `search` asks for, in its order.
-// `texts` must outlive the result.
+// `texts` must outlive the result. Under the reader options (search.poems), by what
+// asks(entry, search) says: kLines, the hits of the entry's one word in the mode, title hits
+// first (Order::kTitlesFirst); kPoems, poemMatcher()'s, in file order; otherwise none.
 Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,
                  const Search& search);
 

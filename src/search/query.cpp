@@ -1,0 +1,79 @@
+#include "search/query.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tessivar {
+namespace {
+
+constexpr std::string_view kIdeographicSpace = "\u3000";
+constexpr std::string_view kFullWidthMinus = "\uFF0D";
+
+// The words of `entry`, in order, none empty.
+std::vector<std::string_view> wordsOf(std::string_view entry) {
+  std::vector<std::string_view> words;
+  std::size_t from = 0;
+  const auto cut = [&](std::size_t at, std::size_t width) {
+    if (at > from) words.push_back(entry.substr(from, at - from));
+    from = at + width;
+  };
+  for (std::size_t at = 0; at < entry.size();) {
+    if (entry[at] == ' ' || entry[at] == '\t') {
+      cut(at, 1);
+      at += 1;
+    } else if (entry.substr(at).starts_with(kIdeographicSpace)) {
+      cut(at, kIdeographicSpace.size());
+      at += kIdeographicSpace.size();
+    } else {
+      ++at;
+    }
+  }
+  cut(entry.size(), 0);
+  return words;
+}
+
+// Takes `prefix` off the front of `word` when it is there.
+bool takePrefix(std::string_view& word, std::string_view prefix) {
+  if (!word.starts_with(prefix)) return false;
+  word.remove_prefix(prefix.size());
+  return true;
+}
+
+bool lettersOnly(std::string_view word) {
+  return std::all_of(word.begin(), word.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'';
+  });
+}
+
+}  // namespace
+
+Query parseQuery(const std::string& entry) {
+  Query query;
+  bool lastPlainLetters = false;  // whether the last term is plain words of letters
+  for (std::string_view word : wordsOf(entry)) {
+    Term term;
+    if (word.size() > 1 && takePrefix(word, "-"))
+      term.negated = true;
+    else if (word.size() > kFullWidthMinus.size() && takePrefix(word, kFullWidthMinus))
+      term.negated = true;
+    if (takePrefix(word, "作者:") || takePrefix(word, "作者："))
+      term.field = Field::kAuthor;
+    else if (takePrefix(word, "题:") || takePrefix(word, "题："))
+      term.field = Field::kTitle;
+    if (word.empty()) {
+      lastPlainLetters = false;
+      continue;
+    }
+    const bool plainLetters = !term.negated && term.field == Field::kAny && lettersOnly(word);
+    if (plainLetters && lastPlainLetters) {
+      query.terms.back().text.append(" ").append(word);
+      continue;
+    }
+    term.text = std::string(word);
+    query.terms.push_back(std::move(term));
+    lastPlainLetters = plainLetters;
+  }
+  return query;
+}
+
+}  // namespace tessivar

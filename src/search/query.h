@@ -1,0 +1,38 @@
+// An entry read as a query, under the reader options: words, NOT words and fields.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tessivar {
+
+// Which part of a poem a term is looked for in.
+enum class Field {
+  kAny,     // any line of the poem, its title line included
+  kAuthor,  // the author part of its title line (titleParts()), as a loose substring
+  kTitle,   // the title part of its title line, as a loose substring
+};
+
+// One term of a query: its text (UTF-8, not empty), where it is looked for, and whether a poem
+// that holds it is left out (a NOT term).
+struct Term {
+  std::string text;
+  Field field = Field::kAny;
+  bool negated = false;
+
+  bool operator==(const Term&) const = default;
+};
+
+struct Query {
+  std::vector<Term> terms;  // in the entry's order
+};
+
+// `entry` (UTF-8) read as a query. Words are separated by ASCII spaces, tabs and U+3000; empty
+// words are dropped. A word that begins with - or － and has more after it is a NOT term (a lone
+// - or － is an ordinary word). 作者: and 题: (or with ：) begin a field, author or title, of
+// the rest of the word; a field with nothing after it is dropped. Neighbouring plain words (no
+// field, no NOT) made only of ASCII letters and apostrophes are one term, joined with spaces,
+// so that pinyin typed apart is one word: `li bai 明月` is li bai and 明月.
+Query parseQuery(const std::string& entry);
+
+}  // namespace tessivar
