@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "text/utf8.h"
+
 namespace tessivar {
 namespace {
 
@@ -39,10 +41,26 @@ bool takePrefix(std::string_view& word, std::string_view prefix) {
   return true;
 }
 
+// Whether `c` may stand in pinyin typed in letters: a Latin letter (ASCII, full-width, or with a
+// tone mark, precomposed or combining), a tone digit, an apostrophe, or the colon of u:.
+bool pinyinCharacter(char32_t c) {
+  return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9') ||
+         c == U'\'' || c == U':' || (c >= U'ａ' && c <= U'ｚ') || (c >= U'Ａ' && c <= U'Ｚ') ||
+         (c >= U'０' && c <= U'９') || (c >= 0xC0 && c <= 0x2AF && c != 0xD7 && c != 0xF7) ||
+         (c >= 0x300 && c <= 0x36F);
+}
+
+// Whether `word` is Latin letters, as pinyin is typed: nothing but pinyinCharacter()s, a letter
+// among them.
 bool lettersOnly(std::string_view word) {
-  return std::all_of(word.begin(), word.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\'';
-  });
+  bool letter = false;
+  for (std::size_t at = 0; at < word.size();) {
+    const char32_t c = utf8Next(word, at);
+    if (!pinyinCharacter(c)) return false;
+    letter = letter || !((c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９') || c == U'\'' ||
+                         c == U':' || (c >= 0x300 && c <= 0x36F));
+  }
+  return letter;
 }
 
 }  // namespace

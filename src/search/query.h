@@ -31,8 +31,9 @@ struct Query {
 // words are dropped. A word that begins with - or － and has more after it is a NOT term (a lone
 // - or － is an ordinary word). 作者: and 题: (or with ：) begin a field, author or title, of
 // the rest of the word; a field with nothing after it is dropped. Neighbouring plain words (no
-// field, no NOT) made only of ASCII letters and apostrophes are one term, joined with spaces,
-// so that pinyin typed apart is one word: `li bai 明月` is li bai and 明月.
+// field, no NOT) of Latin letters (with tone marks or digits, apostrophes, full-width too) are one
+// term, joined with spaces, so that pinyin typed apart is one word: `li bai 明月` is li bai and
+// 明月, `jìng yè sī` and `jing4 ye4 si1` one word each.
 Query parseQuery(const std::string& entry);
 
 }  // namespace tessivar

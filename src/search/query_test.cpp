@@ -49,9 +49,12 @@ TEST(QueryTest, Parse) {
       {"li bai 明月", {word("li bai"), word("明月")}},
       {"明月 li bai", {word("明月"), word("li bai")}},
       {"xi'an Chang An", {word("xi'an Chang An")}},
+      {"jìng yè sī", {word("jìng yè sī")}},
+      {"jing4 ye4 si1 明月", {word("jing4 ye4 si1"), word("明月")}},
+      {"ＬＩ ｂａｉ", {word("ＬＩ ｂａｉ")}},
+      {"li 12", {word("li"), word("12")}},
       {"li -bai du", {word("li"), no("bai"), word("du")}},
       {"li 作者:bai du", {word("li"), author("bai"), word("du")}},
-      {"jing2 ye si", {word("jing2"), word("ye si")}},
       {"li 明 bai", {word("li"), word("明"), word("bai")}},
       // Empty and odd entries.
       {"", {}},

@@ -385,7 +385,7 @@ LOOSE_CASES = [
     ("a traditional entry in a simplified file", LOOSE, "gbk", "靜夜思", JING + R),
     ("a simplified entry in a traditional file", LOOSE_TRADITIONAL, "big5", "静夜思",
      JING_TRADITIONAL + R),
-    ("across a comma and a line's end, typed with other marks", LOOSE, "gbk", "光.疑是 地上霜!",
+    ("across a comma and a line's end, typed with other marks", LOOSE, "gbk", "光.疑是，地上霜!",
      JING + R),
     ("full-width Latin", LOOSE, "gbk", "ＬＩ", JING + R),
     ("only punctuation is an empty entry", LOOSE, "gbk", "，。！ ", ""),
