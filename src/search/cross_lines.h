@@ -1,0 +1,95 @@
+// The lines of a poem's body read as one run of folded text, for loose and fuzzy matches that run
+// across its line breaks: a window of folded text from one line on, and the lines before a line
+// that a match into it may start in. Nothing is folded beyond what a match may reach.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "anthology/poem_index.h"
+#include "anthology/texts.h"
+#include "graph/lattice.h"
+#include "search/candidates.h"
+#include "search/folded_line.h"
+#include "text/span.h"
+
+namespace tessivar {
+
+// The most edges on a path from node 0 to the last: the longest way. 0 for an empty() lattice.
+std::size_t longest(const Lattice& lattice);
+
+// A line's folded text with the folded text of the lines after it in its poem's body, line breaks
+// dropped.
+struct Window {
+  Folded folded;          // from the line on (with spans when asked for)
+  std::size_t first = 0;  // the folded characters of the line itself: a match starts before this
+  std::size_t end = 0;    // where the window's stored bytes end: the end of its last line
+};
+
+// The lines of `poems`' bodies (PoemIndex::bodyStart() to its end) as runs of folded text, for a
+// match of at most `reach` (> 0) folded characters. `texts` and `poems` must outlive it. Folded
+// lines are kept while the lines asked about move forward, so that a walk in file order folds each
+// line about once.
+class CrossLines {
+ public:
+  CrossLines(const Texts& texts, const PoemIndex& poems, std::size_t reach);
+
+  // Where the lines that a match starting in `line` may run into end: the end of its poem's body,
+  // or line.end when it joins no following line (a title line or heading, or its body's last).
+  std::size_t joinsUntil(const Line& line);
+  // `line` with the following lines of its body until `reach` - 1 more folded characters, or its
+  // body's end.
+  Window window(const Line& line, bool spans);
+  // The first of the lines, from `line` back in its body, that a match of `reach` characters which
+  // runs into `line` may start in (a match holding one of `line`'s characters), or `line` itself.
+  Line firstReaching(const Line& line);
+  // The next line to test: each candidate of `lines` (a key in it), after the lines before it that
+  // a match through it may start in (firstReaching()); each line once, in file order.
+  std::optional<Line> nextTested(Candidates& lines);
+
+ private:
+  // The poem's body that holds `at`: [bodyStart_, bodyEnd_) (empty when `at` is in a title line
+  // or heading line).
+  void seek(std::size_t at);
+  // The folded characters of `line` (cached).
+  std::size_t foldedLength(const Line& line);
+
+  const Texts& texts_;
+  const PoemIndex& poems_;
+  std::size_t reach_;
+  std::size_t poem_ = 0, poemStart_ = 1, poemEnd_ = 0;  // the poem last sought, [start, end)
+  std::size_t bodyStart_ = 0;
+  struct Known {
+    std::size_t start;
+    std::size_t length;
+  };
+  std::deque<Known> lengths_;
+  std::size_t tested_ = 0;  // where the lines not yet tested start
+  std::size_t upTo_ = 0;    // where the lines due to be tested end: the last candidate's next  //
+                            // folded lengths of recent lines, by start, ascending
+};
+
+// The marks of a line under cross-line matching: the parts inside the line of the matches that
+// start in it or in an earlier line of its body and run into it, left to right, those that overlap
+// merged. `startsIn(line)` gives the matches that start in a line, as whole spans; the last few
+// lines' are kept, so that a poem shown line by line costs each line once.
+class CrossMarks {
+ public:
+  using StartsIn = std::function<std::vector<Span>(const Line&)>;
+  explicit CrossMarks(StartsIn startsIn) : startsIn_(std::move(startsIn)) {}
+  std::vector<Span> marks(CrossLines& lines, const Texts& texts, const Line& line);
+
+ private:
+  StartsIn startsIn_;
+  struct Kept {
+    std::size_t start;
+    std::vector<Span> spans;
+  };
+  std::deque<Kept> kept_;
+};
+
+}  // namespace tessivar
