@@ -110,8 +110,9 @@ std::vector<Span> CrossMarks::marks(CrossLines& lines, const Texts& texts, const
       at = kept_.end() - 1;
     }
     for (const Span& span : at->spans)
-      if (span.start < line.end && span.end > line.start)
-        parts.push_back({std::max(span.start, line.start), std::min(span.end, line.end)});
+      if (const Span part{std::max(span.start, line.start), std::min(span.end, line.end)};
+          part.start < part.end)
+        parts.push_back(part);
     if (j.start >= line.start || j.next >= all.size()) break;
     j = lineFrom(texts, j.next);
   }

@@ -28,13 +28,13 @@ std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsign
     const char32_t t = text[j - 1];
     unsigned diagonal = cost[0];
     std::size_t diagonalStart = start[0];
-    // The start is free up to the limit; past it, a stretch that began earlier takes this
-    // character as added.
+    // The start is free up to the limit; past it, no stretch starts, nor begins with characters
+    // added (the stretch after them would be nearer).
     if (j < startsBefore) {
       cost[0] = 0;
       start[0] = j;
     } else {
-      cost[0] = std::min(cost[0] + 1, over);
+      cost[0] = over;
     }
     const std::size_t top = std::min(last + 1, m);
     for (std::size_t i = 1; i <= top; ++i) {
@@ -99,8 +99,7 @@ std::optional<Nearest> nearestInLattice(const Lattice& form, std::u32string_view
       cost[0] = 0;
       start[0] = j;
     } else {
-      cost[0] = std::min(before[0] + 1, over);
-      start[0] = beforeStart[0];
+      cost[0] = over;  // as for a chain
     }
     hi = 1;
     std::uint32_t reach = furthest(0);  // the furthest node that a cell within the bound leads to
