@@ -1,21 +1,58 @@
 #include "search/cross_lines.h"
 
 #include <algorithm>
+#include <string>
+
+#include "fold/fold.h"
+#include "text/utf8.h"
 
 namespace tessivar {
 
-std::size_t longest(const Lattice& lattice) {
-  if (lattice.empty()) return 0;
+std::vector<std::size_t> longestTo(const Lattice& lattice) {
   // Edges go forward, so the nodes in order are in an order of their paths.
   std::vector<std::size_t> most(lattice.nodes(), 0);
   for (std::uint32_t v = 0; v < lattice.nodes(); ++v)
     for (std::uint32_t e = lattice.out[v]; e < lattice.out[v + 1]; ++e)
       most[lattice.edges[e].to] = std::max(most[lattice.edges[e].to], most[v] + 1);
-  return most.back();
+  return most;
 }
 
-CrossLines::CrossLines(const Texts& texts, const PoemIndex& poems, std::size_t reach)
-    : texts_(texts), poems_(poems), reach_(std::max<std::size_t>(reach, 1)) {}
+CrossLines::CrossLines(const Texts& texts, const PoemIndex& poems, std::size_t reach,
+                       std::size_t back)
+    : texts_(texts),
+      poems_(poems),
+      reach_(std::max<std::size_t>(reach, 1)),
+      back_(back),
+      short_(256 + 65536, 0) {}
+
+std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough) {
+  // Only how many characters fold to one is wanted, to tell where a window ends: converting and
+  // folding each line for that took as long again as the whole search.
+  const std::string_view all = texts_.all();
+  std::size_t count = 0, known = line.start;
+  std::string utf8;
+  for (std::size_t at = line.start; at < line.end && count < enough;) {
+    std::size_t end = at + 1;
+    while (end < line.end && !texts_.codepage.startsCharacter(all, end, known)) ++end;
+    const std::string_view spelling = all.substr(at, end - at);
+    std::uint32_t key = 0;
+    for (const char b : spelling) key = key << 8 | static_cast<unsigned char>(b);
+    std::uint8_t& folds = spelling.size() == 1   ? short_[key]
+                          : spelling.size() == 2 ? short_[256 + key]
+                                                 : long_[key];
+    if (spelling.size() > 4) folds = 0;  // not a character that check() passed: asked each time
+    if (folds == 0) {
+      utf8.clear();
+      texts_.codepage.toUtf8(spelling, utf8);
+      folds = 2;
+      for (std::size_t k = 0; k < utf8.size();)
+        if (fold(utf8Next(utf8, k)) != kDropped) folds = 1;
+    }
+    if (folds == 1) ++count;
+    at = end;
+  }
+  return count;
+}
 
 void CrossLines::seek(std::size_t at) {
   if (at >= poemStart_ && at < poemEnd_) return;
@@ -31,24 +68,18 @@ std::size_t CrossLines::joinsUntil(const Line& line) {
   return poemEnd_;
 }
 
-std::size_t CrossLines::foldedLength(const Line& line) {
-  const auto at = std::lower_bound(lengths_.begin(), lengths_.end(), line.start,
-                                   [](const Known& k, std::size_t s) { return k.start < s; });
-  if (at != lengths_.end() && at->start == line.start) return at->length;
-  const std::size_t length = foldedLine(texts_, line, false).text.size();
+const std::u32string& CrossLines::foldedText(const Line& line) {
+  for (auto k = known_.rbegin(); k != known_.rend(); ++k)
+    if (k->start == line.start) return k->text;
   // Kept while the lines asked about move forward: a walk asks about a few lines around each.
-  constexpr std::size_t kKept = 64;
-  if (at == lengths_.end()) {
-    lengths_.push_back({line.start, length});
-    if (lengths_.size() > kKept) lengths_.pop_front();
-  } else if (lengths_.size() < kKept) {
-    lengths_.insert(at, {line.start, length});
-  }
-  return length;
+  constexpr std::size_t kKept = 16;
+  if (known_.size() == kKept) known_.pop_front();
+  known_.push_back({line.start, foldedLine(texts_, line, false).text});
+  return known_.back().text;
 }
 
 Window CrossLines::window(const Line& line, bool spans) {
-  Window w{foldedLine(texts_, line, spans), 0, line.end};
+  Window w{spans ? foldedLine(texts_, line, true) : Folded{foldedText(line), {}}, 0, line.end};
   w.first = w.folded.text.size();
   const std::size_t until = joinsUntil(line);
   const std::string_view all = texts_.all();
@@ -56,14 +87,14 @@ Window CrossLines::window(const Line& line, bool spans) {
   for (std::size_t at = line.next; more + 1 < reach_ && at < until && at < all.size();) {
     const Line next = lineFrom(texts_, at);
     if (spans) {
-      Folded f = foldedLine(texts_, next, true);
+      const Folded f = foldedLine(texts_, next, true);
       w.folded.text += f.text;
       w.folded.from.insert(w.folded.from.end(), f.from.begin(), f.from.end());
       more += f.text.size();
     } else {
-      Folded f = foldedLine(texts_, next, false);
-      w.folded.text += f.text;
-      more += f.text.size();
+      const std::u32string& f = foldedText(next);
+      w.folded.text += f;
+      more += f.size();
     }
     w.end = next.end;
     at = next.next;
@@ -71,16 +102,28 @@ Window CrossLines::window(const Line& line, bool spans) {
   return w;
 }
 
-Line CrossLines::firstReaching(const Line& line) {
+std::size_t CrossLines::windowEnd(const Line& line) {
+  const std::size_t until = joinsUntil(line);
+  const std::string_view all = texts_.all();
+  std::size_t end = line.end, more = 0;
+  for (std::size_t at = line.next; more + 1 < reach_ && at < until && at < all.size();) {
+    const Line next = lineFrom(texts_, at);
+    more += foldedAtLeast(next, reach_ - 1 - more);
+    end = next.end;
+    at = next.next;
+  }
+  return end;
+}
+
+Line CrossLines::firstReaching(const Line& line, std::size_t before, std::size_t notBefore) {
   seek(line.start);
-  if (line.start <= bodyStart_ || reach_ < 2) return line;
-  // A match that starts in a line before and holds a character of `line` holds too the folded
-  // characters of the lines between, and one in each of those two lines.
+  // A match that starts in a line before and holds a character of `line` has before it the
+  // folded characters of the lines between, and one at least of the line it starts in.
   Line first = line;
   std::size_t between = 0;
-  while (first.start > bodyStart_ && between + 2 <= reach_) {
+  while (first.start > std::max(bodyStart_, notBefore) && between + 1 <= before) {
     first = lineBefore(texts_, first);
-    between += foldedLength(first);
+    between += foldedAtLeast(first, before - between);
   }
   return first;
 }
@@ -89,7 +132,7 @@ std::optional<Line> CrossLines::nextTested(Candidates& lines) {
   if (tested_ >= upTo_) {
     const std::optional<Line> candidate = lines.next();
     if (!candidate) return std::nullopt;
-    tested_ = std::max(tested_, firstReaching(*candidate).start);
+    tested_ = std::max(tested_, firstReaching(*candidate, back_, tested_).start);
     upTo_ = candidate->next;
   }
   const Line line = lineFrom(texts_, tested_);
@@ -100,7 +143,7 @@ std::optional<Line> CrossLines::nextTested(Candidates& lines) {
 std::vector<Span> CrossMarks::marks(CrossLines& lines, const Texts& texts, const Line& line) {
   std::vector<Span> parts;
   const std::string_view all = texts.all();
-  for (Line j = lines.firstReaching(line);;) {
+  for (Line j = lines.firstReaching(line, lines.reach() - 1);;) {
     auto at =
         std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.start == j.start; });
     if (at == kept_.end()) {

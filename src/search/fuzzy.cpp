@@ -63,9 +63,17 @@ class Fuzzy : public Matcher {
     lines_.emplace(texts, rarity, sets.spellingsOf(key),
                    Candidates::Search{.keyless = keyless, .presence = presence_.has_value()}, walk);
     if (poems) {
-      std::size_t reach = 0;  // a stretch's most folded characters: the longest way and the budget
-      for (const Form& form : forms_) reach = std::max(reach, longest(form.lattice) + form.most);
-      cross_.emplace(texts, *poems, reach);
+      // A stretch's most folded characters (the longest way and the budget), and the most before
+      // a key: a match holds some piece, and so its key, as it stands.
+      std::size_t reach = 0, back = 0;
+      for (const Form& form : forms_) {
+        const std::vector<std::size_t> most = longestTo(form.lattice);
+        const std::vector<std::size_t> set = sets.of(form.lattice);  // of each position
+        reach = std::max(reach, most.back() + form.most);
+        for (const Lattice::Edge& edge : form.lattice.edges)
+          if (key[set[edge.position]]) back = std::max(back, most[edge.from] + form.most);
+      }
+      cross_.emplace(texts, *poems, reach, back);
       marks_.emplace([this](const Line& line) {
         std::vector<Span> spans;
         if (std::optional<Hit> hit = startingIn(line, false)) spans = std::move(hit->spans);
@@ -209,16 +217,11 @@ class Fuzzy : public Matcher {
   // body, if one is within the budget. `test`: whether the line's bytes are tested first.
   std::optional<Hit> startingIn(const Line& line, bool test) const {
     const std::string_view all = texts_.all();
-    const std::size_t until = cross_->joinsUntil(line);
-    // Tested on the body's rest when it is short, so that most lines cost no conversion, then on
-    // the window.
-    constexpr std::size_t kShortRest = 4096;
-    if (test && until - line.start <= kShortRest &&
-        !mayHold(all.substr(line.start, until - line.start)))
+    // A window whose bytes can't hold a match costs no conversion of the line.
+    if (test && !mayHold(all.substr(line.start, cross_->windowEnd(line) - line.start)))
       return std::nullopt;
     const Window plain = cross_->window(line, false);
-    if (plain.first == 0 || (test && !mayHold(all.substr(line.start, plain.end - line.start))))
-      return std::nullopt;
+    if (plain.first == 0) return std::nullopt;
     if (!nearestWay(plain.folded.text, plain.first)) return std::nullopt;
     const Window each = cross_->window(line, true);
     const std::optional<Nearest> near = nearestWay(each.folded.text, each.first);

@@ -74,9 +74,17 @@ class Loose : public Matcher {
     lines_.emplace(texts, rarity, sets.spellingsOf(key),
                    Candidates::Search{.keyless = false, .presence = presence_.has_value()}, walk);
     if (poems) {
-      std::size_t reach = 0;  // a match's most folded characters: one for each edge of its way
-      for (const Lattice& lattice : lattices_) reach = std::max(reach, longest(lattice));
-      cross_.emplace(texts, *poems, reach);
+      // A match's most folded characters (one for each edge of its way), and the most before a
+      // key.
+      std::size_t reach = 0, back = 0;
+      for (std::size_t f = 0; f < forms_.size(); ++f) {
+        const Lattice& lattice = lattices_[f];
+        const std::vector<std::size_t> most = longestTo(lattice);
+        reach = std::max(reach, most.back());
+        for (const Lattice::Edge& edge : lattice.edges)
+          if (key[forms_[f].sets[edge.position]]) back = std::max(back, most[edge.from]);
+      }
+      cross_.emplace(texts, *poems, reach, back);
       marks_.emplace([this](const Line& line) { return startingIn(line); });
     }
   }
@@ -154,16 +162,13 @@ class Loose : public Matcher {
   std::vector<Span> startingIn(const Line& line, bool first = false) const {
     std::vector<Span> spans;
     const std::string_view all = texts_.all();
-    const std::size_t until = cross_->joinsUntil(line);
-    // A line whose body's rest lacks some position of every way holds no match, and costs no
-    // conversion: tested on the rest when it is short, else on the window.
-    constexpr std::size_t kShortRest = 4096;
-    if (lines_->bytesTell() && until - line.start <= kShortRest &&
-        !holdsAWay(all.substr(line.start, until - line.start)))
-      return spans;
+    // A window whose bytes lack some position of every way holds no match, and costs no
+    // conversion of the line.
+    if (lines_->bytesTell()) {
+      const std::size_t end = cross_->windowEnd(line);
+      if (!holdsAWay(all.substr(line.start, end - line.start))) return spans;
+    }
     const Window plain = cross_->window(line, false);
-    if (lines_->bytesTell() && !holdsAWay(all.substr(line.start, plain.end - line.start)))
-      return spans;
     Match m = firstMatch(lattices_, plain.folded.text, 0);
     if (m.length == 0 || m.at >= plain.first) return spans;
     const Window each = cross_->window(line, true);
