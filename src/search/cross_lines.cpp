@@ -132,7 +132,14 @@ std::optional<Line> CrossLines::nextTested(Candidates& lines) {
   if (tested_ >= upTo_) {
     const std::optional<Line> candidate = lines.next();
     if (!candidate) return std::nullopt;
-    tested_ = std::max(tested_, firstReaching(*candidate, back_, tested_).start);
+    // A match through the key has before it the line's characters before the key.
+    if (candidate->start > tested_ && back_ > 0) {
+      const std::size_t inLine =
+          foldedAtLeast({candidate->start, lines.keyAt(), lines.keyAt()}, back_);
+      tested_ = std::max(tested_, firstReaching(*candidate, back_ - inLine, tested_).start);
+    } else {
+      tested_ = std::max(tested_, candidate->start);
+    }
     upTo_ = candidate->next;
   }
   const Line line = lineFrom(texts_, tested_);

@@ -169,11 +169,15 @@ class Loose : public Matcher {
       if (!holdsAWay(all.substr(line.start, end - line.start))) return spans;
     }
     const Window plain = cross_->window(line, false);
-    Match m = firstMatch(lattices_, plain.folded.text, 0);
+    if (plain.first == 0) return spans;
+    // A match that starts in the line ends within reach() characters of its last: the text after
+    // is not looked at.
+    const std::size_t within = plain.first - 1 + cross_->reach();
+    Match m = firstMatch(lattices_, std::u32string_view(plain.folded.text).substr(0, within), 0);
     if (m.length == 0 || m.at >= plain.first) return spans;
     const Window each = cross_->window(line, true);
-    for (; m.length != 0 && m.at < each.first;
-         m = firstMatch(lattices_, each.folded.text, m.at + m.length)) {
+    const std::u32string_view text = std::u32string_view(each.folded.text).substr(0, within);
+    for (; m.length != 0 && m.at < each.first; m = firstMatch(lattices_, text, m.at + m.length)) {
       spans.push_back(spanOf(each.folded, m.at, m.length));
       if (first) break;
     }
