@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "anthology/read.h"
 #include "fixture.h"
 #include "platform/file.h"
+#include "search/distance.h"
+#include "search/folded_line.h"
+#include "search/forms.h"
 #include "search/source.h"
 
 namespace tessivar {
@@ -273,6 +277,71 @@ TEST(MatcherTest, AcrossLineBreaks) {
   for (const auto& c : cases) {
     EXPECT_EQ(hitsOf(texts, Source(c.make(c.entry), Order::kFile)), c.hits) << c.name;
     EXPECT_EQ(marksOf(texts, *c.make(c.entry)), c.marks) << c.name;
+  }
+}
+
+// Random anthologies of a few characters, with title lines, headings, blank and punctuation-only
+// lines, against each line tested on the whole rest of its body folded at once: the same hits,
+// costs and spans, whichever lines the matchers take as candidates and however far back they go.
+TEST(MatcherTest, AcrossLineBreaksAgreeWithWholeBodies) {
+  std::mt19937 random(5);
+  const std::vector<std::string> pieces = {"明", "月", "光", "风", "，", "。", "\n", "\n"};
+  const std::vector<std::string> starts = {"【月】\n", "第一卷\n", "\n", "……\n"};
+  const std::vector<std::string> letters = {"明", "月", "光", "风"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (std::size_t n = 1 + random() % 60; n > 0; --n)
+      text +=
+          random() % 8 == 0 ? starts[random() % starts.size()] : pieces[random() % pieces.size()];
+    std::string entry;
+    for (std::size_t n = 1 + random() % 6; n > 0; --n) entry += letters[random() % letters.size()];
+    const bool fuzzy = random() % 2 == 0;
+    const std::optional<unsigned> asked = random() % 3;
+    const Texts texts = testing::textsOf(text);
+    if (texts.empty()) continue;
+    const Rarity rarity = rarityOf(texts.all());
+    const PoemIndex poems = *indexPoems(texts);
+    const Lattice form = formsOf(entry).front();
+    const unsigned most = fuzzyBudget(shortest(form), asked);
+    // Each line on its text and the rest of its body's, folded.
+    std::vector<Hit> expected;
+    for (std::size_t i = 0;; ++i) {
+      const Line line = testing::nth(texts, i);
+      const std::size_t p = poems.poemAt(line.start);
+      Folded whole = foldedLine(texts, line, true);
+      const std::size_t first = whole.text.size();
+      if (line.start >= poems.bodyStart(texts, p))
+        for (std::size_t at = line.next; at < poems.end(p);) {
+          const Line next = lineFrom(texts, at);
+          const Folded f = foldedLine(texts, next, true);
+          whole.text += f.text;
+          whole.from.insert(whole.from.end(), f.from.begin(), f.from.end());
+          at = next.next;
+        }
+      if (fuzzy) {
+        if (const std::optional<Nearest> near = nearest(form, whole.text, most, first))
+          expected.push_back(
+              {line, near->cost, {{whole.from[near->start].start, whole.from[near->end - 1].end}}});
+      } else if (const Match m = firstMatch({form}, whole.text, 0); m.length != 0 && m.at < first) {
+        expected.push_back(
+            {line, 0, {{whole.from[m.at].start, whole.from[m.at + m.length - 1].end}}});
+      }
+      if (line.next == texts.all().size()) break;
+    }
+    for (const Walk walk : {Walk::kChosen, Walk::kEveryLine, Walk::kKeyLines}) {
+      std::unique_ptr<Matcher> matcher =
+          fuzzy ? fuzzyMatcher(texts, rarity, entry, asked, walk, &poems)
+                : looseMatcher(texts, rarity, entry, walk, &poems);
+      std::vector<Hit> hits;
+      while (std::optional<Hit> hit = matcher->next()) hits.push_back(std::move(*hit));
+      ASSERT_EQ(hits.size(), expected.size()) << entry << (fuzzy ? " fuzzy" : " loose") << " in\n"
+                                              << text;
+      for (std::size_t k = 0; k < hits.size(); ++k) {
+        EXPECT_EQ(hits[k].line.start, expected[k].line.start) << entry << " in\n" << text;
+        EXPECT_EQ(hits[k].cost, expected[k].cost) << entry << " in\n" << text;
+        EXPECT_EQ(hits[k].spans, expected[k].spans) << entry << " in\n" << text;
+      }
+    }
   }
 }
 
