@@ -25,13 +25,13 @@ CrossLines::CrossLines(const Texts& texts, const PoemIndex& poems, std::size_t r
       back_(back),
       short_(256 + 65536, 0) {}
 
-std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough) {
+std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop) {
   // Only how many characters fold to one is wanted, to tell where a window ends: converting and
   // folding each line for that took as long again as the whole search.
   const std::string_view all = texts_.all();
-  std::size_t count = 0, known = line.start;
+  std::size_t count = 0, known = line.start, at = line.start;
   std::string utf8;
-  for (std::size_t at = line.start; at < line.end && count < enough;) {
+  while (at < line.end && count < enough) {
     std::size_t end = at + 1;
     while (end < line.end && !texts_.codepage.startsCharacter(all, end, known)) ++end;
     const std::string_view spelling = all.substr(at, end - at);
@@ -51,6 +51,7 @@ std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough) {
     if (folds == 1) ++count;
     at = end;
   }
+  if (stop) *stop = count >= enough ? at : line.end;
   return count;
 }
 
@@ -70,49 +71,49 @@ std::size_t CrossLines::joinsUntil(const Line& line) {
 
 const std::u32string& CrossLines::foldedText(const Line& line) {
   for (auto k = known_.rbegin(); k != known_.rend(); ++k)
-    if (k->start == line.start) return k->text;
+    if (k->start == line.start && k->end == line.end) return k->text;
   // Kept while the lines asked about move forward: a walk asks about a few lines around each.
   constexpr std::size_t kKept = 16;
   if (known_.size() == kKept) known_.pop_front();
-  known_.push_back({line.start, foldedLine(texts_, line, false).text});
+  known_.push_back({line.start, line.end, foldedLine(texts_, line, false).text});
   return known_.back().text;
+}
+
+std::vector<Line> CrossLines::after(const Line& line) {
+  std::vector<Line> parts;
+  const std::size_t until = joinsUntil(line);
+  const std::string_view all = texts_.all();
+  // Only the characters that a match may reach are folded, and looked for by the byte tests: a
+  // window of whole lines took twice as long.
+  for (std::size_t at = line.next, more = 0; more + 1 < reach_ && at < until && at < all.size();) {
+    const Line next = lineFrom(texts_, at);
+    std::size_t stop = next.end;
+    more += foldedAtLeast(next, reach_ - 1 - more, &stop);
+    parts.push_back({next.start, stop, stop});
+    at = next.next;
+  }
+  return parts;
 }
 
 Window CrossLines::window(const Line& line, bool spans) {
   Window w{spans ? foldedLine(texts_, line, true) : Folded{foldedText(line), {}}, 0, line.end};
   w.first = w.folded.text.size();
-  const std::size_t until = joinsUntil(line);
-  const std::string_view all = texts_.all();
-  std::size_t more = 0;
-  for (std::size_t at = line.next; more + 1 < reach_ && at < until && at < all.size();) {
-    const Line next = lineFrom(texts_, at);
+  for (const Line& part : after(line)) {
     if (spans) {
-      const Folded f = foldedLine(texts_, next, true);
+      const Folded f = foldedLine(texts_, part, true);
       w.folded.text += f.text;
       w.folded.from.insert(w.folded.from.end(), f.from.begin(), f.from.end());
-      more += f.text.size();
     } else {
-      const std::u32string& f = foldedText(next);
-      w.folded.text += f;
-      more += f.size();
+      w.folded.text += foldedText(part);
     }
-    w.end = next.end;
-    at = next.next;
+    w.end = part.end;
   }
   return w;
 }
 
 std::size_t CrossLines::windowEnd(const Line& line) {
-  const std::size_t until = joinsUntil(line);
-  const std::string_view all = texts_.all();
-  std::size_t end = line.end, more = 0;
-  for (std::size_t at = line.next; more + 1 < reach_ && at < until && at < all.size();) {
-    const Line next = lineFrom(texts_, at);
-    more += foldedAtLeast(next, reach_ - 1 - more);
-    end = next.end;
-    at = next.next;
-  }
-  return end;
+  const std::vector<Line> parts = after(line);
+  return parts.empty() ? line.end : parts.back().end;
 }
 
 Line CrossLines::firstReaching(const Line& line, std::size_t before, std::size_t notBefore) {

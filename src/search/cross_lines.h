@@ -48,8 +48,8 @@ class CrossLines {
   // Where the lines that a match starting in `line` may run into end: the end of its poem's body,
   // or line.end when it joins no following line (a title line or heading, or its body's last).
   std::size_t joinsUntil(const Line& line);
-  // `line` with the following lines of its body until `reach` - 1 more folded characters, or its
-  // body's end.
+  // `line` with the following lines of its body until `reach` - 1 more folded characters (the
+  // last of those lines cut after them), or its body's end.
   Window window(const Line& line, bool spans);
   // Where window(line) ends (Window::end), folding only the lines after `line`.
   std::size_t windowEnd(const Line& line);
@@ -70,7 +70,12 @@ class CrossLines {
   const std::u32string& foldedText(const Line& line);
   // How many characters of `line` fold to one (fold.h), counting no further than `enough`:
   // without converting the line, each character's answer kept by its spelling.
-  std::size_t foldedAtLeast(const Line& line, std::size_t enough);
+  // `stop`, when given, gets where the counting stopped: the end of the last character counted
+  // when `enough` were, else the line's end.
+  std::size_t foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop = nullptr);
+  // The lines after `line` that its window takes, the last one cut after the last character it
+  // needs (window()).
+  std::vector<Line> after(const Line& line);
 
   const Texts& texts_;
   const PoemIndex& poems_;
@@ -78,7 +83,7 @@ class CrossLines {
   std::size_t poem_ = 0, poemStart_ = 1, poemEnd_ = 0;  // the poem last sought, [start, end)
   std::size_t bodyStart_ = 0;
   struct Known {
-    std::size_t start;
+    std::size_t start, end;
     std::u32string text;
   };
   std::deque<Known> known_;  // the folded text of the lines last asked for
