@@ -79,32 +79,39 @@ const std::u32string& CrossLines::foldedText(const Line& line) {
   return known_.back().text;
 }
 
-std::vector<Line> CrossLines::after(const Line& line) {
-  std::vector<Line> parts;
+const std::vector<CrossLines::Part>& CrossLines::after(const Line& line) {
+  if (partsOf_ == line.start) return parts_;
+  partsOf_ = line.start;
+  parts_.clear();
   const std::size_t until = joinsUntil(line);
   const std::string_view all = texts_.all();
-  // Only the characters that a match may reach are folded, and looked for by the byte tests: a
+  // Only the characters that a match may reach are counted, and looked for by the byte tests: a
   // window of whole lines took twice as long.
   for (std::size_t at = line.next, more = 0; more + 1 < reach_ && at < until && at < all.size();) {
     const Line next = lineFrom(texts_, at);
     std::size_t stop = next.end;
-    more += foldedAtLeast(next, reach_ - 1 - more, &stop);
-    parts.push_back({next.start, stop, stop});
+    const std::size_t count = foldedAtLeast(next, reach_ - 1 - more, &stop);
+    parts_.push_back({next, stop, count});
+    more += count;
     at = next.next;
   }
-  return parts;
+  return parts_;
 }
 
 Window CrossLines::window(const Line& line, bool spans) {
   Window w{spans ? foldedLine(texts_, line, true) : Folded{foldedText(line), {}}, 0, line.end};
   w.first = w.folded.text.size();
-  for (const Line& part : after(line)) {
+  for (const Part& part : after(line)) {
+    const Line cut{part.line.start, part.end, part.end};
     if (spans) {
-      const Folded f = foldedLine(texts_, part, true);
+      const Folded f = foldedLine(texts_, cut, true);
       w.folded.text += f.text;
       w.folded.from.insert(w.folded.from.end(), f.from.begin(), f.from.end());
+    } else if (2 * (part.end - part.line.start) >= part.line.end - part.line.start) {
+      // Most of the line: folded whole, and kept for when it is tested itself.
+      w.folded.text += std::u32string_view(foldedText(part.line)).substr(0, part.count);
     } else {
-      w.folded.text += foldedText(part);
+      w.folded.text += foldedText(cut);
     }
     w.end = part.end;
   }
@@ -112,7 +119,7 @@ Window CrossLines::window(const Line& line, bool spans) {
 }
 
 std::size_t CrossLines::windowEnd(const Line& line) {
-  const std::vector<Line> parts = after(line);
+  const std::vector<Part>& parts = after(line);
   return parts.empty() ? line.end : parts.back().end;
 }
 

@@ -73,9 +73,15 @@ class CrossLines {
   // `stop`, when given, gets where the counting stopped: the end of the last character counted
   // when `enough` were, else the line's end.
   std::size_t foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop = nullptr);
-  // The lines after `line` that its window takes, the last one cut after the last character it
-  // needs (window()).
-  std::vector<Line> after(const Line& line);
+  // A line after another that the other's window takes: its part up to the last character the
+  // window needs, and how many of its characters fold to one.
+  struct Part {
+    Line line;        // the whole line
+    std::size_t end;  // where the part ends
+    std::size_t count;
+  };
+  // The lines after `line` that its window takes (the last ones asked for kept).
+  const std::vector<Part>& after(const Line& line);
 
   const Texts& texts_;
   const PoemIndex& poems_;
@@ -86,7 +92,9 @@ class CrossLines {
     std::size_t start, end;
     std::u32string text;
   };
-  std::deque<Known> known_;  // the folded text of the lines last asked for
+  std::deque<Known> known_;                // the folded text of the lines last asked for
+  std::size_t partsOf_ = std::size_t(-1);  // the line whose window's parts are parts_
+  std::vector<Part> parts_;
   // Whether a character folds to one, by its spelling: 0 not yet known, 1 it does, 2 it is
   // dropped. Spellings of one or two bytes in a table, longer ones in a map.
   std::vector<std::uint8_t> short_;
