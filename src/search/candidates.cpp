@@ -107,6 +107,7 @@ std::optional<Line> Candidates::next() {
   Line line;
   if (everyLine_) {
     line = lineFrom(texts_, from_);
+    keyAt_ = line.start;
   } else {
     // Every spelling at once, in one pass over the text.
     const std::size_t at = scan_->next(all, from_);
@@ -115,6 +116,7 @@ std::optional<Line> Candidates::next() {
       return std::nullopt;
     }
     line = lineAt(texts_, at);
+    keyAt_ = at;
   }
   from_ = line.next;
   return line;

@@ -41,6 +41,9 @@ class Candidates {
   // The next candidate line after the last one (the first, at the start), or nullopt when there
   // is none left.
   std::optional<Line> next();
+  // Where the first key of the last candidate is (an offset into the text, in that line), or its
+  // start when every line is a candidate.
+  std::size_t keyAt() const { return keyAt_; }
 
  private:
   class KeyScan;  // the scan for the keys
@@ -50,6 +53,7 @@ class Candidates {
   bool bytesTell_;
   bool everyLine_;        // every line is a candidate, not only those with a key
   std::size_t from_ = 0;  // where the next candidate is looked for: a line start
+  std::size_t keyAt_ = 0;
 };
 
 }  // namespace tessivar

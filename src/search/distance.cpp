@@ -14,7 +14,7 @@ namespace {
 // the text is the same as the chain's i-th.
 template <typename Same>
 std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsigned most,
-                                 Same same) {
+                                 std::size_t startsBefore, Same same) {
   const unsigned over = most + 1;  // every cost beyond the bound is kept as this
   // For the text read so far and each row i: the least cost of the chain's first i characters
   // against a stretch that ends here, and the first start of such a stretch at that cost.
@@ -28,8 +28,14 @@ std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsign
     const char32_t t = text[j - 1];
     unsigned diagonal = cost[0];
     std::size_t diagonalStart = start[0];
-    cost[0] = 0;
-    start[0] = j;
+    // The start is free up to the limit; past it, no stretch starts, nor begins with characters
+    // added (the stretch after them would be nearer).
+    if (j < startsBefore) {
+      cost[0] = 0;
+      start[0] = j;
+    } else {
+      cost[0] = over;
+    }
     const std::size_t top = std::min(last + 1, m);
     for (std::size_t i = 1; i <= top; ++i) {
       // Replaced (or the same), the text's character added, the chain's left out: the least
@@ -50,7 +56,9 @@ std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsign
       start[i] = s;
     }
     last = top;
-    while (cost[last] > most) --last;
+    while (last > 0 && cost[last] > most) --last;
+    // Past the limit with every row beyond the bound, no stretch is left to end within it.
+    if (last == 0 && cost[0] > most) break;
     if (last == m &&
         (!best || cost[m] < best->cost || (cost[m] == best->cost && start[m] <= best->start)))
       best = Nearest{cost[m], start[m], j};
@@ -63,7 +71,7 @@ std::optional<Nearest> nearestBy(std::size_t m, std::u32string_view text, unsign
 // the nodes from `hi` on are all beyond the bound, and a column is computed only up to the first
 // node that no cell within the bound leads to.
 std::optional<Nearest> nearestInLattice(const Lattice& form, std::u32string_view text,
-                                        unsigned most) {
+                                        unsigned most, std::size_t startsBefore) {
   const unsigned over = most + 1;
   const std::uint32_t n = form.nodes();
   std::vector<unsigned> cost(n, over), before(n, over);
@@ -87,8 +95,12 @@ std::optional<Nearest> nearestInLattice(const Lattice& form, std::u32string_view
     start.swap(beforeStart);
     const std::uint32_t hiBefore = hi;
     const auto earlier = [&](std::uint32_t v) { return v < hiBefore ? before[v] : over; };
-    cost[0] = 0;
-    start[0] = j;
+    if (j < startsBefore) {
+      cost[0] = 0;
+      start[0] = j;
+    } else {
+      cost[0] = over;  // as for a chain
+    }
     hi = 1;
     std::uint32_t reach = furthest(0);  // the furthest node that a cell within the bound leads to
     for (std::uint32_t v = 1; v < n; ++v) {
@@ -114,6 +126,7 @@ std::optional<Nearest> nearestInLattice(const Lattice& form, std::u32string_view
       if (cost[v] <= most) hi = v + 1;
       if (earlier(v) <= most || cost[v] < most) reach = std::max(reach, furthest(v));
     }
+    if (j >= startsBefore && hi == 1 && cost[0] > most) break;
     const std::uint32_t last = n - 1;
     if (last < hi && cost[last] <= most &&
         (!best || cost[last] < best->cost ||
@@ -125,10 +138,11 @@ std::optional<Nearest> nearestInLattice(const Lattice& form, std::u32string_view
 
 }  // namespace
 
-std::optional<Nearest> nearest(const Lattice& form, std::u32string_view text, unsigned most) {
-  if (form.edges.empty()) return std::nullopt;
-  if (!form.chain()) return nearestInLattice(form, text, most);
-  return nearestBy(form.edges.size(), text, most, [&](std::size_t i, char32_t c) {
+std::optional<Nearest> nearest(const Lattice& form, std::u32string_view text, unsigned most,
+                               std::size_t startsBefore) {
+  if (form.edges.empty() || startsBefore == 0) return std::nullopt;
+  if (!form.chain()) return nearestInLattice(form, text, most, startsBefore);
+  return nearestBy(form.edges.size(), text, most, startsBefore, [&](std::size_t i, char32_t c) {
     return admits(form.positionOf(form.edges[i]), c);
   });
 }

@@ -29,7 +29,12 @@ struct Nearest {
 // lattice with no edges is near no stretch. Takes time in proportion to text.size() times (most +
 // 1) on most texts for a chain (a cut-off leaves out the rows beyond the bound), and about that
 // many nodes and their edges for another lattice; never more than text.size() times its nodes plus
-// edges. Memory in proportion to its nodes.
-std::optional<Nearest> nearest(const Lattice& form, std::u32string_view text, unsigned most);
+// edges. Memory in proportion to its nodes. Only stretches that start before `startsBefore` are
+// taken (all of them when it is npos), and not by a character added (a stretch that did would be
+// farther than the one after that character, which may start past the limit): a match that may
+// run on past a line is looked for in a window of text that goes on beyond the line, among the
+// stretches that start in it.
+std::optional<Nearest> nearest(const Lattice& form, std::u32string_view text, unsigned most,
+                               std::size_t startsBefore = std::u32string_view::npos);
 
 }  // namespace tessivar

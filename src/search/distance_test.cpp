@@ -33,13 +33,28 @@ unsigned distance(const Positions& a, std::u32string_view b) {
   return d[a.size()][b.size()];
 }
 
-// nearest() by trying every stretch of the text, in the order of preference it promises.
+constexpr std::size_t kAnywhere = std::u32string_view::npos;
+
+// The edit distance between a pattern and a stretch of text whose first character is not an
+// added one (the same as distance() for the nearest stretches, as one that began with an added
+// character would be farther than the rest of it).
+unsigned distanceFromFirst(const Positions& a, std::u32string_view b) {
+  unsigned least = static_cast<unsigned>(a.size() + b.size());
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    least = std::min(least, static_cast<unsigned>(i - 1) +
+                                (a[i - 1].find(b[0]) == a[i - 1].npos ? 1 : 0) +
+                                distance(Positions(a.begin() + i, a.end()), b.substr(1)));
+  return least;
+}
+
+// nearest() by trying every stretch of the text that starts before `startsBefore` and not by an
+// added character, in the order of preference it promises.
 std::optional<Nearest> byEveryStretch(const Positions& pattern, std::u32string_view text,
-                                      unsigned most) {
+                                      unsigned most, std::size_t startsBefore = kAnywhere) {
   std::optional<Nearest> best;
-  for (std::size_t start = 0; start < text.size(); ++start)
+  for (std::size_t start = 0; start < std::min(text.size(), startsBefore); ++start)
     for (std::size_t end = start + 1; end <= text.size(); ++end) {
-      const unsigned cost = distance(pattern, text.substr(start, end - start));
+      const unsigned cost = distanceFromFirst(pattern, text.substr(start, end - start));
       if (cost > most) continue;
       if (!best || cost < best->cost || (cost == best->cost && start == best->start))
         best = Nearest{cost, start, end};
@@ -48,8 +63,14 @@ std::optional<Nearest> byEveryStretch(const Positions& pattern, std::u32string_v
 }
 
 std::optional<Nearest> byEveryStretch(std::u32string_view pattern, std::u32string_view text,
-                                      unsigned most) {
-  return byEveryStretch(positionsOf(pattern), text, most);
+                                      unsigned most, std::size_t startsBefore = kAnywhere) {
+  return byEveryStretch(positionsOf(pattern), text, most, startsBefore);
+}
+
+// A limit on where a stretch may start, as for a line's window that runs on into the lines after
+// it: none in a third of the rounds, else anywhere from the text's start to its end.
+std::size_t someLimit(std::mt19937& random, std::size_t size) {
+  return random() % 3 == 0 ? kAnywhere : random() % (size + 1);
 }
 
 TEST(DistanceTest, Cases) {
@@ -59,6 +80,7 @@ TEST(DistanceTest, Cases) {
     std::u32string text;
     unsigned most;
     std::optional<Nearest> nearest;
+    std::size_t startsBefore = kAnywhere;
   } cases[] = {
       {"the same", U"明月", U"床前明月光", 0, Nearest{0, 2, 4}},
       {"one replaced", U"床前明月光", U"床前看月光疑是", 1, Nearest{1, 0, 5}},
@@ -73,10 +95,19 @@ TEST(DistanceTest, Cases) {
       {"a character added inside", U"abd", U"abxd", 1, Nearest{1, 0, 4}},
       {"an empty text", U"ab", U"", 1, std::nullopt},
       {"a text shorter than the pattern", U"abcd", U"bc", 2, Nearest{2, 0, 2}},
+      // A line's window: 黄河入海流 ends its line (five characters), 欲穷千里目 begins the next.
+      {"starting in the line, running on", U"入海流欲穷", U"黄河入海流欲穷千里目", 0,
+       Nearest{0, 2, 7}, 5},
+      {"starting only after the limit", U"欲穷千里", U"黄河入海流欲穷千里目", 0, std::nullopt, 5},
+      {"the nearest that starts in time, not the nearest", U"abcd", U"xbcdabcd", 1,
+       Nearest{1, 0, 4}, 2},
+      {"not by a character added before the limit", U"bcd", U"xaybcd", 1, std::nullopt, 3},
+      {"a character added after the first", U"bcd", U"xabycd", 1, Nearest{1, 2, 6}, 3},
+      {"no start allowed", U"ab", U"ab", 1, std::nullopt, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(nearest(chainOf(c.pattern), c.text, c.most), c.nearest) << c.name;
-    EXPECT_EQ(byEveryStretch(c.pattern, c.text, c.most), c.nearest) << c.name;
+    EXPECT_EQ(nearest(chainOf(c.pattern), c.text, c.most, c.startsBefore), c.nearest) << c.name;
+    EXPECT_EQ(byEveryStretch(c.pattern, c.text, c.most, c.startsBefore), c.nearest) << c.name;
   }
 }
 
@@ -94,9 +125,11 @@ TEST(DistanceTest, AgreesWithEveryStretch) {
     const std::u32string pattern = make(1 + random() % 9);
     const std::u32string text = make(random() % 16);
     const unsigned most = static_cast<unsigned>(random() % pattern.size());
-    ASSERT_EQ(nearest(chainOf(pattern), text, most), byEveryStretch(pattern, text, most))
+    const std::size_t limit = someLimit(random, text.size());
+    ASSERT_EQ(nearest(chainOf(pattern), text, most, limit),
+              byEveryStretch(pattern, text, most, limit))
         << std::string(pattern.begin(), pattern.end()) << " in "
-        << std::string(text.begin(), text.end()) << " within " << most;
+        << std::string(text.begin(), text.end()) << " within " << most << " before " << limit;
   }
 }
 
@@ -135,16 +168,17 @@ TEST(DistanceTest, LatticesAgreeWithEveryWay) {
     for (std::size_t n = random() % 14; text.size() < n;) text += letter();
     const std::size_t fewest = shortest(form);
     const unsigned most = static_cast<unsigned>(random() % std::min<std::size_t>(fewest, 4));
+    const std::size_t limit = someLimit(random, text.size());
     std::optional<Nearest> best;
     for (const Positions& way : ways) {
-      const std::optional<Nearest> near = byEveryStretch(way, text, most);
+      const std::optional<Nearest> near = byEveryStretch(way, text, most, limit);
       if (near &&
           (!best || near->cost < best->cost ||
            (near->cost == best->cost &&
             (near->start < best->start || (near->start == best->start && near->end > best->end)))))
         best = near;
     }
-    ASSERT_EQ(nearest(form, text, most), best) << "round " << round;
+    ASSERT_EQ(nearest(form, text, most, limit), best) << "round " << round << " before " << limit;
   }
 }
 

@@ -19,6 +19,7 @@
 #include "fold/fold.h"
 #include "platform/codepage.h"
 #include "search/candidates.h"
+#include "search/cross_lines.h"
 #include "search/distance.h"
 #include "search/folded_line.h"
 #include "search/forms.h"
@@ -35,10 +36,10 @@ constexpr char32_t kNoCharacter = kDropped + 1;
 class Fuzzy : public Matcher {
  public:
   Fuzzy(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices,
-        std::optional<unsigned> asked, Walk walk)
+        std::optional<unsigned> asked, Walk walk, const PoemIndex* poems)
       : texts_(texts) {
     // The first form is the entry's folded text. An entry that folds to nothing is in no line,
-    // nor is one that holds a line break: a match never spans two lines.
+    // nor is one that holds a line break: the text's line breaks fold to nothing.
     if (lattices.front().edges.empty() || holdsAnyOf(lattices.front(), U"\r\n")) return;
     const PositionSets sets = positionSets(lattices, texts.codepage, rarity);
     // With forms in pinyin, whose positions may have hundreds of spellings, every form is tested
@@ -61,9 +62,32 @@ class Fuzzy : public Matcher {
     if (forms_.empty()) return;
     lines_.emplace(texts, rarity, sets.spellingsOf(key),
                    Candidates::Search{.keyless = keyless, .presence = presence_.has_value()}, walk);
+    if (poems) {
+      // A stretch's most folded characters (the longest way and the budget), and the most before
+      // a key: a match holds some piece, and so its key, as it stands.
+      std::size_t reach = 0, back = 0;
+      for (const Form& form : forms_) {
+        const std::vector<std::size_t> most = longestTo(form.lattice);
+        const std::vector<std::size_t> set = sets.of(form.lattice);  // of each position
+        reach = std::max(reach, most.back() + form.most);
+        for (const Lattice::Edge& edge : form.lattice.edges)
+          if (key[set[edge.position]]) back = std::max(back, most[edge.from] + form.most);
+      }
+      cross_.emplace(texts, *poems, reach, back);
+      marks_.emplace([this](const Line& line) {
+        std::vector<Span> spans;
+        if (std::optional<Hit> hit = startingIn(line, false)) spans = std::move(hit->spans);
+        return spans;
+      });
+    }
   }
 
   std::optional<Hit> next() override {
+    if (cross_) {
+      while (const std::optional<Line> line = cross_->nextTested(*lines_))
+        if (std::optional<Hit> hit = startingIn(*line, true)) return hit;
+      return std::nullopt;
+    }
     while (const std::optional<Line> line = lines_ ? lines_->next() : std::nullopt) {
       // Each folded character is at least one stored byte: a line too short for the nearest
       // possible match, or without any piece whole, is no hit and costs no conversion.
@@ -77,6 +101,7 @@ class Fuzzy : public Matcher {
 
   std::vector<Span> marks(const Line& line) const override {
     if (!lines_) return {};
+    if (cross_) return marks_->marks(*cross_, texts_, line);
     const Folded folded = foldedLine(texts_, line, true);
     const std::optional<Nearest> near = nearestWay(folded.text);
     if (!near) return {};
@@ -188,12 +213,30 @@ class Fuzzy : public Matcher {
     });
   }
 
-  // The nearest stretch of `text` to any form within its budget: the least cost, then the
-  // first start, then the longest.
-  std::optional<Nearest> nearestWay(std::u32string_view text) const {
+  // The hit of the nearest stretch that starts in `line` and runs on across the line breaks of its
+  // body, if one is within the budget. `test`: whether the line's bytes are tested first.
+  std::optional<Hit> startingIn(const Line& line, bool test) const {
+    const std::string_view all = texts_.all();
+    // A window whose bytes can't hold a match costs no conversion of the line.
+    if (test && !mayHold(all.substr(line.start, cross_->windowEnd(line) - line.start)))
+      return std::nullopt;
+    const Window plain = cross_->window(line, false);
+    if (plain.first == 0) return std::nullopt;
+    if (!nearestWay(plain.folded.text, plain.first)) return std::nullopt;
+    const Window each = cross_->window(line, true);
+    const std::optional<Nearest> near = nearestWay(each.folded.text, each.first);
+    return Hit{line,
+               near->cost,
+               {{each.folded.from[near->start].start, each.folded.from[near->end - 1].end}}};
+  }
+
+  // The nearest stretch of `text` to any form within its budget, among those that start before
+  // `startsBefore`: the least cost, then the first start, then the longest.
+  std::optional<Nearest> nearestWay(std::u32string_view text,
+                                    std::size_t startsBefore = std::u32string_view::npos) const {
     std::optional<Nearest> best;
     for (const Form& form : forms_) {
-      const std::optional<Nearest> near = nearest(form.lattice, text, form.most);
+      const std::optional<Nearest> near = nearest(form.lattice, text, form.most, startsBefore);
       if (near &&
           (!best || near->cost < best->cost ||
            (near->cost == best->cost &&
@@ -207,6 +250,9 @@ class Fuzzy : public Matcher {
   std::vector<Form> forms_;  // those that may be in some line
   std::optional<Presence> presence_;
   std::optional<Candidates> lines_;  // by each piece's key positions; none: the entry is in no line
+  // Given poems: their bodies' lines read as one, and the marks of their hits.
+  mutable std::optional<CrossLines> cross_;
+  mutable std::optional<CrossMarks> marks_;
 };
 
 }  // namespace
@@ -222,12 +268,11 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked) {
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
                                       Walk walk, const PoemIndex* poems) {
-  (void)poems;  // not yet used
   std::vector<Lattice> forms = formsOf(entry);
   for (Lattice& form : forms)
     for (std::u32string& position : form.positions)
       if (position == U"\uFFFD") position = kNoCharacter;
-  return std::make_unique<Fuzzy>(texts, rarity, std::move(forms), asked, walk);
+  return std::make_unique<Fuzzy>(texts, rarity, std::move(forms), asked, walk, poems);
 }
 
 }  // namespace tessivar

@@ -12,6 +12,7 @@
 #include "fold/fold.h"
 #include "platform/codepage.h"
 #include "search/candidates.h"
+#include "search/cross_lines.h"
 #include "search/folded_line.h"
 #include "search/forms.h"
 #include "search/matcher.h"
@@ -28,11 +29,12 @@ Span spanOf(const Folded& line, std::size_t at, std::size_t n) {
 
 class Loose : public Matcher {
  public:
-  Loose(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices, Walk walk)
+  Loose(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices, Walk walk,
+        const PoemIndex* poems)
       : texts_(texts) {
     // The first form is the entry's folded text. A U+FFFD stands for bytes that were not text:
     // such an entry is in no line. Nor is an entry that folds to nothing, or one that holds a
-    // line break: a match never spans two lines.
+    // line break: the text's line breaks fold to nothing.
     if (lattices.front().edges.empty() || holdsAnyOf(lattices.front(), U"\uFFFD\r\n")) return;
     // A position with no spelling in the code page is in no line: its edges are left out, and
     // perhaps every way of its form.
@@ -71,9 +73,29 @@ class Loose : public Matcher {
     }
     lines_.emplace(texts, rarity, sets.spellingsOf(key),
                    Candidates::Search{.keyless = false, .presence = presence_.has_value()}, walk);
+    if (poems) {
+      // A match's most folded characters (one for each edge of its way), and the most before a
+      // key.
+      std::size_t reach = 0, back = 0;
+      for (std::size_t f = 0; f < forms_.size(); ++f) {
+        const Lattice& lattice = lattices_[f];
+        const std::vector<std::size_t> most = longestTo(lattice);
+        reach = std::max(reach, most.back());
+        for (const Lattice::Edge& edge : lattice.edges)
+          if (key[forms_[f].sets[edge.position]]) back = std::max(back, most[edge.from]);
+      }
+      cross_.emplace(texts, *poems, reach, back);
+      marks_.emplace([this](const Line& line) { return startingIn(line); });
+    }
   }
 
   std::optional<Hit> next() override {
+    if (cross_) {
+      while (const std::optional<Line> line = cross_->nextTested(*lines_))
+        if (std::vector<Span> spans = startingIn(*line, true); !spans.empty())
+          return Hit{*line, 0, {spans.front()}};
+      return std::nullopt;
+    }
     while (const std::optional<Line> line = lines_ ? lines_->next() : std::nullopt) {
       // Most candidates are no hit. A line that lacks every spelling of one of a way's other
       // positions is none for it, and costs no conversion: for an entry of the commonest
@@ -96,6 +118,7 @@ class Loose : public Matcher {
   std::vector<Span> marks(const Line& line) const override {
     std::vector<Span> spans;
     if (!lines_) return spans;
+    if (cross_) return marks_->marks(*cross_, texts_, line);
     const Folded folded = foldedLine(texts_, line, true);
     for (Match m = firstMatch(lattices_, folded.text, 0); m.length != 0;
          m = firstMatch(lattices_, folded.text, m.at + m.length))
@@ -134,6 +157,33 @@ class Loose : public Matcher {
     return false;
   }
 
+  // The matches that start in `line`, left to right and not overlapping, each running on across
+  // the line breaks of its body (only the first when `first`).
+  std::vector<Span> startingIn(const Line& line, bool first = false) const {
+    std::vector<Span> spans;
+    const std::string_view all = texts_.all();
+    // A window whose bytes lack some position of every way holds no match, and costs no
+    // conversion of the line.
+    if (lines_->bytesTell()) {
+      const std::size_t end = cross_->windowEnd(line);
+      if (!holdsAWay(all.substr(line.start, end - line.start))) return spans;
+    }
+    const Window plain = cross_->window(line, false);
+    if (plain.first == 0) return spans;
+    // A match that starts in the line ends within reach() characters of its last: the text after
+    // is not looked at.
+    const std::size_t within = plain.first - 1 + cross_->reach();
+    Match m = firstMatch(lattices_, std::u32string_view(plain.folded.text).substr(0, within), 0);
+    if (m.length == 0 || m.at >= plain.first) return spans;
+    const Window each = cross_->window(line, true);
+    const std::u32string_view text = std::u32string_view(each.folded.text).substr(0, within);
+    for (; m.length != 0 && m.at < each.first; m = firstMatch(lattices_, text, m.at + m.length)) {
+      spans.push_back(spanOf(each.folded, m.at, m.length));
+      if (first) break;
+    }
+    return spans;
+  }
+
   const Texts& texts_;
   std::vector<Form> forms_;        // those that the code page can spell
   std::vector<Lattice> lattices_;  // their lattices, without the positions it can't spell
@@ -142,14 +192,16 @@ class Loose : public Matcher {
   std::vector<std::vector<std::string>> others_;
   std::optional<Presence> presence_;
   std::optional<Candidates> lines_;  // none: the entry is in no line
+  // Given poems: their bodies' lines read as one, and the marks of their matches.
+  mutable std::optional<CrossLines> cross_;
+  mutable std::optional<CrossMarks> marks_;
 };
 
 }  // namespace
 
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, Walk walk, const PoemIndex* poems) {
-  (void)poems;  // not yet used
-  return std::make_unique<Loose>(texts, rarity, formsOf(entry), walk);
+  return std::make_unique<Loose>(texts, rarity, formsOf(entry), walk, poems);
 }
 
 }  // namespace tessivar

@@ -17,7 +17,9 @@
 namespace tessivar {
 
 // One hit line: how far the best match in it is from the entry (0 for a match as typed), and
-// the bytes of that match within the text (offsets into texts.all(), inside the line).
+// the bytes of that match within the text (offsets into texts.all()): inside the line, or, for
+// a loose or fuzzy match that runs across line breaks (given poems), from where it starts in the
+// line to where it ends in a later line of the same poem's body, the breaks between included.
 struct Hit {
   Line line;
   unsigned cost = 0;
@@ -32,8 +34,12 @@ class Matcher {
   // there is none: the text is read about once over all the calls.
   virtual std::optional<Hit> next() = 0;
   // What is marked in `line` (any line of the text) when it is shown, as offsets into
-  // texts.all(), left to right and not overlapping: in exact and loose search every stretch that
-  // matches the entry, in fuzzy search the nearest one (see fuzzyMatcher()).
+  // texts.all(), inside the line, left to right and not overlapping: in exact and loose search
+  // every stretch that matches the entry, in fuzzy search the nearest one (see fuzzyMatcher()).
+  // Given poems, a loose or fuzzy match that runs across line breaks is marked in each line it
+  // covers: the parts inside `line` of the matches that start in it (its hit's, in fuzzy search)
+  // and of those that start in an earlier line of its body and run into it, overlapping parts
+  // merged. Cheap when a poem's lines are asked about one after another.
   virtual std::vector<Span> marks(const Line& line) const = 0;
 };
 
@@ -45,8 +51,12 @@ enum class Walk { kChosen, kEveryLine, kKeyLines };
 // Every matcher reads `texts`, which must outlive it, and `rarity` only while it is made. Loose
 // and fuzzy search take as candidates the lines that `walk` says (Candidates): the hits are the
 // same whichever it is. Given `poems` (the reader options), which must outlive it too, a loose or
-// fuzzy match may run across the line breaks of a poem's body (PoemIndex::bodyStart() to its
-// end): the hit is the line where it starts.
+// fuzzy match may run across any number of the line breaks of a poem's body
+// (PoemIndex::bodyStart() to its end), which fold to nothing like punctuation, as do the lines
+// between that hold nothing else: a title line or heading line is joined to nothing, and nothing
+// runs past a poem's end. The hit is the line where the match starts; each line is tested on a
+// window of itself and the lines after it, as far as a match could reach, so that no poem is
+// folded whole. Without `poems`, every match lies inside one line.
 
 // Lines that hold `entry` (UTF-8, not empty) exactly as typed. An entry that the code page can't
 // spell, or that holds a line break, is in no line.
@@ -56,9 +66,10 @@ std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
 // Lines whose folded text (fold.h) holds the folded entry, or, for an entry with Latin letters in
 // it, a run of characters that one of the ways to read it as pinyin admits position by position
 // (formsOf(), pinyin.h); an entry that folds to nothing, that holds a line break, or that holds
-// U+FFFD (bytes that were not text) is in no line. A hit's span runs from the first to the last
-// stored character of the match (the longest at the first place that one matches), punctuation
-// inside it included.
+// U+FFFD (bytes that were not text) is in no line. Given poems, a line is a hit when such a match
+// starts in it, in its folded text followed by that of the next lines of its body. A hit's span
+// runs from the first to the last stored character of the match (the first to start, and the
+// longest there), punctuation (and line breaks) inside it included.
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, Walk walk = Walk::kChosen,
                                       const PoemIndex* poems = nullptr);
@@ -72,11 +83,13 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 // Lines with a stretch of folded text (fold.h) within fuzzyBudget(n, asked) differences of the
 // folded entry of n characters, or of some way to read it as pinyin, n then being the fewest
 // positions of any such way (each syllable one), a difference being one character replaced, left
-// out or added. A hit's cost is the least
-// such number in its line over the ways, and its span runs from the first to the last stored
-// character of the nearest stretch (the first of the nearest, and the longest of those; see
-// nearest()), punctuation inside it included; marks() gives that same span. A U+FFFD in the entry
-// (bytes that were not text) matches no character; an entry that folds to nothing is in no line.
+// out or added. Given poems, the stretches of a line are those that start in it, not with an
+// added character, and may run on into the following lines of its body. A hit's cost is the
+// least such number in its line over the ways, and its span runs from the first to the last
+// stored character of the nearest stretch (the first of the nearest, and the longest of those;
+// see nearest()), punctuation inside it included; marks() gives that same span (given poems, its
+// part in each line it covers). A U+FFFD in the entry (bytes that were not text) matches no
+// character; an entry that folds to nothing is in no line.
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
                                       Walk walk = Walk::kChosen, const PoemIndex* poems = nullptr);

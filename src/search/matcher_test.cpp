@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "anthology/read.h"
 #include "fixture.h"
 #include "platform/file.h"
+#include "search/distance.h"
+#include "search/folded_line.h"
+#include "search/forms.h"
 #include "search/source.h"
 
 namespace tessivar {
@@ -116,6 +120,7 @@ TEST(MatcherTest, EveryLineAndKeyLinesHitAlike) {
     bool fuzzy;                     // else loose
     std::optional<unsigned> asked;  // by fuzzy search; none: the default budget
     std::vector<std::size_t> lines;
+    bool crosses = false;  // a hit only when lines of a body are read as one
   } cases[] = {
       {"明月", false, std::nullopt, {1, 2, 3, 7}},
       {"mingyue", false, std::nullopt, {1, 2, 3, 7}},
@@ -136,32 +141,205 @@ TEST(MatcherTest, EveryLineAndKeyLinesHitAlike) {
       // Split nan gan gan ga, or nang ang ang a: no node that every way passes to cut it at, and
       // every line is a candidate.
       {"nanganganga", true, 1, {8}},
+      // Across the line breaks of the body, when the poems are given.
+      {"故乡明月", false, std::nullopt, {2}, true},
+      {"gu xiang ming yue", false, std::nullopt, {2}, true},
+      {"地上霜举头望明月", true, 1, {1}, true},
+      {"di shang shuang ju tou wang", true, 1, {1}, true},
+      {"hua luo zhi duo shao jing ye", true, 1, {5}, true},
   };
-  for (const char* name : {"gbk", "gb18030", "utf-8"}) {
-    const Codepage codepage = *codepageNamed(name);
+  for (const char* codepageName : {"gbk", "gb18030", "utf-8"}) {
+    const Codepage codepage = *codepageNamed(codepageName);
     Read read = index(held(*codepage.encode(text)), codepage);
-    ASSERT_TRUE(read.texts) << name;
+    ASSERT_TRUE(read.texts) << codepageName;
     const Texts& texts = *read.texts;
     const Rarity rarity = rarityOf(texts.all());
-    for (const auto& c : cases) {
-      std::vector<std::vector<Hit>> walks;
-      for (const Walk walk : {Walk::kChosen, Walk::kEveryLine, Walk::kKeyLines}) {
-        std::unique_ptr<Matcher> matcher = c.fuzzy
-                                               ? fuzzyMatcher(texts, rarity, c.entry, c.asked, walk)
-                                               : looseMatcher(texts, rarity, c.entry, walk);
-        walks.emplace_back();
-        while (std::optional<Hit> hit = matcher->next()) walks.back().push_back(std::move(*hit));
-      }
-      std::vector<std::size_t> lines;
-      for (const Hit& hit : walks[0]) lines.push_back(testing::numberOf(texts, hit.line));
-      EXPECT_EQ(lines, c.lines) << c.entry << " in " << name;
-      for (std::size_t w = 1; w < walks.size(); ++w) {
-        ASSERT_EQ(walks[w].size(), walks[0].size()) << c.entry << " in " << name << ", walk " << w;
-        for (std::size_t k = 0; k < walks[0].size(); ++k) {
-          EXPECT_EQ(walks[w][k].line.start, walks[0][k].line.start) << c.entry << " in " << name;
-          EXPECT_EQ(walks[w][k].cost, walks[0][k].cost) << c.entry << " in " << name;
-          EXPECT_EQ(walks[w][k].spans, walks[0][k].spans) << c.entry << " in " << name;
+    const PoemIndex index = *indexPoems(texts);
+    for (const auto& c : cases)
+      for (const PoemIndex* poems : {static_cast<const PoemIndex*>(nullptr), &index}) {
+        const std::string name = std::string(codepageName) + (poems ? ", as poems" : "");
+        std::vector<std::vector<Hit>> walks;
+        for (const Walk walk : {Walk::kChosen, Walk::kEveryLine, Walk::kKeyLines}) {
+          std::unique_ptr<Matcher> matcher =
+              c.fuzzy ? fuzzyMatcher(texts, rarity, c.entry, c.asked, walk, poems)
+                      : looseMatcher(texts, rarity, c.entry, walk, poems);
+          walks.emplace_back();
+          while (std::optional<Hit> hit = matcher->next()) walks.back().push_back(std::move(*hit));
         }
+        std::vector<std::size_t> lines;
+        for (const Hit& hit : walks[0]) lines.push_back(testing::numberOf(texts, hit.line));
+        EXPECT_EQ(lines, c.crosses && !poems ? std::vector<std::size_t>{} : c.lines)
+            << c.entry << " in " << name;
+        for (std::size_t w = 1; w < walks.size(); ++w) {
+          ASSERT_EQ(walks[w].size(), walks[0].size())
+              << c.entry << " in " << name << ", walk " << w;
+          for (std::size_t k = 0; k < walks[0].size(); ++k) {
+            EXPECT_EQ(walks[w][k].line.start, walks[0][k].line.start) << c.entry << " in " << name;
+            EXPECT_EQ(walks[w][k].cost, walks[0][k].cost) << c.entry << " in " << name;
+            EXPECT_EQ(walks[w][k].spans, walks[0][k].spans) << c.entry << " in " << name;
+          }
+        }
+      }
+  }
+}
+
+// Given the poems, loose and fuzzy entries run across the line breaks of a poem's body, blank and
+// punctuation-only lines included, but never into or out of a title line or a section heading, nor
+// past a poem's end. The hit is the line where the match starts, with the stored text of the whole
+// match; each line it covers is marked with its part.
+TEST(MatcherTest, AcrossLineBreaks) {
+  const Texts texts = testing::textsOf(
+      "楼上看山\n"                  // 0: the untitled poem before the first title line
+      "【登鹳雀楼】王之涣\n"        // 1
+      "白日依山尽，黄河入海流。\n"  // 2
+      "欲穷千里目，更上一层楼。\n"  // 3
+      "【春晓】孟浩然\n"            // 4
+      "春眠不觉晓，处处闻啼鸟。\n"  // 5
+      "\n"                          // 6
+      "……\n"                        // 7
+      "夜来风雨声，花落知多少。\n"  // 8
+      "第二卷\n"                    // 9: a section heading
+      "千山鸟飞绝，\n"              // 10
+      "万径人踪灭。\n"              // 11
+      "孤舟蓑笠翁，\n"              // 12
+      "独钓寒江雪");                // 13: the text's last line, with no break
+  const Rarity rarity = rarityOf(texts.all());
+  const PoemIndex poems = *indexPoems(texts);
+  const auto loose = [&](const char* entry) {
+    return looseMatcher(texts, rarity, entry, Walk::kChosen, &poems);
+  };
+  const auto fuzzy = [&](const char* entry) {
+    return fuzzyMatcher(texts, rarity, entry, std::nullopt, Walk::kChosen, &poems);
+  };
+  using Make = std::function<std::unique_ptr<Matcher>(const char*)>;
+  const std::string quatrain = "白日依山尽，黄河入海流。\n欲穷千里目，更上一层楼";
+  const struct {
+    const char* name;
+    Make make;
+    const char* entry;
+    std::vector<Seen> hits;
+    std::vector<Seen> marks;  // of every line
+  } cases[] = {
+      {"loose, two verses on two lines",
+       loose,
+       "黄河入海流欲穷千里目",
+       {{2, "黄河入海流。\n欲穷千里目"}},
+       {{2, "黄河入海流。"}, {3, "欲穷千里目"}}},
+      {"fuzzy, one character wrong of ten",
+       fuzzy,
+       "黄河入海流欲穷千里日",
+       {{2, "黄河入海流。\n欲穷千里目"}},
+       {{2, "黄河入海流。"}, {3, "欲穷千里目"}}},
+      {"loose, a quatrain pasted whole",
+       loose,
+       "白日依山尽，黄河入海流。欲穷千里目，更上一层楼。",
+       {{2, quatrain}},
+       {{2, "白日依山尽，黄河入海流。"}, {3, "欲穷千里目，更上一层楼"}}},
+      {"fuzzy, a quatrain pasted whole with two wrong",
+       fuzzy,
+       "白日依山近黄河入海流欲穷千里木更上一层楼",
+       {{2, quatrain}},
+       {{2, "白日依山尽，黄河入海流。"}, {3, "欲穷千里目，更上一层楼"}}},
+      {"loose, pinyin",
+       loose,
+       "hai liu yù qiong",
+       {{2, "海流。\n欲穷"}},
+       {{2, "海流。"}, {3, "欲穷"}}},
+      {"loose, not from the title line", loose, "王之涣白日", {}, {}},
+      {"loose, not from the untitled poem into a title line", loose, "看山登鹳雀楼", {}, {}},
+      {"loose, not past a poem's end", loose, "一层楼春晓", {}, {}},
+      {"loose, not past a poem's end into its body", loose, "一层楼春眠", {}, {}},
+      {"fuzzy, not past a poem's end", fuzzy, "更上一层楼春眠不觉晓处", {}, {}},
+      {"loose, not into a section heading", loose, "知多少第二卷", {}, {}},
+      {"loose, not out of a section heading", loose, "第二卷千山", {}, {}},
+      {"loose, across a blank and a punctuation-only line",
+       loose,
+       "啼鸟夜来",
+       {{5, "啼鸟。\n\n……\n夜来"}},
+       {{5, "啼鸟。"}, {7, "……"}, {8, "夜来"}}},
+      {"loose, one phrase a line, over three lines",
+       loose,
+       "鸟飞绝万径人踪灭孤",
+       {{10, "鸟飞绝，\n万径人踪灭。\n孤"}},
+       {{10, "鸟飞绝，"}, {11, "万径人踪灭。"}, {12, "孤"}}},
+      {"loose, into the text's last line",
+       loose,
+       "蓑笠翁独钓寒江雪",
+       {{12, "蓑笠翁，\n独钓寒江雪"}},
+       {{12, "蓑笠翁，"}, {13, "独钓寒江雪"}}},
+      {"loose, in the text's last line", loose, "寒江雪", {{13, "寒江雪"}}, {{13, "寒江雪"}}},
+      {"fuzzy, a quatrain one phrase a line",
+       fuzzy,
+       "千山鸟飞绝万径人踪灭孤舟蓑立翁独钓寒江雪",
+       {{10, "千山鸟飞绝，\n万径人踪灭。\n孤舟蓑笠翁，\n独钓寒江雪"}},
+       {{10, "千山鸟飞绝，"}, {11, "万径人踪灭。"}, {12, "孤舟蓑笠翁，"}, {13, "独钓寒江雪"}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hitsOf(texts, Source(c.make(c.entry), Order::kFile)), c.hits) << c.name;
+    EXPECT_EQ(marksOf(texts, *c.make(c.entry)), c.marks) << c.name;
+  }
+}
+
+// Random anthologies of a few characters, with title lines, headings, blank and punctuation-only
+// lines, against each line tested on the whole rest of its body folded at once: the same hits,
+// costs and spans, whichever lines the matchers take as candidates and however far back they go.
+TEST(MatcherTest, AcrossLineBreaksAgreeWithWholeBodies) {
+  std::mt19937 random(5);
+  const std::vector<std::string> pieces = {"明", "月", "光", "风", "，", "。", "\n", "\n"};
+  const std::vector<std::string> starts = {"【月】\n", "第一卷\n", "\n", "……\n"};
+  const std::vector<std::string> letters = {"明", "月", "光", "风"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    for (std::size_t n = 1 + random() % 60; n > 0; --n)
+      text +=
+          random() % 8 == 0 ? starts[random() % starts.size()] : pieces[random() % pieces.size()];
+    std::string entry;
+    for (std::size_t n = 1 + random() % 6; n > 0; --n) entry += letters[random() % letters.size()];
+    const bool fuzzy = random() % 2 == 0;
+    const std::optional<unsigned> asked = random() % 3;
+    const Texts texts = testing::textsOf(text);
+    if (texts.empty()) continue;
+    const Rarity rarity = rarityOf(texts.all());
+    const PoemIndex poems = *indexPoems(texts);
+    const Lattice form = formsOf(entry).front();
+    const unsigned most = fuzzyBudget(shortest(form), asked);
+    // Each line on its text and the rest of its body's, folded.
+    std::vector<Hit> expected;
+    for (std::size_t i = 0;; ++i) {
+      const Line line = testing::nth(texts, i);
+      const std::size_t p = poems.poemAt(line.start);
+      Folded whole = foldedLine(texts, line, true);
+      const std::size_t first = whole.text.size();
+      if (line.start >= poems.bodyStart(texts, p))
+        for (std::size_t at = line.next; at < poems.end(p);) {
+          const Line next = lineFrom(texts, at);
+          const Folded f = foldedLine(texts, next, true);
+          whole.text += f.text;
+          whole.from.insert(whole.from.end(), f.from.begin(), f.from.end());
+          at = next.next;
+        }
+      if (fuzzy) {
+        if (const std::optional<Nearest> near = nearest(form, whole.text, most, first))
+          expected.push_back(
+              {line, near->cost, {{whole.from[near->start].start, whole.from[near->end - 1].end}}});
+      } else if (const Match m = firstMatch({form}, whole.text, 0); m.length != 0 && m.at < first) {
+        expected.push_back(
+            {line, 0, {{whole.from[m.at].start, whole.from[m.at + m.length - 1].end}}});
+      }
+      if (line.next == texts.all().size()) break;
+    }
+    for (const Walk walk : {Walk::kChosen, Walk::kEveryLine, Walk::kKeyLines}) {
+      std::unique_ptr<Matcher> matcher =
+          fuzzy ? fuzzyMatcher(texts, rarity, entry, asked, walk, &poems)
+                : looseMatcher(texts, rarity, entry, walk, &poems);
+      std::vector<Hit> hits;
+      while (std::optional<Hit> hit = matcher->next()) hits.push_back(std::move(*hit));
+      ASSERT_EQ(hits.size(), expected.size()) << entry << (fuzzy ? " fuzzy" : " loose") << " in\n"
+                                              << text;
+      for (std::size_t k = 0; k < hits.size(); ++k) {
+        EXPECT_EQ(hits[k].line.start, expected[k].line.start) << entry << " in\n" << text;
+        EXPECT_EQ(hits[k].cost, expected[k].cost) << entry << " in\n" << text;
+        EXPECT_EQ(hits[k].spans, expected[k].spans) << entry << " in\n" << text;
       }
     }
   }

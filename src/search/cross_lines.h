@@ -1,0 +1,125 @@
+// The lines of a poem's body read as one run of folded text, for loose and fuzzy matches that run
+// across its line breaks: a window of folded text from one line on, and the lines before a line
+// that a match into it may start in. Nothing is folded beyond what a match may reach.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "anthology/poem_index.h"
+#include "anthology/texts.h"
+#include "graph/lattice.h"
+#include "search/candidates.h"
+#include "search/folded_line.h"
+#include "text/span.h"
+
+namespace tessivar {
+
+// The most edges on a path from node 0 to each node: to the last, the longest way. Empty for an
+// empty() lattice.
+std::vector<std::size_t> longestTo(const Lattice& lattice);
+inline std::size_t longest(const Lattice& lattice) {
+  return lattice.empty() ? 0 : longestTo(lattice).back();
+}
+
+// A line's folded text with the folded text of the lines after it in its poem's body, line breaks
+// dropped.
+struct Window {
+  Folded folded;          // from the line on (with spans when asked for)
+  std::size_t first = 0;  // the folded characters of the line itself: a match starts before this
+  std::size_t end = 0;    // where the window's stored bytes end: the end of its last line
+};
+
+// The lines of `poems`' bodies (PoemIndex::bodyStart() to its end) as runs of folded text, for a
+// match of at most `reach` (> 0) folded characters, of which at most `back` come before a key
+// character (one that a candidate line holds, Candidates). `texts` and `poems` must outlive it.
+// Folded lines are kept while the lines asked about move forward, so that a walk in file order
+// folds each line about once.
+class CrossLines {
+ public:
+  CrossLines(const Texts& texts, const PoemIndex& poems, std::size_t reach, std::size_t back);
+
+  // Where the lines that a match starting in `line` may run into end: the end of its poem's body,
+  // or line.end when it joins no following line (a title line or heading, or its body's last).
+  std::size_t joinsUntil(const Line& line);
+  // `line` with the following lines of its body until `reach` - 1 more folded characters (the
+  // last of those lines cut after them), or its body's end.
+  Window window(const Line& line, bool spans);
+  // Where window(line) ends (Window::end), folding only the lines after `line`.
+  std::size_t windowEnd(const Line& line);
+  // The first of the lines, from `line` back in its body but not before `notBefore`, that a match
+  // may start in which holds one of `line`'s characters: that has at most `before` characters
+  // before it. `line` itself when there is none.
+  Line firstReaching(const Line& line, std::size_t before, std::size_t notBefore = 0);
+  // The next line to test: each candidate of `lines` (a key in it), after the lines before it that
+  // a match through it may start in (firstReaching()); each line once, in file order.
+  std::optional<Line> nextTested(Candidates& lines);
+  std::size_t reach() const { return reach_; }
+
+ private:
+  // The poem's body that holds `at`: [bodyStart_, bodyEnd_) (empty when `at` is in a title line
+  // or heading line).
+  void seek(std::size_t at);
+  // The folded text of `line` (the last few kept).
+  const std::u32string& foldedText(const Line& line);
+  // How many characters of `line` fold to one (fold.h), counting no further than `enough`:
+  // without converting the line, each character's answer kept by its spelling.
+  // `stop`, when given, gets where the counting stopped: the end of the last character counted
+  // when `enough` were, else the line's end.
+  std::size_t foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop = nullptr);
+  // A line after another that the other's window takes: its part up to the last character the
+  // window needs, and how many of its characters fold to one.
+  struct Part {
+    Line line;        // the whole line
+    std::size_t end;  // where the part ends
+    std::size_t count;
+  };
+  // The lines after `line` that its window takes (the last ones asked for kept).
+  const std::vector<Part>& after(const Line& line);
+
+  const Texts& texts_;
+  const PoemIndex& poems_;
+  std::size_t reach_, back_;
+  std::size_t poem_ = 0, poemStart_ = 1, poemEnd_ = 0;  // the poem last sought, [start, end)
+  std::size_t bodyStart_ = 0;
+  struct Known {
+    std::size_t start, end;
+    std::u32string text;
+  };
+  std::deque<Known> known_;                // the folded text of the lines last asked for
+  std::size_t partsOf_ = std::size_t(-1);  // the line whose window's parts are parts_
+  std::vector<Part> parts_;
+  // Whether a character folds to one, by its spelling: 0 not yet known, 1 it does, 2 it is
+  // dropped. Spellings of one or two bytes in a table, longer ones in a map.
+  std::vector<std::uint8_t> short_;
+  std::unordered_map<std::uint32_t, std::uint8_t> long_;
+  std::size_t tested_ = 0;  // where the lines not yet tested start
+  std::size_t upTo_ = 0;    // where the lines due to be tested end: the last candidate's next
+};
+
+// The marks of a line under cross-line matching: the parts inside the line of the matches that
+// start in it or in an earlier line of its body and run into it, left to right, those that overlap
+// merged. `startsIn(line)` gives the matches that start in a line, as whole spans; the last few
+// lines' are kept, so that a poem shown line by line costs each line once.
+class CrossMarks {
+ public:
+  using StartsIn = std::function<std::vector<Span>(const Line&)>;
+  explicit CrossMarks(StartsIn startsIn) : startsIn_(std::move(startsIn)) {}
+  std::vector<Span> marks(CrossLines& lines, const Texts& texts, const Line& line);
+
+ private:
+  StartsIn startsIn_;
+  struct Kept {
+    std::size_t start;
+    std::vector<Span> spans;
+  };
+  std::deque<Kept> kept_;
+};
+
+}  // namespace tessivar
