@@ -391,7 +391,8 @@ LOOSE_CASES = [
     ("only punctuation is an empty entry", LOOSE, "gbk", "，。！ ", ""),
     ("a character with no simplified form", LOOSE, "gbk", "犇马",
      "第一卷\n\n【犇】无名\n\n犇马过桥。\n\n" + R),
-    ("no match across two lines", LOOSE, "gbk", "地上霜举头", ""),
+    ("across two lines of a poem, the hit where the match starts", LOOSE, "gbk", "地上霜举头",
+     JING + R),
 ]
 CASES += [dict(name="loose: " + name, anthology=text, encoding=codec,
                args=["-l"] + (["-e", codec] if codec != "gbk" else []), input=entry + "\n",
@@ -431,7 +432,7 @@ FUZZY_CASES = [
     ("a character added", [], "低头思念故乡", JING_Z + R),
     ("traditional characters, as in loose search", [], "靜夜思", JING_Z + R),
     ("the exact hit first, then the near one above it", [], "床前明月光", DUSHU_Z + R + JING_Z + R),
-    ("no match across a line's end", [], "地上霜举头望", ""),
+    ("across a line's end, the hit where the match starts", [], "地上霜举头望", JING_Z + R),
     ("--fuzzy=0: exactly", ["--fuzzy=0"], "举头望明月", ""),
     ("--fuzzy=1 for four characters, best first", ["--fuzzy=1"], "床前明月",
      DUSHU_Z + R + JING_Z + R),
