@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "text/utf8.h"
 
 namespace tessivar {
@@ -14,6 +18,27 @@ bool isNumeral(char32_t c) {
          (c >= U'0' && c <= U'9') || (c >= U'０' && c <= U'９');
 }
 
+// The first place at or after `from` where `mark` (at least two bytes) stands in `text`, or npos.
+// Sixteen places at a time where SSE2 serves, by the mark's first two bytes: in GBK the title
+// mark's first byte starts most punctuation too, and stopping at each took twice the time of
+// the rest of the index.
+std::size_t markFrom(std::string_view text, std::string_view mark, std::size_t from) {
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(mark[0]), second = _mm_set1_epi8(mark[1]);
+  for (; from + 17 <= text.size(); from += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from + 1));
+    for (unsigned both = static_cast<unsigned>(
+             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
+         both != 0; both &= both - 1) {
+      const std::size_t at = from + static_cast<std::size_t>(__builtin_ctz(both));
+      if (text.substr(at).starts_with(mark)) return at;
+    }
+  }
+#endif
+  return text.find(mark, from);
+}
+
 // The offsets of the title lines of `texts`, ascending: the lines that hold the title mark as a
 // character of its own.
 std::vector<std::uint32_t> titleLines(const Texts& texts) {
@@ -21,10 +46,13 @@ std::vector<std::uint32_t> titleLines(const Texts& texts) {
   const std::string_view text = texts.all();
   const std::string_view mark = texts.title;
   if (mark.empty()) return titles;
+  const auto find = [&](std::size_t from) {
+    return mark.size() < 2 ? text.find(mark, from) : markFrom(text, mark, from);
+  };
   std::size_t known = 0;
-  for (std::size_t at = text.find(mark); at != text.npos;) {
+  for (std::size_t at = find(0); at != text.npos;) {
     if (!texts.codepage.startsCharacter(text, at, known)) {
-      at = text.find(mark, at + 1);
+      at = find(at + 1);
       continue;
     }
     const Line line = lineAt(texts, at);
@@ -32,7 +60,7 @@ std::vector<std::uint32_t> titleLines(const Texts& texts) {
     // The rest of a title line is passed over: a line is one title line however many marks it
     // holds. A line start is a character start.
     known = line.next;
-    at = line.next < text.size() ? text.find(mark, line.next) : text.npos;
+    at = line.next < text.size() ? find(line.next) : text.npos;
   }
   return titles;
 }
