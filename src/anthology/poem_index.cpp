@@ -50,17 +50,17 @@ std::vector<std::uint32_t> titleLines(const Texts& texts) {
     return mark.size() < 2 ? text.find(mark, from) : markFrom(text, mark, from);
   };
   std::size_t known = 0;
-  for (std::size_t at = find(0); at != text.npos;) {
-    if (!texts.codepage.startsCharacter(text, at, known)) {
-      at = find(at + 1);
-      continue;
-    }
-    const Line line = lineAt(texts, at);
-    titles.push_back(static_cast<std::uint32_t>(line.start));
-    // The rest of a title line is passed over: a line is one title line however many marks it
-    // holds. A line start is a character start.
-    known = line.next;
-    at = line.next < text.size() ? find(line.next) : text.npos;
+  std::size_t floor = 0;  // the last mark counted: a line break after it starts another line
+  for (std::size_t at = find(0); at != text.npos; at = find(at + 1)) {
+    if (!texts.codepage.startsCharacter(text, at, known)) continue;
+    // A line is one title line however many marks it holds. Only the line's start is looked
+    // for, back to the last mark at most (so a line of many marks is read once): going on to
+    // each title line's end cost a tenth of a whole run under -l on a large anthology.
+    const std::size_t back = text.substr(floor, at - floor).find_last_of("\r\n");
+    const std::size_t start = back == text.npos ? 0 : floor + back + 1;
+    floor = at;
+    if (back == text.npos && !titles.empty()) continue;  // the last title line's
+    titles.push_back(static_cast<std::uint32_t>(start));
   }
   return titles;
 }

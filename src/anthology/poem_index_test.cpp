@@ -93,6 +93,22 @@ TEST(PoemIndexTest, TitleMarksInsideOtherCharactersAreNoTitles) {
   EXPECT_EQ(index->starts, (std::vector<std::uint32_t>{0, 5}));
 }
 
+TEST(PoemIndexTest, ALineOfSeveralMarksIsOneTitleLine) {
+  const struct {
+    const char* text;
+    std::vector<std::uint32_t> starts;
+  } cases[] = {
+      {"【甲】【乙】\n句\n", {0}},
+      {"句\r【甲】【乙】【丙】\r句【丁】", {0, 3, 22}},
+      {"句【甲】\r\n【乙】句【丙】\n", {0, 10}},
+  };
+  for (const auto& c : cases) {
+    const std::optional<PoemIndex> index = indexPoems(testing::textsOf(c.text));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(index->starts, c.starts) << c.text;
+  }
+}
+
 TEST(PoemIndexTest, AnEmptyTextHasNoPoems) {
   const std::optional<PoemIndex> index = indexPoems(testing::textsOf(""));
   ASSERT_TRUE(index);
