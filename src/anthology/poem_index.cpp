@@ -148,24 +148,14 @@ std::optional<PoemIndex> indexPoems(const Texts& texts) {
 }
 
 TitleParts titleParts(const Texts& texts, const Line& titleLine) {
-  const std::string_view text = texts.all().substr(0, titleLine.end);
-  const Codepage& codepage = texts.codepage;
-  // The first of `mark`'s spellings that starts a character, at or after `from`, or npos.
-  const auto markFrom = [&](std::string_view mark, std::size_t from) {
-    if (mark.empty()) return text.npos;
-    std::size_t known = titleLine.start;
-    for (std::size_t at = text.find(mark, from); at != text.npos; at = text.find(mark, at + 1))
-      if (codepage.startsCharacter(text, at, known)) return at;
-    return text.npos;
-  };
-  const std::size_t open = markFrom(texts.title, titleLine.start);
-  if (open == text.npos)
+  const std::size_t open = markIn(texts, titleLine, texts.title, titleLine.start);
+  if (open == std::string_view::npos)
     return {{titleLine.start, titleLine.start}, {titleLine.end, titleLine.end}};
   const std::size_t from = open + texts.title.size();
-  const std::optional<std::string> close = codepage.encode("】");
-  const std::size_t shut = close ? markFrom(*close, from) : text.npos;
-  if (shut == text.npos) return {{from, titleLine.end}, {titleLine.end, titleLine.end}};
-  return {{from, shut}, {shut + close->size(), titleLine.end}};
+  const std::size_t shut = markIn(texts, titleLine, texts.titleEnd, from);
+  if (shut == std::string_view::npos)
+    return {{from, titleLine.end}, {titleLine.end, titleLine.end}};
+  return {{from, shut}, {shut + texts.titleEnd.size(), titleLine.end}};
 }
 
 }  // namespace tessivar

@@ -2,14 +2,17 @@
 
 namespace tessivar {
 
-bool isTitle(const Texts& texts, const Line& line) {
-  if (texts.title.empty()) return false;
+std::size_t markIn(const Texts& texts, const Line& line, std::string_view mark, std::size_t from) {
+  if (mark.empty()) return std::string_view::npos;
   const std::string_view text = texts.all().substr(0, line.end);
   std::size_t known = line.start;
-  for (std::size_t at = text.find(texts.title, line.start); at != text.npos;
-       at = text.find(texts.title, at + 1))
-    if (texts.codepage.startsCharacter(text, at, known)) return true;
-  return false;
+  for (std::size_t at = text.find(mark, from); at != text.npos; at = text.find(mark, at + 1))
+    if (texts.codepage.startsCharacter(text, at, known)) return at;
+  return std::string_view::npos;
+}
+
+bool isTitle(const Texts& texts, const Line& line) {
+  return markIn(texts, line, texts.title, line.start) != std::string_view::npos;
 }
 
 LineRange excerpt(const Texts& texts, const Line& i) {

@@ -15,6 +15,14 @@ inline constexpr std::string_view kHeadingMark = "第";
 // A line that holds this anywhere is a title line.
 inline constexpr std::string_view kTitleMark = "【";
 
+// A title line's title ends at this (poem_index.h's titleParts()).
+inline constexpr std::string_view kTitleEndMark = "】";
+
+// The offset of the first of `mark`'s bytes (a character's spelling in the code page) in `line`
+// at or after `from` that stand as a character of their own, not inside others; npos when there
+// is none or `mark` is empty.
+std::size_t markIn(const Texts& texts, const Line& line, std::string_view mark, std::size_t from);
+
 // Whether the line holds the title mark as a character of its own.
 bool isTitle(const Texts& texts, const Line& line);
 

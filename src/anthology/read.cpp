@@ -27,6 +27,7 @@ Read index(File file, const Codepage& codepage) {
               File{},
               codepage.encode(kHeadingMark).value_or(""),
               codepage.encode(kTitleMark).value_or(""),
+              codepage.encode(kTitleEndMark).value_or(""),
               {}};
   std::vector<std::size_t> respelled;
   if (const std::size_t at = codepage.check(file.bytes(), texts.heading, texts.headings, respelled);

@@ -18,8 +18,9 @@ namespace tessivar {
 struct Texts {
   Codepage codepage;  // the file's, chosen once: every reader of the text asks it
   File file;
-  std::string heading;  // anthology/poems.h's kHeadingMark in the code page; empty if it has none
-  std::string title;    // poems.h's kTitleMark in the code page; empty if it has none
+  std::string heading;   // anthology/poems.h's kHeadingMark in the code page; empty if it has none
+  std::string title;     // poems.h's kTitleMark in the code page; empty if it has none
+  std::string titleEnd;  // poems.h's kTitleEndMark in the code page; empty if it has none
   std::vector<std::size_t> headings;  // the offsets of the section headings' lines, ascending
 
   std::string_view all() const { return file.bytes(); }

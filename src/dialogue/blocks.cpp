@@ -58,7 +58,15 @@ class Seen {
 // The lines of the block for `hit`, or nothing when the hit's poem has been shown.
 std::optional<LineRange> blockOf(const Texts& texts, const PoemIndex* poems, const Line& hit,
                                  Show show, Seen& seen) {
-  if (show != Show::kPoems) return excerpt(texts, hit);
+  if (show != Show::kPoems) {
+    LineRange lines = excerpt(texts, hit);
+    if (!poems) return lines;
+    // Under the reader options a heading starts a poem too: the excerpt stays inside the hit's.
+    const LineRange whole = poems->lines(texts, poems->poemAt(hit.start));
+    if (lines.first.start < whole.first.start) lines.first = whole.first;
+    if (lines.last.start > whole.last.start) lines.last = whole.last;
+    return lines;
+  }
   const std::size_t poem = poems->poemAt(hit.start);
   if (!seen.firstTime(poem)) return std::nullopt;
   return poems->lines(texts, poem);
@@ -123,12 +131,12 @@ Shown writeBlocks(const Texts& texts, const PoemIndex* poems, Source& hits, Cons
     }
     ++shown.tally.hits;
     if (show == Show::kPoems) ++shown.tally.poems;
-    // The section heading at or above the hit (an excerpt may reach back across it); a poem
-    // that starts with it shows it once.
+    // The section heading at or above the hit (in the default dialogue an excerpt may reach
+    // back across it); under the reader options, a block that starts with it shows it once.
     const std::optional<std::size_t> heading = headingAbove(texts, poems, i->line.start);
     if (!heading)
       write(console, "\n");
-    else if (show != Show::kPoems || *heading != block->first.start)
+    else if (!poems || *heading != block->first.start)
       writeLine(console, texts, lineFrom(texts, *heading), matcher);
     // Bytes changed under the program (an editor saving while output waits on a slow reader)
     // may move the line breaks: the walk stops at the block's last line, at the end of the

@@ -214,7 +214,7 @@ class PoemQuery : public Matcher {
     const Line title = lineFrom(texts_, poems_.start(poem));
     if (term.field != Field::kAny) {
       // Most title lines that hold a field's rarest character lack another: told without
-      // finding their parts (which spells 】 each time) or converting and folding them.
+      // finding their parts or converting and folding them.
       const auto lacks = [&](const Line& line) {
         return term.spellings &&
                !holdsEach(texts_.all().substr(line.start, line.end - line.start), *term.spellings);

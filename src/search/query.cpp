@@ -1,7 +1,9 @@
 #include "search/query.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "text/utf8.h"
 
@@ -67,29 +69,36 @@ bool lettersOnly(std::string_view word) {
 
 Query parseQuery(const std::string& entry) {
   Query query;
-  bool lastPlainLetters = false;  // whether the last term is plain words of letters
+  bool lastLetters = false;  // whether the last term is words of letters, which may go on
+  std::optional<Term> bare;  // a field with nothing after it yet: the next word is its text
   for (std::string_view word : wordsOf(entry)) {
     Term term;
-    if (word.size() > 1 && takePrefix(word, "-"))
-      term.negated = true;
-    else if (word.size() > kFullWidthMinus.size() && takePrefix(word, kFullWidthMinus))
-      term.negated = true;
-    if (takePrefix(word, "作者:") || takePrefix(word, "作者："))
-      term.field = Field::kAuthor;
-    else if (takePrefix(word, "题:") || takePrefix(word, "题："))
-      term.field = Field::kTitle;
-    if (word.empty()) {
-      lastPlainLetters = false;
-      continue;
-    }
-    const bool plainLetters = !term.negated && term.field == Field::kAny && lettersOnly(word);
-    if (plainLetters && lastPlainLetters) {
-      query.terms.back().text.append(" ").append(word);
-      continue;
+    if (bare) {
+      term = *std::exchange(bare, std::nullopt);
+    } else {
+      if (word.size() > 1 && takePrefix(word, "-"))
+        term.negated = true;
+      else if (word.size() > kFullWidthMinus.size() && takePrefix(word, kFullWidthMinus))
+        term.negated = true;
+      if (takePrefix(word, "作者:") || takePrefix(word, "作者："))
+        term.field = Field::kAuthor;
+      else if (takePrefix(word, "题:") || takePrefix(word, "题："))
+        term.field = Field::kTitle;
+      if (word.empty()) {
+        bare = term;
+        lastLetters = false;
+        continue;
+      }
+      // Plain words of letters go on the term before them when that is letters too: pinyin
+      // typed apart, in a word, a NOT term or a field alike.
+      if (lastLetters && !term.negated && term.field == Field::kAny && lettersOnly(word)) {
+        query.terms.back().text.append(" ").append(word);
+        continue;
+      }
     }
     term.text = std::string(word);
+    lastLetters = lettersOnly(word);
     query.terms.push_back(std::move(term));
-    lastPlainLetters = plainLetters;
   }
   return query;
 }

@@ -30,10 +30,11 @@ struct Query {
 // `entry` (UTF-8) read as a query. Words are separated by ASCII spaces, tabs and U+3000; empty
 // words are dropped. A word that begins with - or － and has more after it is a NOT term (a lone
 // - or － is an ordinary word). 作者: and 题: (or with ：) begin a field, author or title, of
-// the rest of the word; a field with nothing after it is dropped. Neighbouring plain words (no
-// field, no NOT) of Latin letters (with tone marks or digits, apostrophes, full-width too) are one
-// term, joined with spaces, so that pinyin typed apart is one word: `li bai 明月` is li bai and
-// 明月, `jìng yè sī` and `jing4 ye4 si1` one word each.
+// the rest of the word, or of the next word when nothing follows them (`作者: 李白`); one at the
+// end is dropped. Plain words (no field, no NOT) of Latin letters (with tone marks or digits,
+// apostrophes, full-width too) go on the term before them when that is letters too, joined with
+// spaces, so that pinyin typed apart is one term: `li bai 明月` is li bai and 明月, `作者:li bai`
+// the author li bai, `jìng yè sī` and `jing4 ye4 si1` one word each.
 Query parseQuery(const std::string& entry);
 
 }  // namespace tessivar

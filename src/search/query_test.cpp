@@ -31,13 +31,16 @@ TEST(QueryTest, Parse) {
       {"－", {word("－")}},
       {"--x", {no("-x")}},
       {"明月-故乡", {word("明月-故乡")}},  // only at a word's start
-      // Fields, with either colon, negated too; a field with nothing after it is dropped.
+      // Fields, with either colon, negated too; a field with nothing after it takes the next word,
+      // and is dropped at the end.
       {"作者:李白", {author("李白")}},
       {"作者：李白", {author("李白")}},
       {"题:夜 作者：李白", {title("夜"), author("李白")}},
       {"题：静夜思", {title("静夜思")}},
       {"-作者:杜甫 明月", {author("杜甫", true), word("明月")}},
-      {"作者: 李白", {word("李白")}},
+      {"作者: 李白", {author("李白")}},
+      {"-作者：\u3000杜甫 明月", {author("杜甫", true), word("明月")}},
+      {"作者: li bai 明月", {author("li bai"), word("明月")}},
       {"作者：", {}},
       {"-题:", {}},
       {"作者", {word("作者")}},
@@ -53,8 +56,10 @@ TEST(QueryTest, Parse) {
       {"jing4 ye4 si1 明月", {word("jing4 ye4 si1"), word("明月")}},
       {"ＬＩ ｂａｉ", {word("ＬＩ ｂａｉ")}},
       {"li 12", {word("li"), word("12")}},
-      {"li -bai du", {word("li"), no("bai"), word("du")}},
-      {"li 作者:bai du", {word("li"), author("bai"), word("du")}},
+      {"li -bai du", {word("li"), no("bai du")}},
+      {"-li bai 明月", {no("li bai"), word("明月")}},
+      {"li 作者:bai du", {word("li"), author("bai du")}},
+      {"作者:李白 du fu", {author("李白"), word("du fu")}},
       {"li 明 bai", {word("li"), word("明"), word("bai")}},
       // Empty and odd entries.
       {"", {}},

@@ -53,6 +53,8 @@ H2 = "第二卷　七言绝句\n\n"
 # The poem reaches down across the next heading, up to the line before the next title.
 DENG_POEM = "【登鹳雀楼】王之涣\n\n白日依山尽，黄河入海流。\n\n欲穷千里目，更上一层楼。\n\n\n\n" + H2
 DENG = H1 + DENG_POEM
+# Under the reader options a heading starts a poem: the excerpt stops above it.
+DENG_READER = H1 + DENG_POEM[:-len(H2)]
 ZAOFA = "第二卷　七言绝句\n\n【早发白帝城】李白\n\n朝辞白帝彩云间，千里江陵一日还。\n\n两岸猿声啼不住，轻舟已过万重山。\n\n"
 
 CASES = [
@@ -321,7 +323,7 @@ CASES += [
          input="头\n", output=PREAMBLE + RULE + P + E + JINGYESI + R + P + "\n"),
     dict(name="-- before a file whose name begins with -", at="-x.txt", anthology=POEMS,
          args=["-l", "-l", "-egbk", "--", "-x.txt"], input="黄河\n",
-         output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
+         output=PREAMBLE + RULE + P + E + DENG_READER + R + P + "\n"),
     # The C locale is plain ASCII: messages still speak UTF-8, not question marks.
     dict(name="a usage error in the C locale", args=["-x"], env={"LC_ALL": "C"},
          consoles=("utf-8",), anthology=POEMS, input="", error=usage("不认识的选项：-x"),
@@ -907,7 +909,7 @@ CASES += [
     dict(name="query: an author's field", anthology=READER, args=["-lq", "作者:杜甫"],
          output=E + READER_H2 + MO + R + tally(1, 1)),
     dict(name="query: a title hit comes first", anthology=READER, args=["-lq", "夜坐"],
-         output=E + READER_H1 + YE + READER_H2 + R + READER_H1 + ZENG + R),
+         output=E + READER_H1 + YE + R + READER_H1 + ZENG + R),
     dict(name="query: -t, a title hit comes first", anthology=READER, args=["-tlq", "夜坐"],
          output=E + "【 夜 坐】 李白\t第一卷\n【赠别】无名\t第一卷\n"),
 ]
