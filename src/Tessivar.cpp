@@ -42,7 +42,7 @@ Showing showingOf(const Options& options, const PoemIndex* poems) {
                      .fuzzy = options.fuzzy,
                      .differences = options.differences,
                      .poems = poems},
-          .poems = options.poems,
+          .wholePoems = options.poems,
           .titles = options.titles};
 }
 

@@ -1,6 +1,6 @@
 // The anthology read as poems, under the reader options (-l, -Z, -p, -t): where each poem starts,
 // whether it has a title line, and the section headings, told by a stricter rule than the
-// default dialogue's. Built once, when a reader option first needs it; the default dialogue
+// default dialogue's. Built once, at start-up, under those options only; the default dialogue
 // builds none.
 #pragma once
 
@@ -38,7 +38,8 @@ struct PoemIndex {
     kHeading = 2,  // a section heading (a line can be both)
   };
 
-  std::vector<std::uint32_t> starts;    // each poem's first line's offset, ascending; [0] is 0
+  std::vector<std::uint32_t> starts;    // each poem's first line's offset, ascending: 0 first,
+                                        // unless the text is empty and has no poem
   std::vector<std::uint8_t> kinds;      // of each poem: kTitle | kHeading, or 0
   std::vector<std::uint32_t> headings;  // the section headings' lines' offsets, ascending
   std::uint32_t size = 0;               // the text's size

@@ -105,7 +105,7 @@ constexpr std::size_t kTitlesAPage = 20;
 
 Show showOf(const Showing& showing, Asks asked) {
   if (showing.titles) return Show::kTitles;
-  return showing.poems || asked == Asks::kPoems ? Show::kPoems : Show::kExcerpts;
+  return showing.wholePoems || asked == Asks::kPoems ? Show::kPoems : Show::kExcerpts;
 }
 
 Shown writeBlocks(const Texts& texts, const PoemIndex* poems, Source& hits, Console& console,

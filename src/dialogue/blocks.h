@@ -23,8 +23,8 @@ inline constexpr std::string_view kNeedsWord = "至少要有一个要找的词�
 // search.poems is the anthology read as poems, and the headings are its own (the stricter rule).
 struct Showing {
   Search search;
-  bool poems = false;   // each poem that holds a hit once, whole, then the tally
-  bool titles = false;  // a line for each titled poem that holds a hit (writeTitles())
+  bool wholePoems = false;  // -p: each poem that holds a hit once, whole, then the tally
+  bool titles = false;      // a line for each titled poem that holds a hit (writeTitles())
 };
 
 // How the hits of one entry are shown.
@@ -60,12 +60,13 @@ struct Shown {
 };
 
 // Writes a block for each hit that `hits` yields, or with kPoems for each poem that holds one:
-// the section heading at or above its first line (an empty line before the first heading; with
-// kPoems, none when the poem starts with the heading itself), its lines (an excerpt() of the
-// hit's poem, or the whole poem once, when the first of its hits comes), each stored line with
-// its break as an empty line under it, and the hit rule. The headings are texts.headings, or
-// under the reader options (`poems` given) those of `poems`; kPoems needs `poems` and takes each
-// poem from it. Where the console shows colours, what matches is set off in every line. After
+// the section heading at or above its first line (an empty line before the first heading), its
+// lines (an excerpt() of the hit's poem, or the whole poem once, when the first of its hits
+// comes), each stored line with its break as an empty line under it, and the hit rule. Under the
+// reader options (`poems` given) the headings, the poems and their bounds are those of `poems`:
+// an excerpt stays inside the hit's poem, and a block that starts with its heading shows it once;
+// otherwise the headings are texts.headings and an excerpt is excerpt()'s. kPoems and kTitles
+// need `poems`. Where the console shows colours, what matches is set off in every line. After
 // every even number of blocks, once a further one turns up, asks `more` (unless it is empty: then
 // all are written); a block after the question starts with another hit rule. kTitles writes as
 // writeTitles() does.

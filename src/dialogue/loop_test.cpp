@@ -154,7 +154,7 @@ TEST(LoopTest, ReaderOptions) {
     Console console = testing::scripted(script);
     Showing showing;
     showing.search.poems = &*poems;
-    showing.poems = c.poems;
+    showing.wholePoems = c.poems;
     showing.titles = c.titles;
     loop(texts, console, showing);
     flush(console);

@@ -53,6 +53,13 @@ Asks asksOf(const std::vector<Term>& terms) {
   return poems ? Asks::kPoems : Asks::kLines;
 }
 
+// Whether `entry` asks for nothing in the default dialogue's reading: it is empty or, in loose
+// and fuzzy search, folds to nothing.
+bool asksNothing(const std::string& entry, const Search& search) {
+  if (entry.empty()) return true;
+  return (search.loose || search.fuzzy) && folded(entry).empty();
+}
+
 }  // namespace
 
 Source::Source(std::unique_ptr<Matcher> matcher, Order order)
@@ -106,11 +113,6 @@ std::optional<Hit> Source::next() {
   return hit;
 }
 
-bool asksNothing(const std::string& entry, const Search& search) {
-  if (entry.empty()) return true;
-  return (search.loose || search.fuzzy) && folded(entry).empty();
-}
-
 Asks asks(const std::string& entry, const Search& search) {
   if (!search.poems) return asksNothing(entry, search) ? Asks::kNothing : Asks::kLines;
   return asksOf(termsAsked(entry, search));
@@ -135,10 +137,13 @@ Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& en
       case Asks::kPoems:
         return Source(poemMatcher(texts, rarity, *search.poems, terms, inMode, search.fuzzy),
                       Order::kFile);
-      default:
-        return Source(poemMatcher(texts, rarity, *search.poems, {}, inMode, search.fuzzy),
-                      Order::kFile);
+      case Asks::kNothing:
+      case Asks::kNoWord:
+        break;
     }
+    // Nothing to look for: a source with no hits.
+    return Source(poemMatcher(texts, rarity, *search.poems, {}, inMode, search.fuzzy),
+                  Order::kFile);
   }
   if (search.fuzzy) {
     // With no difference allowed every hit is as near as any: they come as they are found,

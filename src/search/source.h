@@ -39,14 +39,15 @@ struct Search {
 
 // What an entry asks for.
 enum class Asks {
-  kNothing,  // nothing: it is taken as an empty line (asksNothing())
+  kNothing,  // nothing: it is taken as an empty line
   kNoWord,   // under the reader options, NOT words alone: nothing is looked for, and the reader
              // is told that one word to look for is needed
   kLines,    // the lines that hold it, each with its excerpt (or its poem, with -p)
   kPoems,    // under the reader options, several words, NOT words or a field: whole poems, each
              // once, with every word marked, and the tally
 };
-// Without search.poems, kNothing when asksNothing(), else kLines. With it, by the terms of
+// Without search.poems, kNothing when the entry is empty or, in loose and fuzzy search, folds to
+// nothing (punctuation and white space only), else kLines. With it, by the terms of
 // parseQuery(entry) that ask something (in loose and fuzzy search, those that do not fold to
 // nothing; fields, which are loose, always so): kNothing for none, kNoWord when all are NOT
 // terms, kPoems for several terms not negated, or any NOT term or field, else kLines.
@@ -81,10 +82,6 @@ class Source {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
   std::size_t keptTaken_ = 0;
 };
-
-// Whether `entry` (UTF-8) asks for nothing, and is taken as an empty line: it is empty or, in
-// loose and fuzzy search, folds to nothing (punctuation and white space only).
-bool asksNothing(const std::string& entry, const Search& search);
 
 // The hits of `entry` (UTF-8, not empty) in the mode that `search` asks for, in its order.
 // `texts` must outlive the result. Under the reader options (search.poems), by what
