@@ -1,5 +1,6 @@
 #include "graph/lattice.h"
 
+#include <algorithm>
 #include <numeric>
 #include <utility>
 
@@ -190,8 +191,9 @@ std::size_t longestAt(const Lattice& lattice, std::u32string_view text) {
 
 }  // namespace
 
-Match firstMatch(const std::vector<Lattice>& lattices, std::u32string_view text, std::size_t from) {
-  for (std::size_t at = from; at < text.size(); ++at) {
+Match firstMatch(const std::vector<Lattice>& lattices, std::u32string_view text, std::size_t from,
+                 std::size_t startsBefore) {
+  for (std::size_t at = from; at < std::min(text.size(), startsBefore); ++at) {
     std::size_t longest = 0;
     for (const Lattice& lattice : lattices)
       if (!lattice.empty() && !lattice.edges.empty())

@@ -111,12 +111,14 @@ std::vector<std::uint32_t> cheapestCut(const Lattice& lattice, std::uint32_t a, 
 
 // The first offset at or after `from` in `text` where a path of one of `lattices` matches, each
 // of its edges admitting the character there, and the length of the longest that matches there;
-// {npos, 0} when none does. A lattice with no edges matches nowhere.
+// {npos, 0} when none does. A lattice with no edges matches nowhere. Only matches that start
+// before `startsBefore` are looked for: the text after it is read only by those.
 struct Match {
   std::size_t at;
   std::size_t length;
 };
-Match firstMatch(const std::vector<Lattice>& lattices, std::u32string_view text, std::size_t from);
+Match firstMatch(const std::vector<Lattice>& lattices, std::u32string_view text, std::size_t from,
+                 std::size_t startsBefore = std::u32string_view::npos);
 
 // Whether some path from node `a` to node `b` (a <= b) takes only edges that `usable(edge index)`
 // admits.

@@ -152,6 +152,7 @@ TEST(LatticeTest, FirstMatch) {
     std::u32string text;
     std::size_t from;
     std::size_t at, length;
+    std::size_t startsBefore = std::u32string::npos;
   } cases[] = {
       {U"axyb", 0, 1, 2},
       {U"axb", 0, 1, 1},  // x as the one edge that may be x or z
@@ -159,9 +160,13 @@ TEST(LatticeTest, FirstMatch) {
       {U"azxy", 2, 2, 2},
       {U"ab", 0, std::u32string::npos, 0},
       {U"", 0, std::u32string::npos, 0},
+      // A limit on the start: a match that starts before it may end after it.
+      {U"abxy", 0, 2, 2, 3},
+      {U"abxy", 0, std::u32string::npos, 0, 2},
+      {U"azxy", 2, std::u32string::npos, 0, 2},
   };
   for (const auto& c : cases) {
-    const Match m = firstMatch({xy}, c.text, c.from);
+    const Match m = firstMatch({xy}, c.text, c.from, c.startsBefore);
     EXPECT_EQ(m.at, c.at) << std::string(c.text.begin(), c.text.end());
     EXPECT_EQ(m.length, c.length) << std::string(c.text.begin(), c.text.end());
   }

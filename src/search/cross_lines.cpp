@@ -136,8 +136,9 @@ Line CrossLines::firstReaching(const Line& line, std::size_t before, std::size_t
   return first;
 }
 
-std::optional<Line> CrossLines::nextTested(Candidates& lines) {
-  if (tested_ >= upTo_) {
+std::optional<Line> CrossLines::nextTested(Candidates& lines,
+                                           const std::function<bool(std::string_view)>& mayHold) {
+  while (tested_ >= upTo_) {
     const std::optional<Line> candidate = lines.next();
     if (!candidate) return std::nullopt;
     // A match through the key has before it the line's characters before the key.
@@ -149,6 +150,11 @@ std::optional<Line> CrossLines::nextTested(Candidates& lines) {
       tested_ = std::max(tested_, candidate->start);
     }
     upTo_ = candidate->next;
+    // Most candidates are no hit, nor are the lines before them: told of them all at once, where
+    // testing each line's window took three times as long as the search within lines.
+    if (tested_ < candidate->start &&
+        !mayHold(texts_.all().substr(tested_, windowEnd(*candidate) - tested_)))
+      tested_ = upTo_;
   }
   const Line line = lineFrom(texts_, tested_);
   tested_ = line.next;

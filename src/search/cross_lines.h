@@ -58,8 +58,12 @@ class CrossLines {
   // before it. `line` itself when there is none.
   Line firstReaching(const Line& line, std::size_t before, std::size_t notBefore = 0);
   // The next line to test: each candidate of `lines` (a key in it), after the lines before it that
-  // a match through it may start in (firstReaching()); each line once, in file order.
-  std::optional<Line> nextTested(Candidates& lines);
+  // a match through it may start in (firstReaching()); each line once, in file order. The windows
+  // of a candidate and of the lines before it lie in the stored bytes from the first of those
+  // lines to the candidate's windowEnd(): when `mayHold` (a test that is false of some bytes only
+  // when it is of every part of them) says those can't hold a match, none of the lines is given.
+  std::optional<Line> nextTested(Candidates& lines,
+                                 const std::function<bool(std::string_view)>& mayHold);
   std::size_t reach() const { return reach_; }
 
  private:

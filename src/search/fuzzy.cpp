@@ -84,7 +84,8 @@ class Fuzzy : public Matcher {
 
   std::optional<Hit> next() override {
     if (cross_) {
-      while (const std::optional<Line> line = cross_->nextTested(*lines_))
+      const auto holds = [this](std::string_view bytes) { return mayHold(bytes); };
+      while (const std::optional<Line> line = cross_->nextTested(*lines_, holds))
         if (std::optional<Hit> hit = startingIn(*line, true)) return hit;
       return std::nullopt;
     }

@@ -91,7 +91,10 @@ class Loose : public Matcher {
 
   std::optional<Hit> next() override {
     if (cross_) {
-      while (const std::optional<Line> line = cross_->nextTested(*lines_))
+      const auto mayHold = [this](std::string_view bytes) {
+        return !lines_->bytesTell() || holdsAWay(bytes);
+      };
+      while (const std::optional<Line> line = cross_->nextTested(*lines_, mayHold))
         if (std::vector<Span> spans = startingIn(*line, true); !spans.empty())
           return Hit{*line, 0, {spans.front()}};
       return std::nullopt;
@@ -173,11 +176,12 @@ class Loose : public Matcher {
     // A match that starts in the line ends within reach() characters of its last: the text after
     // is not looked at.
     const std::size_t within = plain.first - 1 + cross_->reach();
-    Match m = firstMatch(lattices_, std::u32string_view(plain.folded.text).substr(0, within), 0);
-    if (m.length == 0 || m.at >= plain.first) return spans;
+    Match m = firstMatch(lattices_, std::u32string_view(plain.folded.text).substr(0, within), 0,
+                         plain.first);
+    if (m.length == 0) return spans;
     const Window each = cross_->window(line, true);
     const std::u32string_view text = std::u32string_view(each.folded.text).substr(0, within);
-    for (; m.length != 0 && m.at < each.first; m = firstMatch(lattices_, text, m.at + m.length)) {
+    for (; m.length != 0; m = firstMatch(lattices_, text, m.at + m.length, each.first)) {
       spans.push_back(spanOf(each.folded, m.at, m.length));
       if (first) break;
     }

@@ -280,6 +280,29 @@ TEST(MatcherTest, AcrossLineBreaks) {
   }
 }
 
+// A match that starts in a line before its key's and ends in a line after it: the lines brought
+// by a candidate are passed over together only when the bytes to the end of the candidate's own
+// window can't hold a match. 月 is the rarest character, so the key.
+TEST(MatcherTest, AcrossLineBreaksFromBeforeTheKey) {
+  const Texts texts = testing::textsOf(
+      "【甲】\n"
+      "明明风风\n"
+      "【乙】\n"
+      "山明\n"  // 3
+      "月\n"
+      "风山\n");
+  const Rarity rarity = rarityOf(texts.all());
+  const PoemIndex poems = *indexPoems(texts);
+  const std::vector<Seen> hits = {{3, "明\n月\n风"}};
+  EXPECT_EQ(hitsOf(texts, Source(looseMatcher(texts, rarity, "明月风", Walk::kChosen, &poems),
+                                 Order::kFile)),
+            hits);
+  EXPECT_EQ(hitsOf(texts, Source(fuzzyMatcher(texts, rarity, "明月风", std::nullopt, Walk::kChosen,
+                                              &poems),
+                                 Order::kFile)),
+            hits);
+}
+
 // Random anthologies of a few characters, with title lines, headings, blank and punctuation-only
 // lines, against each line tested on the whole rest of its body folded at once: the same hits,
 // costs and spans, whichever lines the matchers take as candidates and however far back they go.
