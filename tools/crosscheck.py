@@ -334,36 +334,39 @@ def word_costs(lines, poems, word, mode):
     return costs
 
 
-def title_spans(text, word, mode):
-    """The spans of the matches of `word` in `text`, a title line matched alone: every match,
-    or fuzzily the nearest stretch (least cost, the first, the longest)."""
+def title_span(text, word, mode):
+    """The span of a hit's match in `text`, a title line matched alone: the first match (the
+    longest of those that start there), or fuzzily the nearest stretch (least cost, the first,
+    the longest)."""
     wanted = mode.wanted(word)
     if mode.fuzzy:
         near = [(distance(wanted, text[a:e]), a, -e)
                 for a in range(len(text)) for e in range(a + 1, len(text) + 1)]
         cost, a, e = min(near)
-        return [(a, -e)] if cost <= mode.most(wanted) else []
-    spans = [(a, a + len(wanted)) for a in range(len(text)) if text.startswith(wanted, a)]
-    runs = pinyin_runs(word, mode.readings)
-    if mode.fold and runs:
-        spans += [(a, e) for a in range(len(text))
-                  for e in spelled_ends(text, a, runs, mode.readings)]
-    return spans
+        return a, -e
+    runs = pinyin_runs(word, mode.readings) if mode.fold else None
+    for a in range(len(text)):
+        ends = spelled_ends(text, a, runs, mode.readings) if runs else set()
+        if text.startswith(wanted, a):
+            ends.add(a + len(wanted))
+        if ends:
+            return a, max(ends)
+    return None
 
 
 def title_group(line, word, mode):
-    """How a hit in a title line stands to its title: 0 the whole title, 1 its start, 2 inside
-    it, 3 not a title hit (some match outside the title)."""
+    """How a hit in a title line stands to its title, by its match: 0 the whole title, 1 its
+    start, 2 inside it, 3 not a title hit (not inside the title part)."""
     text = mode.text(line)
     title, _ = title_parts(line)
     start = len(mode.text(line[:line.index("【") + 1]))
     end = start + len(mode.text(title))
-    spans = title_spans(text, word, mode)
-    if not spans or any(a < start or e > end for a, e in spans):
+    a, e = title_span(text, word, mode)
+    if a < start or e > end:
         return 3
-    if mode.loose(text[start:min(a for a, _ in spans)]):
+    if mode.loose(text[start:a]):
         return 2
-    return 1 if mode.loose(text[max(e for _, e in spans):end]) else 0
+    return 1 if mode.loose(text[e:end]) else 0
 
 
 def asked(lines, entry, mode):
@@ -626,7 +629,9 @@ def words_model(lines, entry, mode, poems_option):
     key = lambda k: lines[poems[poem_of[k]][0]] if poems[poem_of[k]][2] else None  # noqa: E731
     kind, hits, _ = asked(lines, entry, mode)
     if kind == "lines" and not poems_option:
-        return len(hits), [key(k) for k in hits]
+        # An excerpt shows its poem's title only when that stands close enough above the hit.
+        firsts = [excerpt(lines, k)[0] for k in hits]
+        return len(hits), [lines[k] if "【" in lines[k] else None for k in firsts]
     shown, seen = [], set()
     for k in hits:
         if poem_of[k] not in seen:
