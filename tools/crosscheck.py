@@ -35,9 +35,10 @@ untitled first poem). Without the reader options any line that begins with 第 i
   body: its folded lines joined, a line a hit when a match starts in it, fuzzily its cost the
   least over the stretches that start in it, not with an added character. A title line or
   heading line is matched alone; nothing runs past a poem's end.
-- One word, no NOT word, no field: its hit lines, title hits first (every match in the title
-  part of a titled poem's title line: the whole title, then titles that start with it, then other
-  title hits, then the rest; fewest differences first within each, file order among equals).
+- One word, no NOT word, no field: its hit lines, title hits first (a title hit: the first match
+  in a titled poem's title line, fuzzily its nearest stretch, lies inside the title part; the
+  whole title, then titles that start with it, then other title hits, then the rest; fewest
+  differences first within each, file order among equals).
 - Several words, a NOT word or a field: the titled poems that hold every word (a match starting
   in any line, title line included) and every field, and no NOT word, in file order, shown whole
   as with -p, and the tally (the lines that hold a word or a field's match, the poems).
@@ -561,8 +562,7 @@ def one_shot(lines, entries, mode, poems=False):
 
 def section_heading(line):
     """Whether a line is a section heading under the reader options."""
-    return bool(re.match(f"第[{NUMERALS}]+[卷部册集编辑章回]", line)) \
-        and not any(c in line for c in "，。？！；")
+    return is_heading(line, True)
 
 
 def poems_of(lines):
