@@ -61,9 +61,10 @@ tones, in capitals now and then. A match then starts where the folded entry does
 run of folded characters starts whose readings spell the entry: syllable by syllable when apart,
 or letter by letter when run together (a reading without a vowel only as the whole entry).
 
-With --words (and --loose, not --pinyin; with --fuzzy, matched fuzzily) the entries are queries
-made of the anthology's own poems (words of their lines, titles, authors; several words, NOT
-words, fields), given with -q under -l (and -Z with --fuzzy, -p with --poems). Checked: the
+With --words (and --loose or --poems, not --pinyin; matched exactly without --loose, fuzzily
+with --fuzzy) the entries are queries made of the anthology's own poems (words of their lines,
+titles, authors; several words, NOT words, fields), given with -q under the options given (-l,
+-Z, -p). Checked: the
 numbers of -c (hits, or poems with -p or for poems), the exit status, and the order of the
 blocks that -q writes (each known by the title line of its poem; a hit outside a titled poem may
 show any).
@@ -700,7 +701,7 @@ def word_entries(lines, rng, count):
 def check_words(args, lines, data, mode, rng):
     entries = [e for e in word_entries(lines, rng, args.queries)
                if any(not t[2] for t in parse_query(e) if mode.loose(t[0]))]
-    options = ["-l"] + fuzzy_options(args) + (["-p"] if args.poems else [])
+    options = (["-l"] if args.loose else []) + fuzzy_options(args) + (["-p"] if args.poems else [])
     expected = [words_model(lines, entry, mode, args.poems) for entry in entries]
     counts = "".join(f"{visible(e)}：{n}\n" for e, (n, _) in zip(entries, expected))
     status = 0 if any(n for n, _ in expected) else 1
@@ -753,8 +754,8 @@ def main():
         os.path.dirname(os.path.abspath(__file__)), "..", "src", "fold", "fold_table.inc"),
         help=argparse.SUPPRESS)
     args = parser.parse_args()
-    if args.words and (not args.loose or args.pinyin):
-        parser.error("--words needs --loose FOLD_TABLE, and not --pinyin")
+    if args.words and (not (args.loose or args.poems) or args.pinyin):
+        parser.error("--words needs --loose FOLD_TABLE or --poems, and not --pinyin")
     if args.fuzzy is not None and not args.loose:
         parser.error("--fuzzy needs --loose FOLD_TABLE")
     if args.pinyin and (not args.loose or args.fuzzy is not None):
