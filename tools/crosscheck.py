@@ -12,16 +12,36 @@ With --loose the program runs with -l, and the model folds lines and entries as 
 does, with the program's own tables: FOLD_TABLE (src/fold/fold_table.inc) and, beside it,
 punctuation.inc and case_folding.inc. Full-width ASCII becomes ASCII, punctuation and white space
 are dropped, letters are case-folded, and traditional characters become simplified; some entries
-are then typed in traditional characters, full width or without punctuation.
+are then typed in traditional characters, full width or without punctuation, and some are taken
+across the line break of a poem's body (the end of one line and the start of the next).
 
 With --fuzzy as well, the program runs with -Z (and --fuzzy=N when N is given), and a line is a
-hit when a stretch of its folded text is within the budget of the folded entry by edit distance,
-by a plain dynamic programme over each line; the hits come fewest differences first, file order
+hit when a stretch of folded text that starts in it is within the budget of the folded entry by
+edit distance (a plain dynamic programme); the hits come fewest differences first, file order
 among equals. Some entries then have a character replaced, left out or added.
 
-With --loose, --fuzzy or --poems (the reader options) a section heading is a line that begins with
-第, numerals and one of 卷部册集编辑章回, and holds none of ，。？！；; else any line that begins
-with 第 is one.
+With --loose, --fuzzy or --poems (the reader options) the program reads the anthology as poems,
+and the model reads it one way for every mode. A poem starts at a title line, a section heading
+(a line that begins with 第, numerals and one of 卷部册集编辑章回, and holds none of ，。？！；)
+or the text's start; its body is its lines after its title line or heading (all of them for the
+untitled first poem). Without the reader options any line that begins with 第 is a heading.
+
+- An entry is a query: words apart (spaces, tabs, U+3000), NOT words (-词), fields (作者:, 题:,
+  loose substrings of a title line's author or title part, whatever the mode); neighbouring plain
+  words of Latin letters (pinyin typed apart) are one word. Words that fold to nothing, loosely
+  or fuzzily, and fields that do, are dropped: with none left the entry asks nothing, with NOT
+  words alone the program asks for a word.
+- A word is matched exactly inside each line; loosely or fuzzily, across the line breaks of a
+  body: its folded lines joined, a line a hit when a match starts in it, fuzzily its cost the
+  least over the stretches that start in it, not with an added character. A title line or
+  heading line is matched alone; nothing runs past a poem's end.
+- One word, no NOT word, no field: its hit lines, title hits first (a title hit: the first match
+  in a titled poem's title line, fuzzily its nearest stretch, lies inside the title part; the
+  whole title, then titles that start with it, then other title hits, then the rest; fewest
+  differences first within each, file order among equals).
+- Several words, a NOT word or a field: the titled poems that hold every word (a match starting
+  in any line, title line included) and every field, and no NOT word, in file order, shown whole
+  as with -p, and the tally (the lines that hold a word or a field's match, the poems).
 
 With --poems the program runs with -p: each poem that holds a hit is shown once, whole (from its
 title, or its section's heading, down to the next title or heading), and a tally follows. Two of
@@ -37,25 +57,17 @@ With --pinyin as well (not with --fuzzy), some entries are a fragment of a line 
 characters, now and then sixteen) typed in pinyin, a reading of each character picked at random
 from Unicode's Unihan database (the file Unihan_Readings.txt.bz2 given, read here, not the
 program's table): apart, with tone numbers, tone marks or neither, or run together without
-tones, in capitals now and then. A line is then a hit when its
-folded text holds the folded entry, or when some run of its folded characters has readings that
-spell the entry: syllable by syllable when apart, or letter by letter when run together (a
-reading without a vowel only as the whole entry).
+tones, in capitals now and then. A match then starts where the folded entry does, or where a
+run of folded characters starts whose readings spell the entry: syllable by syllable when apart,
+or letter by letter when run together (a reading without a vowel only as the whole entry).
 
-With --words (and --loose, not --fuzzy or --pinyin) the entries are queries, given with -q under
--l (and -p with --poems), as the reader options read them: the anthology as poems (a poem starts
-at a title line, a section heading by the stricter rule (第, numerals, one of 卷部册集编辑章回,
-none of ，。？！；) or the text's start; its body is its lines after its title line or heading);
-words apart, NOT words (-词), fields (作者:, 题:, loose substrings of a title line's author or
-title part). One word: its hit lines, a loose match running across the line breaks of a body
-(folded body lines joined; a line is a hit when a match starts in it), title hits first (the
-whole title, then titles that start with it, then other title hits, then the rest, file order
-within each). Several words, a NOT word or a field: the titled poems that hold every word (in any
-line, title line included) and every field, and no NOT word. Checked: the numbers of -c (hits,
-or poems with -p or for poems), the exit status, and the order of the blocks that -q writes (each
-known by the title line of its poem; a hit outside a titled poem may show any). The program's
-cross-line matching comes with the matchers' change, and its query language with the dialogue's:
-until both are in, these runs fail.
+With --words (and --loose or --poems, not --pinyin; matched exactly without --loose, fuzzily
+with --fuzzy) the entries are queries made of the anthology's own poems (words of their lines,
+titles, authors; several words, NOT words, fields), given with -q under the options given (-l,
+-Z, -p). Checked: the
+numbers of -c (hits, or poems with -p or for poems), the exit status, and the order of the
+blocks that -q writes (each known by the title line of its poem; a hit outside a titled poem may
+show any).
 """
 import bz2
 import argparse
@@ -101,18 +113,6 @@ def excerpt(lines, i):
                 break
     last = i
     while last + 1 < len(lines) and last + 1 <= i + 29 and "【" not in lines[last + 1]:
-        last += 1
-    return first, last
-
-
-def poem(lines, i):
-    section = next((k for k in range(i, -1, -1) if is_heading(lines[k], True)), 0)
-    first = i
-    while first > section and "【" not in lines[first]:
-        first -= 1
-    last = i
-    while last + 1 < len(lines) and "【" not in lines[last + 1] \
-            and not is_heading(lines[last + 1], True):
         last += 1
     return first, last
 
@@ -192,40 +192,49 @@ def make_readings(path, fold):
     return readings
 
 
-def spelled(text, runs, readings):
-    """Whether some run of `text` has readings that spell `runs` ((letters, tone) pairs, tone 0
-    for any): each run of letters covered by the readings of one character after another, the
-    last one's tone the run's; a reading without a vowel only as a whole run; lüe and nüe may be
-    typed with u."""
+def spelled_ends(text, a, runs, readings):
+    """Where runs of `text` from `a` end that have readings spelling `runs` ((letters, tone)
+    pairs, tone 0 for any): each run of letters covered by the readings of one character after
+    another, the last one's tone the run's; a reading without a vowel only as a whole run; lüe
+    and nüe may be typed with u."""
     def fits(reading, run, at):
         typed = run[at:at + len(reading)]
         return typed == reading or (reading in ("lve", "nve") and typed == reading[0] + "ue")
 
-    for a in range(len(text)):
-        reached = {(0, 0)}
-        for ch in text[a:]:
-            nxt = set()
-            for r, at in reached:
-                letters, tone = runs[r]
-                for reading, each in readings.get(ch, ()):
-                    whole = at == 0 and len(reading) == len(letters)
-                    if not fits(reading, letters, at):
+    ends, reached = set(), {(0, 0)}
+    for e, ch in enumerate(text[a:], a + 1):
+        nxt = set()
+        for r, at in reached:
+            letters, tone = runs[r]
+            for reading, each in readings.get(ch, ()):
+                whole = at == 0 and len(reading) == len(letters)
+                if not fits(reading, letters, at):
+                    continue
+                if not any(v in reading for v in "aeiouv") and not whole:
+                    continue
+                end = at + len(reading)
+                if end == len(letters):
+                    if tone and each != tone:
                         continue
-                    if not any(v in reading for v in "aeiouv") and not whole:
-                        continue
-                    end = at + len(reading)
-                    if end == len(letters):
-                        if tone and each != tone:
-                            continue
-                        nxt.add((r + 1, 0))
+                    if r + 1 == len(runs):
+                        ends.add(e)
                     else:
-                        nxt.add((r, end))
-            if any(r == len(runs) for r, _ in nxt):
-                return True
-            reached = nxt
-            if not reached:
-                break
-    return False
+                        nxt.add((r + 1, 0))
+                else:
+                    nxt.add((r, end))
+        reached = nxt
+        if not reached:
+            break
+    return ends
+
+
+def pinyin_runs(word, readings):
+    """The runs of letters and tones that `word` spells as pinyin, or None."""
+    typed = unmarked(word.lower()) if readings else ""
+    if not readings or not re.fullmatch(r"([a-z]+[0-5]?[ ']?)+", typed):
+        return None
+    return [(letters, 0 if not tone else 5 if tone == "0" else int(tone))
+            for letters, tone in re.findall(r"([a-z]+)([0-5]?)", typed)]
 
 
 def budget(n, asked):
@@ -233,43 +242,175 @@ def budget(n, asked):
     return min(min(n // 5, 9) if asked is None else asked, (n + 1) // 2 - 1)
 
 
-def nearest(pattern, text):
-    """The least edit distance between `pattern` and any stretch of `text`."""
-    row = list(range(len(pattern) + 1))
-    least = row[-1]
-    for t in text:
-        new = [0]
-        for i, p in enumerate(pattern, 1):
-            new.append(min(row[i - 1] + (p != t), row[i] + 1, new[i - 1] + 1))
+def distance(a, b):
+    """The edit distance between `a` and `b`."""
+    row = list(range(len(b) + 1))
+    for i, x in enumerate(a, 1):
+        new = [i]
+        for j, y in enumerate(b, 1):
+            new.append(min(row[j - 1] + (x != y), row[j] + 1, new[j - 1] + 1))
         row = new
-        least = min(least, row[-1])
-    return least
+    return row[-1]
 
 
-def found(lines, entry, fold, fuzzy, readings=None):
-    """The numbers of the lines that are hits for the entry, in the order they are shown: exactly
-    or (with `fold`) loosely, in file order, also as pinyin (with `readings`); or (with `fuzzy`, a
-    budget or "default") fewest differences first."""
-    if fold is None:
-        return [i for i, line in enumerate(lines) if entry in line]
-    wanted = fold(entry)
-    if not fuzzy:
-        hit = lambda text: wanted in text  # noqa: E731
-        typed = unmarked(entry.lower()) if readings else ""
-        if readings and re.fullmatch(r"([a-z]+[0-5]?[ ']?)+", typed):
-            runs = [(letters, 0 if not tone else 5 if tone == "0" else int(tone))
-                    for letters, tone in re.findall(r"([a-z]+)([0-5]?)", typed)]
-            hit = lambda text: wanted in text or spelled(text, runs, readings)  # noqa: E731
-        return [i for i, line in enumerate(lines) if hit(fold(line.rstrip("\n")))]
-    # U+FFFD, bytes that were not text, matches no character: a lone surrogate is in no line.
-    wanted = wanted.replace("\ufffd", "\udfff")
-    most = budget(len(wanted), None if fuzzy == "default" else fuzzy)
-    costs = []
-    for i, line in enumerate(lines):
-        cost = nearest(wanted, fold(line.rstrip("\n")))
-        if cost <= most:
-            costs.append((cost, i))
-    return [i for _, i in sorted(costs)]
+def starting_costs(pattern, text):
+    """For each position of `text`, the least edit distance between `pattern` and a stretch of
+    `text` that starts there, not with an added character. Worked from the end, the stretch's
+    start is where it ends: `tail` keeps the ways whose last text character is not added."""
+    far = len(pattern) + len(text) + 1
+    col = list(range(len(pattern) + 1))
+    out = [far] * len(text)
+    for j in range(len(text) - 1, -1, -1):
+        t = text[j]
+        tail, new = [far], [0]
+        for i in range(1, len(pattern) + 1):
+            tail.append(min(col[i - 1] + (pattern[-i] != t), tail[i - 1] + 1))
+            new.append(min(tail[i], col[i] + 1, new[i - 1] + 1))
+        out[j] = tail[-1]
+        col = new
+    return out
+
+
+class Mode:
+    """How a word is looked for: exactly (`fold` None), loosely (`fold`, with pinyin when
+    `readings`), or fuzzily (`fuzzy`: a budget or "default"). `loose` folds fields and tells what
+    folds to nothing, whatever the mode."""
+
+    def __init__(self, fold, fuzzy, readings, loose):
+        self.fold, self.fuzzy, self.readings, self.loose = fold, fuzzy, readings, loose
+        self.texts = {}
+
+    def text(self, line):
+        """A line as a word is matched in it."""
+        if line not in self.texts:
+            bare = line.rstrip("\n")
+            self.texts[line] = self.fold(bare) if self.fold else bare
+        return self.texts[line]
+
+    def wanted(self, word):
+        if not self.fold:
+            return word
+        # U+FFFD, bytes that were not text, matches no character: a lone surrogate is in no line.
+        return self.fold(word).replace("\ufffd", "\udfff") if self.fuzzy else self.fold(word)
+
+    def most(self, wanted):
+        return budget(len(wanted), None if self.fuzzy == "default" else self.fuzzy)
+
+
+def joined_runs(lines, poems):
+    """The runs of lines that a loose or fuzzy match may span: each title or heading line
+    alone, each body whole."""
+    for first, end, _, body in poems:
+        for k in range(first, body):
+            yield [k]
+        yield list(range(body, end))
+
+
+def word_costs(lines, poems, word, mode):
+    """The lines where a match of `word` starts, each with its cost (fuzzily, the least over
+    the stretches that start in it): exactly, inside a line; loosely and fuzzily, across the
+    line breaks of a body."""
+    if not mode.fold:
+        return {k: 0 for k, line in enumerate(lines) if word in line}
+    wanted, runs = mode.wanted(word), pinyin_runs(word, mode.readings)
+    costs = {}
+    for run in joined_runs(lines, poems):
+        joined, owner = "", []
+        for k in run:
+            text = mode.text(lines[k])
+            joined += text
+            owner += [k] * len(text)
+        if mode.fuzzy:
+            most = mode.most(wanted)
+            # No stretch is near when too few of the entry's characters are here at all.
+            if sum(min(wanted.count(c), joined.count(c)) for c in set(wanted)) < len(wanted) - most:
+                continue
+            for at, cost in enumerate(starting_costs(wanted, joined)):
+                if cost <= most:
+                    costs[owner[at]] = min(cost, costs.get(owner[at], cost))
+            continue
+        for at in range(len(joined)):
+            if joined.startswith(wanted, at) or \
+                    (runs and spelled_ends(joined, at, runs, mode.readings)):
+                costs[owner[at]] = 0
+    return costs
+
+
+def title_span(text, word, mode):
+    """The span of a hit's match in `text`, a title line matched alone: the first match (the
+    longest of those that start there), or fuzzily the nearest stretch (least cost, the first,
+    the longest)."""
+    wanted = mode.wanted(word)
+    if mode.fuzzy:
+        near = [(distance(wanted, text[a:e]), a, -e)
+                for a in range(len(text)) for e in range(a + 1, len(text) + 1)]
+        cost, a, e = min(near)
+        return a, -e
+    runs = pinyin_runs(word, mode.readings) if mode.fold else None
+    for a in range(len(text)):
+        ends = spelled_ends(text, a, runs, mode.readings) if runs else set()
+        if text.startswith(wanted, a):
+            ends.add(a + len(wanted))
+        if ends:
+            return a, max(ends)
+    return None
+
+
+def title_group(line, word, mode):
+    """How a hit in a title line stands to its title, by its match: 0 the whole title, 1 its
+    start, 2 inside it, 3 not a title hit (not inside the title part)."""
+    text = mode.text(line)
+    title, _ = title_parts(line)
+    start = len(mode.text(line[:line.index("【") + 1]))
+    end = start + len(mode.text(title))
+    a, e = title_span(text, word, mode)
+    if a < start or e > end:
+        return 3
+    if mode.loose(text[start:a]):
+        return 2
+    return 1 if mode.loose(text[e:end]) else 0
+
+
+def asked(lines, entry, mode):
+    """What `entry` asks under the reader options: ("nothing", []), ("no word", []), ("lines",
+    hit lines in the order shown: title hits first, the whole title, then titles that start with
+    the word, then other title hits, then the rest; fewest differences first within each, file
+    order among equals) or ("poems", first lines of the titled poems that hold every word (a
+    match starting in any line) and field and no NOT word, in file order, and the number of
+    their lines that hold a word or a field)."""
+    poems, poem_of, _ = read(lines)
+    terms = [t for t in parse_query(entry)
+             if mode.loose(t[0]) or not (mode.fold or t[1])]
+    positive = [t for t in terms if not t[2]]
+    if not terms:
+        return "nothing", [], 0
+    if not positive:
+        return "no word", [], 0
+    if len(terms) == 1 and not terms[0][1]:
+        word = terms[0][0]
+        costs = word_costs(lines, poems, word, mode)
+
+        def group(k):
+            first, _, titled, _ = poems[poem_of[k]]
+            return title_group(lines[k], word, mode) if k == first and titled else 3
+        hits = sorted(costs, key=lambda k: (group(k), costs[k], k))
+        return "lines", hits, len(hits)
+    found = {t: word_costs(lines, poems, t[0], mode) for t in terms if not t[1]}
+
+    def holds(n, term):
+        first, end, _, _ = poems[n]
+        if not term[1]:
+            return any(k in found[term] for k in range(first, end))
+        part = title_parts(lines[first])[0 if term[1] == "title" else 1]
+        return mode.loose(term[0]) in mode.loose(part)
+    shown, held = [], 0
+    for n, (first, end, titled, _) in enumerate(poems):
+        if titled and all(holds(n, t) != t[2] for t in terms):
+            shown.append(first)
+            held += sum(1 for k in range(first, end)
+                        if any(k in found[t] for t in positive if not t[1])
+                        or (k == first and any(t[1] for t in positive)))
+    return "poems", shown, held
 
 
 def lengthened(lines, rng):
@@ -288,34 +429,59 @@ def lengthened(lines, rng):
 MEMO = {}
 
 
-def blocks(lines, entry, fold, fuzzy, poems, readings=None):
-    """The hit blocks of one entry, in the order shown, and the numbers of hits and poems."""
-    key = (entry, fuzzy, poems)
+def blocks(lines, entry, mode, poems, reader):
+    """What an entry asks, its hit blocks in the order shown, the number of hits (lines that
+    hold a word), and of poems shown."""
+    key = (entry, mode.fuzzy, poems, reader)
     if key not in MEMO:
-        MEMO[key] = shown_blocks(lines, entry, fold, fuzzy, poems, readings)
+        MEMO[key] = shown_blocks(lines, entry, mode, poems, reader)
     return MEMO[key]
 
 
-def shown_blocks(lines, entry, fold, fuzzy, poems, readings):
-    if not entry or (fold and not fold(entry)):
-        return [], 0, 0
-    shown, seen, hits = [], set(), 0
-    for i in found(lines, entry, fold, fuzzy, readings):
-        hits += 1
-        if poems:
-            first, last = poem(lines, i)
+READ = {}
+
+
+def read(lines):
+    """The poems (poems_of()), the poem of each line, and the heading above each line (or
+    None) without the reader options and with them, worked out once."""
+    if id(lines) not in READ:
+        poems = poems_of(lines)
+        poem_of = [n for n, (first, end, _, _) in enumerate(poems) for _ in range(first, end)]
+        above = {}
+        for strict in (False, True):
+            last, above[strict] = None, []
+            for k, line in enumerate(lines):
+                last = k if is_heading(line, strict) else last
+                above[strict].append(last)
+        READ[id(lines)] = poems, poem_of, above
+    return READ[id(lines)]
+
+
+def shown_blocks(lines, entry, mode, poems, reader):
+    if not reader:
+        kind, hits = ("lines", [i for i, line in enumerate(lines) if entry in line]) if entry \
+            else ("nothing", [])
+        held = len(hits)
+    else:
+        kind, hits, held = asked(lines, entry, mode)
+    whole = poems or kind == "poems"
+    shown, seen = [], set()
+    every, poem_of, above = read(lines)
+    for i in hits:
+        if whole:
+            first, end, _, _ = every[poem_of[i]]
+            last = end - 1
             if first in seen:
                 continue
             seen.add(first)
         else:
             first, last = excerpt(lines, i)
-        strict = bool(fold) or poems
-        heading = next((k for k in range(i, -1, -1) if is_heading(lines[k], strict)), None)
-        block = "\n" if heading is None else ("" if poems and heading == first
+        heading = above[reader][i]
+        block = "\n" if heading is None else ("" if whole and heading == first
                                               else lines[heading] + "\n")
         block += "".join(lines[j] + "\n" for j in range(first, last + 1))
         shown.append(block + "*" * 32 + "\n")
-    return shown, hits, len(seen)
+    return kind, shown, held, len(seen)
 
 
 def visible(text):
@@ -332,19 +498,24 @@ def visible(text):
     return "".join(one(c) for c in text)
 
 
-def tally(entry, hits, poems, fold, fuzzy):
+def tally(entry, hits, poems, mode):
     if hits:
         return f"共找到 {hits} 处，在 {poems} 首诗中。\n"
-    hint = ("" if fuzzy is not None else "可以试试 -Z（模糊查找：容许错字、漏字、多字）。\n" if fold
-            else "可以试试 -l（宽松查找：繁简、标点、全角半角都不管）或 -Z（模糊查找）。\n")
+    hint = ("" if mode.fuzzy is not None else "可以试试 -Z（模糊查找：容许错字、漏字、多字）。\n"
+            if mode.fold else
+            "可以试试 -l（宽松查找：繁简、标点、全角半角都不管）或 -Z（模糊查找）。\n")
     return f"没有找到“{visible(entry)}”。\n" + hint
 
 
-def model(lines, entries, answers, fold=None, fuzzy=None, poems=False, readings=None):
+NEEDS_WORD = "至少要有一个要找的词（不带“-”的词）。\n"
+
+
+def model(lines, entries, answers, mode, poems=False):
+    reader = bool(mode.fold) or poems
     out = []
     k = 0
     while True:
-        if k >= len(lines) or is_heading(lines[k], bool(fold) or poems):
+        if k >= len(lines) or is_heading(lines[k], reader):
             break
         k += 1
     out.append("".join(lines[:k]) + "=" * 48 + "\n")
@@ -352,9 +523,11 @@ def model(lines, entries, answers, fold=None, fuzzy=None, poems=False, readings=
     for entry in entries:
         out.append(PROMPT)
         out.append("*" * 48 + "\n")
-        if not entry or (fold and not fold(entry)):
+        kind, shown, hits, count = blocks(lines, entry, mode, poems, reader)
+        if kind == "no word":
+            out.append(NEEDS_WORD)
+        if kind != "lines" and kind != "poems":
             continue
-        shown, hits, count = blocks(lines, entry, fold, fuzzy, poems, readings)
         for n, block in enumerate(shown):
             if n and n % 2 == 0:
                 out.append(MORE)
@@ -363,34 +536,34 @@ def model(lines, entries, answers, fold=None, fuzzy=None, poems=False, readings=
                 out.append("*" * 32 + "\n")
             out.append(block)
         else:
-            if poems:
-                out.append(tally(entry, hits, count, fold, fuzzy))
+            if poems or kind == "poems":
+                out.append(tally(entry, hits, count, mode))
     out.append(PROMPT + "\n")
     return "".join(out)
 
 
-def one_shot(lines, entries, fold=None, fuzzy=None, poems=False, readings=None):
+def one_shot(lines, entries, mode, poems=False):
     """What -q writes for the entries, what -q with -c writes, and their exit status."""
+    reader = bool(mode.fold) or poems
     out, counts, status = [], [], 1
     for entry in entries:
-        shown, hits, count = blocks(lines, entry, fold, fuzzy, poems, readings)
+        kind, shown, hits, count = blocks(lines, entry, mode, poems, reader)
         out.append("*" * 48 + "\n")
+        if kind == "no word":
+            out.append(NEEDS_WORD)
         out.extend(shown)
-        if poems and not (fold and not fold(entry)):
-            out.append(tally(entry, hits, count, fold, fuzzy))
+        whole = poems or kind == "poems"
+        if kind in ("lines", "poems") and whole:
+            out.append(tally(entry, hits, count, mode))
         label = visible(entry) + "：" if len(entries) > 1 else ""
-        counts.append(f"{label}{count if poems else hits}\n")
+        counts.append(f"{label}{count if whole else hits}\n")
         status = 0 if hits else status
     return "".join(out), "".join(counts), status
 
 
-NUMERALS = "〇零一二三四五六七八九十百千两0123456789０１２３４５６７８９"
-
-
 def section_heading(line):
     """Whether a line is a section heading under the reader options."""
-    return bool(re.match(f"第[{NUMERALS}]+[卷部册集编辑章回]", line)) \
-        and not any(c in line for c in "，。？！；")
+    return is_heading(line, True)
 
 
 def poems_of(lines):
@@ -405,6 +578,18 @@ def poems_of(lines):
     return out
 
 
+def latin(word):
+    """Whether `word` is typed as pinyin is: Latin letters (ASCII, full width, with tone marks),
+    tone digits, apostrophes and colons, a letter among them."""
+    def allowed(c):
+        n = ord(c)
+        return c.isascii() and (c.isalnum() or c in "':") or 0xFF10 <= n <= 0xFF19 or \
+            0xFF21 <= n <= 0xFF3A or 0xFF41 <= n <= 0xFF5A or \
+            (0xC0 <= n <= 0x2AF and n not in (0xD7, 0xF7)) or 0x300 <= n <= 0x36F
+    return all(allowed(c) for c in word) and \
+        any(not (c.isdigit() or c in "':" or 0x300 <= ord(c) <= 0x36F) for c in word)
+
+
 def parse_query(entry):
     """The terms of a query: (text, field, negated), field "" for any line."""
     terms, letters = [], False
@@ -414,15 +599,14 @@ def parse_query(entry):
         negated = len(word) > 1 and word[0] in "-－"
         if negated:
             word = word[1:]
-        field = ""
-        for name, prefix in (("author", "作者"), ("title", "题")):
-            for colon in ":：":
-                if word.startswith(prefix + colon):
-                    field, word = name, word[len(prefix) + 1:]
+        field = next((name for name, prefix in (("author", "作者"), ("title", "题"))
+                      if word.startswith((prefix + ":", prefix + "："))), "")
+        if field:
+            word = word[3 if field == "author" else 2:]
         if not word:
             letters = False
             continue
-        plain = not negated and not field and re.fullmatch("[A-Za-z']+", word) is not None
+        plain = not negated and not field and latin(word)
         if plain and letters:
             terms[-1] = (terms[-1][0] + " " + word, "", False)
             continue
@@ -439,67 +623,24 @@ def title_parts(line):
     return (rest, "") if close < 0 else (rest[:close], rest[close + 1:])
 
 
-def word_lines(lines, poems, word, fold):
-    """The lines where a loose match of `word` starts, a body's lines joined."""
-    wanted, hit = fold(word), set()
-    for first, end, _, body in poems:
-        alone = list(range(first, body))
-        for k in alone:
-            if wanted in fold(lines[k].rstrip("\n")):
-                hit.add(k)
-        joined, owner = "", []
-        for k in range(body, end):
-            text = fold(lines[k].rstrip("\n"))
-            joined += text
-            owner += [k] * len(text)
-        at = joined.find(wanted)
-        while at >= 0:
-            hit.add(owner[at])
-            at = joined.find(wanted, at + 1)
-    return hit
-
-
-def words_model(lines, entry, fold, poems_option):
+def words_model(lines, entry, mode, poems_option):
     """The count -c writes for a query, and the title lines of the blocks -q writes, in order
     (None: any)."""
-    poems = poems_of(lines)
-    poem_of = {k: n for n, (first, end, _, _) in enumerate(poems) for k in range(first, end)}
-    terms = [t for t in parse_query(entry) if fold(t[0])]
-    positive = [t for t in terms if not t[2]]
-    key = lambda n: lines[poems[n][0]] if poems[n][2] else None  # noqa: E731
-    if len(positive) == 1 and len(terms) == 1 and not positive[0][1]:
-        wanted = fold(positive[0][0])
-        hits = sorted(word_lines(lines, poems, positive[0][0], fold))
+    poems, poem_of, _ = read(lines)
+    key = lambda k: lines[poems[poem_of[k]][0]] if poems[poem_of[k]][2] else None  # noqa: E731
+    kind, hits, _ = asked(lines, entry, mode)
+    if kind == "lines" and not poems_option:
+        # An excerpt shows its poem's title only when that stands close enough above the hit.
+        firsts = [excerpt(lines, k)[0] for k in hits]
+        return len(hits), [lines[k] if "【" in lines[k] else None for k in firsts]
+    shown, seen = [], set()
+    for k in hits:
+        if poem_of[k] not in seen:
+            seen.add(poem_of[k])
+            shown.append(k)
+    return len(shown), [key(k) for k in shown]
 
-        def group(k):
-            first, _, titled, _ = poems[poem_of[k]]
-            if k != first or not titled:
-                return 3
-            title, _ = title_parts(lines[k])
-            before = fold(lines[k].rstrip("\n")[:lines[k].index("【")])
-            at = fold(lines[k].rstrip("\n")).find(wanted) - len(before)
-            if at < 0 or at + len(wanted) > len(fold(title)):
-                return 3
-            return 2 if at > 0 else 0 if len(wanted) == len(fold(title)) else 1
-        hits.sort(key=group)
-        if not poems_option:
-            return len(hits), [key(poem_of[k]) for k in hits]
-        shown = []
-        for k in hits:
-            if poem_of[k] not in shown:
-                shown.append(poem_of[k])
-        return len(shown), [key(n) for n in shown]
-    found = {t: word_lines(lines, poems, t[0], fold) for t in terms if not t[1]}
 
-    def holds(n, term):
-        first, end, _, _ = poems[n]
-        if not term[1]:
-            return any(k in found[term] for k in range(first, end))
-        part = title_parts(lines[first])[0 if term[1] == "title" else 1]
-        return fold(term[0]) in fold(part)
-    qualifying = [n for n in range(len(poems)) if poems[n][2] and positive
-                  and all(holds(n, t) != t[2] for t in terms)]
-    return len(qualifying), [key(n) for n in qualifying]
 
 
 def shown_keys(output):
@@ -557,11 +698,11 @@ def word_entries(lines, rng, count):
     return entries
 
 
-def check_words(args, lines, data, fold, rng):
+def check_words(args, lines, data, mode, rng):
     entries = [e for e in word_entries(lines, rng, args.queries)
-               if any(not t[2] for t in parse_query(e) if fold(t[0]))]
-    options = ["-l"] + (["-p"] if args.poems else [])
-    expected = [words_model(lines, entry, fold, args.poems) for entry in entries]
+               if any(not t[2] for t in parse_query(e) if mode.loose(t[0]))]
+    options = (["-l"] if args.loose else []) + fuzzy_options(args) + (["-p"] if args.poems else [])
+    expected = [words_model(lines, entry, mode, args.poems) for entry in entries]
     counts = "".join(f"{visible(e)}：{n}\n" for e, (n, _) in zip(entries, expected))
     status = 0 if any(n for n, _ in expected) else 1
     with tempfile.TemporaryDirectory() as folder:
@@ -590,6 +731,12 @@ def check_words(args, lines, data, fold, rng):
     return 0
 
 
+def fuzzy_options(args):
+    if args.fuzzy is None:
+        return []
+    return ["-Z"] + ([] if args.fuzzy == "default" else [f"--fuzzy={args.fuzzy}"])
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("binary")
@@ -603,14 +750,20 @@ def main():
     parser.add_argument("--poems", action="store_true")
     parser.add_argument("--query", action="store_true")
     parser.add_argument("--words", action="store_true")
+    parser.add_argument("--fold-table", default=os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "src", "fold", "fold_table.inc"),
+        help=argparse.SUPPRESS)
     args = parser.parse_args()
-    if args.words and (not args.loose or args.fuzzy is not None or args.pinyin):
-        parser.error("--words needs --loose FOLD_TABLE, and not --fuzzy or --pinyin")
+    if args.words and (not (args.loose or args.poems) or args.pinyin):
+        parser.error("--words needs --loose FOLD_TABLE or --poems, and not --pinyin")
     if args.fuzzy is not None and not args.loose:
         parser.error("--fuzzy needs --loose FOLD_TABLE")
     if args.pinyin and (not args.loose or args.fuzzy is not None):
         parser.error("--pinyin needs --loose FOLD_TABLE, and not --fuzzy")
     fold, traditional = make_fold(args.loose) if args.loose else (None, {})
+    # What folds to nothing is told by the loose fold whatever the mode: the program's tables
+    # beside this script when no other is given.
+    loose = fold or make_fold(args.fold_table)[0]
     rng = random.Random(args.seed)
     with open(args.anthology, "rb") as f:
         data = f.read()
@@ -618,17 +771,24 @@ def main():
     if args.poems:
         lines = lengthened(lines, rng)
         data = "".join(line.replace("\n", "\r\n") for line in lines).encode("gbk")
-    if args.words:
-        return check_words(args, lines, data, fold, rng)
     readings = make_readings(args.pinyin, fold) if args.pinyin else None
+    mode = Mode(fold, args.fuzzy, readings, loose)
+    if args.words:
+        return check_words(args, lines, data, mode, rng)
     entries = []
     for _ in range(args.queries):
-        line = rng.choice(lines).rstrip("\n")
+        at = rng.randrange(len(lines))
+        line = lines[at].rstrip("\n")
         kind = rng.randrange(5)
+        after = lines[at + 1].rstrip("\n") if at + 1 < len(lines) else ""
+        body = all(text and "【" not in text and not section_heading(text) for text in (line, after))
         if kind == 0 or not line:
             entries.append(rng.choice(["", "电脑", "月", "第", "【", " "]))
         elif kind == 1:
             entries.append(line)
+        elif fold and body and rng.random() < 0.4:
+            # Across the line break of a body: the end of this line and the start of the next.
+            entries.append(line[-rng.randint(1, 4):] + after[:rng.randint(1, 4)])
         else:
             a = rng.randrange(len(line))
             entries.append(line[a:a + rng.randint(1, 6)])
@@ -672,24 +832,23 @@ def main():
             entries[-1] = "".join(typed)
     # Answers: mostly Enter, now and then something else.
     answers = ["" if rng.random() < 0.8 else rng.choice(["n", " ", "否"]) for _ in range(100000)]
-    options = ["-l"] if fold else []
-    if args.fuzzy is not None:
-        options += ["-Z"] + ([] if args.fuzzy == "default" else [f"--fuzzy={args.fuzzy}"])
+    options = (["-l"] if fold else []) + fuzzy_options(args)
     if args.poems:
         options.append("-p")
     if args.query:
         # The command line takes no empty entry.
         entries = [entry for entry in entries if entry]
-        expected, counts, status = one_shot(lines, entries, fold, args.fuzzy, args.poems, readings)
+        expected, counts, status = one_shot(lines, entries, mode, args.poems)
         options += [item for entry in entries for item in ("-q", entry)]
         feed = []
     else:
-        expected, status = model(lines, entries, answers, fold, args.fuzzy, args.poems, readings), 0
+        expected, status = model(lines, entries, answers, mode, args.poems), 0
         # Feed entries and answers in the order the dialogue asks for them.
         feed, it = [], iter(answers)
         for entry in entries:
             feed.append(entry)
-            for n in range(1, len(blocks(lines, entry, fold, args.fuzzy, args.poems, readings)[0])):
+            shown = blocks(lines, entry, mode, args.poems, bool(fold) or args.poems)[1]
+            for n in range(1, len(shown)):
                 if n % 2 == 0:
                     answer = next(it)
                     feed.append(answer)
