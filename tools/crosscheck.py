@@ -476,8 +476,12 @@ def shown_blocks(lines, entry, mode, poems, reader):
             seen.add(first)
         else:
             first, last = excerpt(lines, i)
+            if reader:  # a heading starts a poem too: the excerpt stays inside the hit's
+                start, end, _, _ = every[poem_of[i]]
+                first, last = max(first, start), min(last, end - 1)
         heading = above[reader][i]
-        block = "\n" if heading is None else ("" if whole and heading == first
+        # Under the reader options a block that starts with its heading shows it once.
+        block = "\n" if heading is None else ("" if reader and heading == first
                                               else lines[heading] + "\n")
         block += "".join(lines[j] + "\n" for j in range(first, last + 1))
         shown.append(block + "*" * 32 + "\n")
@@ -591,27 +595,31 @@ def latin(word):
 
 
 def parse_query(entry):
-    """The terms of a query: (text, field, negated), field "" for any line."""
-    terms, letters = [], False
+    """The terms of a query: (text, field, negated), field "" for any line. A field with nothing
+    after its colon takes the next word; plain words of letters go on a term of letters before
+    them, whatever that term is."""
+    terms, letters, bare = [], False, None
     for word in re.split("[ \t\u3000]+", entry):
         if not word:
             continue
-        negated = len(word) > 1 and word[0] in "-－"
-        if negated:
-            word = word[1:]
-        field = next((name for name, prefix in (("author", "作者"), ("title", "题"))
-                      if word.startswith((prefix + ":", prefix + "："))), "")
-        if field:
-            word = word[3 if field == "author" else 2:]
-        if not word:
-            letters = False
-            continue
-        plain = not negated and not field and latin(word)
-        if plain and letters:
-            terms[-1] = (terms[-1][0] + " " + word, "", False)
-            continue
+        if bare:
+            (field, negated), bare = bare, None
+        else:
+            negated = len(word) > 1 and word[0] in "-－"
+            if negated:
+                word = word[1:]
+            field = next((name for name, prefix in (("author", "作者"), ("title", "题"))
+                          if word.startswith((prefix + ":", prefix + "："))), "")
+            if field:
+                word = word[3 if field == "author" else 2:]
+            if not word:
+                bare, letters = (field, negated), False
+                continue
+            if letters and not negated and not field and latin(word):
+                terms[-1] = (terms[-1][0] + " " + word,) + terms[-1][1:]
+                continue
         terms.append((word, field, negated))
-        letters = plain
+        letters = latin(word)
     return terms
 
 
