@@ -39,8 +39,9 @@ untitled first poem). Without the reader options any line that begins with 第 i
   in a titled poem's title line, fuzzily its nearest stretch, lies inside the title part; the
   whole title, then titles that start with it, then other title hits, then the rest; fewest
   differences first within each, file order among equals).
-- Several words, a NOT word or a field: the titled poems that hold every word (a match starting
-  in any line, title line included) and every field, and no NOT word, in file order, shown whole
+- Several words, a NOT word or a field: the poems (those without a title too) that hold every
+  word (a match starting in any line, title line included) and every field (only in a title
+  line), and no NOT word, in file order, shown whole
   as with -p, and the tally (the lines that hold a word or a field's match, the poems).
 
 With --poems the program runs with -p: each poem that holds a hit is shown once, whole (from its
@@ -357,15 +358,17 @@ def title_span(text, word, mode):
 
 
 def title_group(line, word, mode):
-    """How a hit in a title line stands to its title, by its match: 0 the whole title, 1 its
-    start, 2 inside it, 3 not a title hit (not inside the title part)."""
+    """How a hit in a title line stands to its title, by its match, cut off at the title's end
+    (a fuzzy stretch may run on into the author): 0 the whole title, 1 its start, 2 inside it,
+    3 not a title hit (it does not start inside the title part)."""
     text = mode.text(line)
     title, _ = title_parts(line)
     start = len(mode.text(line[:line.index("【") + 1]))
     end = start + len(mode.text(title))
     a, e = title_span(text, word, mode)
-    if a < start or e > end:
+    if a < start or a >= end:
         return 3
+    e = min(e, end)
     if mode.loose(text[start:a]):
         return 2
     return 1 if mode.loose(text[e:end]) else 0
@@ -375,7 +378,7 @@ def asked(lines, entry, mode):
     """What `entry` asks under the reader options: ("nothing", []), ("no word", []), ("lines",
     hit lines in the order shown: title hits first, the whole title, then titles that start with
     the word, then other title hits, then the rest; fewest differences first within each, file
-    order among equals) or ("poems", first lines of the titled poems that hold every word (a
+    order among equals) or ("poems", first lines of the poems that hold every word (a
     match starting in any line) and field and no NOT word, in file order, and the number of
     their lines that hold a word or a field)."""
     poems, poem_of, _ = read(lines)
@@ -398,14 +401,16 @@ def asked(lines, entry, mode):
     found = {t: word_costs(lines, poems, t[0], mode) for t in terms if not t[1]}
 
     def holds(n, term):
-        first, end, _, _ = poems[n]
+        first, end, titled, _ = poems[n]
         if not term[1]:
             return any(k in found[term] for k in range(first, end))
+        if not titled:
+            return False
         part = title_parts(lines[first])[0 if term[1] == "title" else 1]
         return mode.loose(term[0]) in mode.loose(part)
     shown, held = [], 0
     for n, (first, end, titled, _) in enumerate(poems):
-        if titled and all(holds(n, t) != t[2] for t in terms):
+        if all(holds(n, t) != t[2] for t in terms):
             shown.append(first)
             held += sum(1 for k in range(first, end)
                         if any(k in found[t] for t in positive if not t[1])

@@ -167,14 +167,19 @@ Shown writeTitles(const Texts& texts, const PoemIndex& poems, Source& hits, Cons
     if (shown.tally.poems != 0 && shown.tally.poems % kTitlesAPage == 0 && more)
       if (const std::optional<Outcome> end = goOn(texts, more)) return {*end, shown.tally};
     ++shown.tally.poems;
-    // A tab byte is a tab in every code page read: none uses it within a character.
+    // The title line and the heading, each with its tabs as spaces, so that the one tab between
+    // them parts the line in two. A tab byte is a tab in every code page read: none uses it
+    // within a character.
+    const auto writeUntabbed = [&](const Line& stored) {
+      line.assign(textOf(texts, stored));
+      std::replace(line.begin(), line.end(), '\t', ' ');
+      writeText(console, line);
+    };
     const Line title = lineFrom(texts, poems.start(poem));
-    line.assign(textOf(texts, title));
-    std::replace(line.begin(), line.end(), '\t', ' ');
-    writeText(console, line);
+    writeUntabbed(title);
     write(console, "\t");
     if (const std::optional<std::size_t> heading = poems.headingAbove(title.start))
-      writeText(console, textOf(texts, lineFrom(texts, *heading)));
+      writeUntabbed(lineFrom(texts, *heading));
     write(console, "\n");
   }
 }

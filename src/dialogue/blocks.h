@@ -75,9 +75,9 @@ Shown writeBlocks(const Texts& texts, const PoemIndex* poems, Source& hits, Cons
 
 // Writes a line for each titled poem of `poems` that holds a hit that `hits` yields, once, in the
 // order of the hits: its title line as stored, each tab as a space, then a tab and the section
-// heading at or above it (nothing after the tab when there is none). After every twenty lines,
-// once a further one turns up, asks `more` (unless it is empty). The tally counts the hits in
-// titled poems and the poems listed.
+// heading at or above it, its tabs as spaces too (nothing after the tab when there is none).
+// After every twenty lines, once a further one turns up, asks `more` (unless it is empty). The
+// tally counts the hits in titled poems and the poems listed.
 Shown writeTitles(const Texts& texts, const PoemIndex& poems, Source& hits, Console& console,
                   const std::function<Answer()>& more);
 

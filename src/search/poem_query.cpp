@@ -106,7 +106,7 @@ class PoemQuery : public Matcher {
       // The next poem that the rarest term is in and that qualifies.
       const std::optional<std::size_t> poem = driverPoem();
       if (!poem) return std::nullopt;
-      if ((poem_ && *poem <= *poem_) || !poems_.titled(*poem)) continue;
+      if (poem_ && *poem <= *poem_) continue;
       poem_ = poem;
       if (qualifies(*poem)) line_ = lineFrom(texts_, poems_.start(*poem));
     }
@@ -209,10 +209,11 @@ class PoemQuery : public Matcher {
     });
   }
 
-  // Whether `term` is in the titled poem `poem`.
+  // Whether `term` is in the poem `poem`: a field only in a titled poem's title line.
   bool holds(std::size_t poem, const Looked& term) const {
     const Line title = lineFrom(texts_, poems_.start(poem));
     if (term.field != Field::kAny) {
+      if (!poems_.titled(poem)) return false;
       // Most title lines that hold a field's rarest character lack another: told without
       // finding their parts or converting and folding them.
       const auto lacks = [&](const Line& line) {

@@ -76,8 +76,8 @@ TEST(PoemQueryTest, PoemsThatHoldEveryWord) {
     const char* entry;
     std::vector<Seen> hits;
   } cases[] = {
-      // Both words in one poem; in the preamble, in no titled poem, they count for nothing.
-      {"明月 故乡", {{3, {"明月"}}, {4, {"明月", "故乡"}}}},
+      // Both words in one poem; the preamble is a poem without a title, and counts.
+      {"明月 故乡", {{0, {"明月", "故乡"}}, {3, {"明月"}}, {4, {"明月", "故乡"}}}},
       // Words split between two poems: neither qualifies alone.
       {"吞声 几时", {}},
       {"故乡 霜", {{3, {"霜"}}, {4, {"故乡"}}}},
@@ -86,7 +86,7 @@ TEST(PoemQueryTest, PoemsThatHoldEveryWord) {
       // NOT terms leave a poem out.
       {"明月 -故乡", {{7, {"明月"}}, {9, {"明月"}}}},
       {"明月 -故 -几时", {}},
-      {"明月 -杜甫", {{3, {"明月"}}, {4, {"明月"}}, {9, {"明月"}}}},
+      {"明月 -杜甫", {{0, {"明月"}}, {3, {"明月"}}, {4, {"明月"}}, {9, {"明月"}}}},
       // Fields: the author part only, so 【梦李白】杜甫 is no poem of 李白's; a loose substring,
       // so 齐己 finds 齐己　牟儒.
       {"作者:李白", {{2, {"李白"}}}},
@@ -94,7 +94,10 @@ TEST(PoemQueryTest, PoemsThatHoldEveryWord) {
       {"作者：牟儒", {{8, {"牟儒"}}}},
       {"题:李白", {{5, {"李白"}}}},
       {"题:夜 明月", {{2, {"夜"}}, {3, {"明月"}}, {4, {"明月"}}}},
-      {"-作者:杜甫 明月 故", {{3, {"明月"}}, {4, {"明月", "故"}}, {9, {"明月", "故"}}}},
+      {"-作者:杜甫 明月 故",
+       {{0, {"明月", "故"}}, {3, {"明月"}}, {4, {"明月", "故"}}, {9, {"明月", "故"}}}},
+      // A field is in a title line only: never in a poem without a title.
+      {"作者:序 明月", {}},
       {"作者:静夜思", {}},
       {"作者:李😀", {}},                 // a character that GBK can't spell
       {"作者:libai", {{2, {"李白"}}}},  // loose, so in pinyin too
@@ -212,6 +215,17 @@ TEST(PoemQueryTest, TitleHitsFirst) {
     ASSERT_EQ(asks(c.entry, c.search), Asks::kLines) << c.name;
     EXPECT_EQ(hitsOf(texts, sourceFor(texts, rarity, c.entry, c.search)), c.hits) << c.name;
   }
+}
+
+TEST(PoemQueryTest, AFuzzyMatchRunningIntoTheAuthorIsATitleHit) {
+  // 明月夜 with one difference: 明月在 in a verse, and 明月】丁, the title and the author's
+  // first character, in a title line; the title is 明月, and comes first.
+  const Texts texts = testing::textsOf("第一卷\n【甲】某\n明月在此\n【明月】丁\n无\n");
+  const std::optional<PoemIndex> poems = indexPoems(texts);
+  ASSERT_TRUE(poems);
+  const Search search = searchOf(&*poems, false, true, 1);
+  EXPECT_EQ(hitsOf(texts, sourceFor(texts, rarityOf(texts.all()), "明月夜", search)),
+            (std::vector<Seen>{{3, {"明月】丁"}}, {2, {"明月在"}}}));
 }
 
 }  // namespace

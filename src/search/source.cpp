@@ -26,11 +26,15 @@ Group groupOf(const Texts& texts, const PoemIndex& poems, const Hit& hit) {
   if (hit.spans.empty() || hit.line.start >= poems.size) return kNoTitle;
   const std::size_t poem = poems.poemAt(hit.line.start);
   if (!poems.titled(poem) || poems.start(poem) != hit.line.start) return kNoTitle;
+  // The match, cut off at the title's end: a fuzzy match's nearest stretch may run on into the
+  // author (明月夜 with one difference is 明月】丁 in 【明月】丁) and is still a title hit.
   const Span title = titleParts(texts, hit.line).title;
-  for (const Span& span : hit.spans)
-    if (span.start < title.start || span.end > title.end || span.start >= span.end) return kNoTitle;
-  if (!foldsToNothing(texts, title.start, hit.spans.front().start)) return kInTitle;
-  return foldsToNothing(texts, hit.spans.back().end, title.end) ? kWholeTitle : kTitleStart;
+  const Span& first = hit.spans.front();
+  if (first.start < title.start || first.start >= title.end || first.start >= first.end)
+    return kNoTitle;
+  if (!foldsToNothing(texts, title.start, first.start)) return kInTitle;
+  const std::size_t end = std::min(hit.spans.back().end, title.end);
+  return foldsToNothing(texts, end, title.end) ? kWholeTitle : kTitleStart;
 }
 
 // The terms of `entry` that ask something.
@@ -39,7 +43,12 @@ std::vector<Term> termsAsked(const std::string& entry, const Search& search) {
   std::erase_if(terms, [&](const Term& term) {
     return (search.loose || search.fuzzy || term.field != Field::kAny) && folded(term.text).empty();
   });
-  return terms;
+  // A term given twice asks nothing more, and each costs a matcher of its own (a pasted line of
+  // one character ten thousand times took 770 MB).
+  std::vector<Term> once;
+  for (Term& term : terms)
+    if (std::find(once.begin(), once.end(), term) == once.end()) once.push_back(std::move(term));
+  return once;
 }
 
 Asks asksOf(const std::vector<Term>& terms) {

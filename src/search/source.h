@@ -16,10 +16,11 @@ namespace tessivar {
 enum class Order {
   kFile,  // as the matcher finds them, each as soon as it is found
   kBest,  // fewest differences first, file order among equals (every hit found first)
-  // Under the reader options, every hit found first: the title hits (whose every span lies in
-  // the title part of a poem's title line, titleParts()) before the rest, first those whose match
-  // is the whole title (but for what folds to nothing), then those whose title starts with it,
-  // then the others; within each, fewest differences first, file order among equals.
+  // Under the reader options, every hit found first: the title hits (whose match starts in the
+  // title part of a titled poem's title line, titleParts()) before the rest, first those whose
+  // match, cut off at the title's end, is the whole title (but for what folds to nothing), then
+  // those whose title starts with it, then the others; within each, fewest differences first,
+  // file order among equals.
   kTitlesFirst,
 };
 

@@ -867,6 +867,8 @@ CASES += [
     dict(name="-t -q: title, tab, heading; tabs in a title as spaces; nothing after the tab "
          "without a heading", anthology=READER, args=["-t", "-q", "明月"],
          output=E + "【无卷】佚名\t\n【赠别】无名\t第一卷\n【 夜 坐】 李白\t第一卷\n【末篇】杜甫\t第二卷\n"),
+    dict(name="-t -q: tabs in a heading as spaces too", anthology="第一卷\t五言\n【题】某\n明月\n",
+         args=["-t", "-q", "明月"], output=E + "【题】某\t第一卷 五言\n"),
     dict(name="-t -c: the number of poems", anthology=READER, args=["--titles", "-cq", "明月"],
          output="4\n"),
     dict(name="-t: hits in untitled poems only are not found", anthology=READER,
