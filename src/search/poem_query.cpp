@@ -39,20 +39,6 @@ Planned planned(const Texts& texts, const Rarity& rarity, const std::string& wor
   return out;
 }
 
-// Joins spans sorted by start into spans that do not overlap.
-std::vector<Span> joined(std::vector<Span> spans) {
-  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
-    return a.start < b.start || (a.start == b.start && a.end > b.end);
-  });
-  std::vector<Span> out;
-  for (const Span& span : spans)
-    if (!out.empty() && span.start < out.back().end)
-      out.back().end = std::max(out.back().end, span.end);
-    else
-      out.push_back(span);
-  return out;
-}
-
 class PoemQuery : public Matcher {
  public:
   PoemQuery(const Texts& texts, const Rarity& rarity, const PoemIndex& poems,
