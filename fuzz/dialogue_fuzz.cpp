@@ -9,10 +9,18 @@
 // The input: byte 0 picks the code page; then the anthology's bytes; then FF FE (exact search)
 // or FF FD (loose search); then the reader's lines. An anthology that is not valid in the code
 // page gets the file error alone.
+//
+// FF FB and one more byte instead read the anthology as poems, under the reader options that
+// byte's bits ask for: 1 loose, 2 fuzzy (its high nibble the differences, 0 to 9, or more for
+// the default), 4 whole poems, 8 titles (none of them: loose). There the dialogue is held to what
+// holds whatever the entries: the preamble ends at the first section heading by the stricter
+// rule (isSectionHeading() of each decoded line) and its rule follows; the loop ends at the
+// prompt, or at the continue question when the lines end there, and never fails.
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "anthology/poem_index.h"
 #include "anthology/poems.h"
 #include "anthology/read.h"
 #include "codepages.h"
@@ -138,15 +146,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Encoding& codepage = pick(data[0]);
   const Codepage chosen = codepageOf(codepage);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-  // FF FE between the anthology and the lines searches exactly, FF FD loosely.
+  // FF FE between the anthology and the lines searches exactly, FF FD loosely, FF FB and a byte
+  // of options as poems.
   const std::size_t split = bytes.find("\xFF");
   if (split == bytes.npos || split + 1 >= bytes.size() ||
-      (bytes[split + 1] != '\xFE' && bytes[split + 1] != '\xFD'))
+      (bytes[split + 1] != '\xFE' && bytes[split + 1] != '\xFD' && bytes[split + 1] != '\xFB'))
     return 0;
-  const bool loosely = bytes[split + 1] == '\xFD';
+  const bool asPoems = bytes[split + 1] == '\xFB';
+  if (asPoems && split + 2 >= bytes.size()) return 0;
+  const std::uint8_t options = asPoems ? static_cast<std::uint8_t>(bytes[split + 2]) : 0;
+  const bool fuzzily = options & 2;
+  const bool loosely = bytes[split + 1] == '\xFD' || (options & 1) || (asPoems && !(options & 15));
   const std::string_view file = bytes.substr(0, split);
   std::vector<std::string> answers;
-  std::string_view rest = bytes.substr(split + 2);
+  std::string_view rest = bytes.substr(split + (asPoems ? 3 : 2));
   while (!rest.empty() && answers.size() < 64) {
     const std::size_t lf = rest.find('\n');
     answers.emplace_back(rest.substr(0, lf));
@@ -156,14 +169,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // passed over.
   constexpr std::size_t kMostWays = 256;
   for (const std::string& answer : answers)
-    if (loosely && tessivar::testing::pinyinWays(answer, kMostWays).size() == kMostWays) return 0;
+    if ((loosely || fuzzily) &&
+        tessivar::testing::pinyinWays(answer, kMostWays).size() == kMostWays)
+      return 0;
 
   const std::string path = dir.file("Tessivar.txt", file);
   testing::Script script;
   script.answers = answers;
   Console console = testing::scripted(script, chosen);
   const Read got = read(path, chosen);
-  const bool started = start(path, got, chosen, console);
+  std::optional<PoemIndex> poems;
+  if (asPoems && got.texts) {
+    poems = indexPoems(*got.texts);
+    FUZZ_CHECK(poems.has_value());
+  }
+  const bool started = start(path, got, chosen, console, poems ? &*poems : nullptr);
   const std::optional<Texts>& texts = got.texts;
   FUZZ_CHECK(started == texts.has_value());
   const std::optional<std::string> text = decode(codepage.iconv, file);
@@ -180,6 +200,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FUZZ_CHECK(texts.has_value());
+  if (asPoems) {
+    const unsigned asked = options >> 4;
+    const Showing showing{
+        .search = {.loose = loosely,
+                   .fuzzy = fuzzily,
+                   .differences = asked < 10 ? std::optional<unsigned>(asked) : std::nullopt,
+                   .poems = &*poems},
+        .wholePoems = (options & 4) != 0,
+        .titles = (options & 8) != 0};
+    FUZZ_CHECK(loop(*texts, console, showing));
+    flush(console);
+    std::string preamble;
+    for (const std::string& line : linesOf(withoutMark(*text))) {
+      if (isSectionHeading(body(line))) break;
+      preamble += line;
+    }
+    preamble += std::string(48, '=') + "\n" + kPrompt;
+    FUZZ_CHECK(script.shown.starts_with(preamble));
+    FUZZ_CHECK(script.shown.ends_with(kPrompt) || script.shown.ends_with(kMore));
+    return 0;
+  }
   FUZZ_CHECK(loop(*texts, console, {.search = {.loose = loosely}}));
   flush(console);
   const std::string expected = model(withoutMark(*text), answers, loosely, codepage.iconv);

@@ -20,16 +20,25 @@
 //
 // Byte 0 picks the code page (its low three bits), where the entry comes from (bit 3: from
 // the text, else from the input's start) and the differences asked for in fuzzy search (its high
-// nibble: 0 to 9, or more for the default); byte 1 how many characters the entry takes (up to 6,
-// or with its high bit up to 64, so that its two rare bytes lie up to 63 apart); byte 2 where in
-// the text it starts, when taken from there, and how many needles are searched for at once. Each
-// further byte is a character of the code page's alphabet.
+// nibble: 0 to 9, or more for the default, and from 12 the poems mode below); byte 1 how many
+// characters the entry takes (up to 6, or with its high bit up to 64, so that its two rare bytes
+// lie up to 63 apart); byte 2 where in the text it starts, when taken from there, and how many
+// needles are searched for at once. Each further byte is a character of the code page's alphabet.
+//
+// In the poems mode (the reader options), the alphabet holds a section heading (第三卷) and 】
+// too, and the text is read as poems (indexPoems()): each line is in one poem, which starts where
+// a reader sees a title line, a heading or the text's start; loose and fuzzy search given the
+// poems give the same hits whichever lines they walk, each line once, in file order, every span
+// starting in its line and running past it only inside a poem's body, marked where it lies; a
+// hit within one line is one given the poems too, and a hit given the poems alone (or cheaper
+// there) runs past its line.
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "anthology/poem_index.h"
 #include "anthology/read.h"
 #include "codepages.h"
 #include "fold/fold.h"
@@ -297,6 +306,129 @@ bool matchesWhole(const std::vector<Way>& ways, std::u32string_view text) {
   });
 }
 
+// A hit as the poems mode compares them: its line's number, cost and spans, and where its line
+// ends.
+struct PoemHit {
+  std::size_t number;
+  unsigned cost;
+  std::vector<Span> spans;
+  std::size_t lineEnd;
+
+  bool operator==(const PoemHit&) const = default;
+};
+
+// Marks of a line: inside it, left to right, none empty, none overlapping.
+void checkMarks(const std::vector<Span>& marks, const Line& line) {
+  std::size_t after = line.start;
+  for (const Span& mark : marks) {
+    FUZZ_CHECK(after <= mark.start && mark.start < mark.end && mark.end <= line.end);
+    after = mark.end;
+  }
+}
+
+// The hits of `matcher`, given `poems`: each line once, in file order; each span starts inside
+// its line and runs past it only inside the poem's body, from a line of that body; the part of
+// the span inside the line is marked there. Every line's marks are checked too.
+std::vector<PoemHit> poemHits(const Texts& texts, const PoemIndex& poems, Matcher& matcher) {
+  std::vector<PoemHit> hits;
+  while (const std::optional<Hit> hit = matcher.next()) {
+    const Line& line = hit->line;
+    const std::size_t number = testing::numberOf(texts, line);
+    FUZZ_CHECK(hits.empty() || hits.back().number < number);
+    FUZZ_CHECK(hit->spans.size() == 1);
+    const Span span = hit->spans.front();
+    FUZZ_CHECK(line.start <= span.start && span.start < line.end && span.start < span.end);
+    if (span.end > line.end) {
+      const std::size_t poem = poems.poemAt(line.start);
+      FUZZ_CHECK(poems.bodyStart(texts, poem) <= line.start && span.end <= poems.end(poem));
+    }
+    const std::vector<Span> marks = matcher.marks(line);
+    const Span inLine{span.start, std::min(span.end, line.end)};
+    FUZZ_CHECK(std::any_of(marks.begin(), marks.end(), [&](const Span& mark) {
+      return mark.start <= inLine.start && inLine.end <= mark.end;
+    }));
+    hits.push_back({number, hit->cost, hit->spans, line.end});
+  }
+  for (std::size_t at = 0; at < texts.all().size();) {
+    const Line line = lineFrom(texts, at);
+    checkMarks(matcher.marks(line), line);
+    at = line.next;
+  }
+  return hits;
+}
+
+// Under the reader options: the poems of the text, and loose and fuzzy search across the line
+// breaks of a poem's body. Each line is in one poem, the poems starting at its first line, its
+// title lines (【 in the decoded line) and its section headings, in order; a poem's body starts
+// after its title line or heading. Every walk gives the same hits. A line that is a hit without
+// the poems is one with them, at no greater cost; a line that is a hit only with them, or at a
+// lesser cost, has a span that runs past its end.
+void checkPoems(const Texts& texts, const std::vector<std::string>& lines, const Rarity& rarity,
+                const std::string& wanted, std::optional<unsigned> asked) {
+  const std::optional<PoemIndex> indexed = indexPoems(texts);
+  FUZZ_CHECK(indexed.has_value());
+  const PoemIndex& poems = *indexed;
+  const std::string_view all = texts.all();
+  FUZZ_CHECK(poems.size == all.size() && poems.kinds.size() == poems.count());
+  std::vector<std::size_t> headings;
+  std::size_t poem = 0;
+  std::size_t i = 0;
+  for (std::size_t at = 0; at < all.size(); ++i) {
+    const Line line = lineFrom(texts, at);
+    at = line.next;
+    FUZZ_CHECK(i < lines.size());
+    const std::string_view text = body(lines[i]);
+    const bool title = text.find("【") != std::string_view::npos;
+    const bool heading = isSectionHeading(text);
+    if (heading) headings.push_back(line.start);
+    FUZZ_CHECK(poems.headingAbove(line.start) ==
+               (headings.empty() ? std::nullopt : std::optional<std::size_t>(headings.back())));
+    if (i > 0 && (title || heading)) ++poem;
+    if (i == 0 || title || heading) {
+      FUZZ_CHECK(poem < poems.count() && poems.start(poem) == line.start);
+      FUZZ_CHECK(poems.kinds[poem] ==
+                 ((title ? PoemIndex::kTitle : 0) | (heading ? PoemIndex::kHeading : 0)));
+      FUZZ_CHECK(poems.bodyStart(texts, poem) == (poems.kinds[poem] ? line.next : line.start));
+    }
+    FUZZ_CHECK(poems.poemAt(line.start) == poem && poems.poemAt(line.next - 1) == poem);
+  }
+  FUZZ_CHECK(poems.count() == (all.empty() ? 0 : poem + 1));
+  FUZZ_CHECK(
+      std::equal(headings.begin(), headings.end(), poems.headings.begin(), poems.headings.end()));
+
+  const auto costs = [&](Matcher& matcher) {
+    std::vector<std::pair<std::size_t, unsigned>> got;
+    while (const std::optional<Hit> hit = matcher.next())
+      got.push_back({testing::numberOf(texts, hit->line), hit->cost});
+    return got;
+  };
+  for (const bool fuzzily : {false, true}) {
+    const auto make = [&](Walk walk, const PoemIndex* given) {
+      return fuzzily ? fuzzyMatcher(texts, rarity, wanted, asked, walk, given)
+                     : looseMatcher(texts, rarity, wanted, walk, given);
+    };
+    const std::vector<PoemHit> hits = poemHits(texts, poems, *make(Walk::kChosen, &poems));
+    for (const Walk walk : {Walk::kEveryLine, Walk::kKeyLines})
+      FUZZ_CHECK(poemHits(texts, poems, *make(walk, &poems)) == hits);
+    const auto within = costs(*make(Walk::kChosen, nullptr));
+    std::size_t k = 0;
+    for (const PoemHit& hit : hits) {
+      while (k < within.size() && within[k].first < hit.number) ++k;
+      const bool alone = k < within.size() && within[k].first == hit.number;
+      // Every hit within lines is one here too.
+      FUZZ_CHECK(!alone || hit.cost <= within[k].second);
+      if (!alone || hit.cost < within[k].second) {
+        FUZZ_CHECK(hit.spans.front().end > hit.lineEnd);
+      }
+    }
+    std::size_t matched = 0;
+    for (const std::pair<std::size_t, unsigned>& alone : within)
+      matched += std::any_of(hits.begin(), hits.end(),
+                             [&](const PoemHit& hit) { return hit.number == alone.first; });
+    FUZZ_CHECK(matched == within.size());
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -305,8 +437,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Codepage chosen = codepageOf(codepage);
   const bool fromText = data[0] & 8;
   const std::size_t length = data[1] & 0x80 ? 1 + data[1] % 64 : 1 + data[1] % 6;
+  // A high nibble of 12 or more in byte 0 asks for the default differences; from 12 it reads the
+  // text as poems too, with a section heading and 】 added to the alphabet.
+  const bool asPoems = data[0] >> 4 >= 12;
   std::vector<std::string> alphabet = codepage.alphabet;
   for (const char* letter : {"d", "i", "j", "n", "'"}) alphabet.push_back(letter);
+  if (asPoems)
+    for (const char* piece : {"第三卷", "】"})
+      if (const std::optional<std::string> spelled = toCharset(codepage.iconv, piece))
+        alphabet.push_back(*spelled);
   std::vector<const std::string*> characters;
   for (std::size_t k = 3; k < size; ++k) characters.push_back(&alphabet[data[k] % alphabet.size()]);
   std::string entry, text;
@@ -328,6 +467,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (const std::optional<std::string> own = toCharset(codepage.iconv, decoded))
     FUZZ_CHECK(texts->all() == *own);
   FUZZ_CHECK(utf8(codepage.iconv, texts->all()) == decoded);
+  const std::optional<unsigned> asked =
+      data[0] >> 4 < 10 ? std::optional<unsigned>(data[0] >> 4) : std::nullopt;
+  if (asPoems)
+    checkPoems(*texts, linesOf(decoded), rarityOf(texts->all()), utf8(codepage.iconv, entry),
+               asked);
 
   std::vector<std::size_t> expected;
   const std::string wanted = utf8(codepage.iconv, entry);
@@ -398,8 +542,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Fuzzily: each line within the budget, with its least differences; the hit's span is the
   // stored text of a stretch at that distance, and what the line's marks give.
-  const std::optional<unsigned> asked =
-      data[0] >> 4 < 10 ? std::optional<unsigned>(data[0] >> 4) : std::nullopt;
   const std::vector<std::pair<Way, std::size_t>> measured = waysOf(wanted, *ways);
   std::vector<Way> everyWay;
   for (const auto& [way, length] : measured) everyWay.push_back(way);
