@@ -180,15 +180,7 @@ std::vector<Span> CrossMarks::marks(CrossLines& lines, const Texts& texts, const
     if (j.start >= line.start || j.next >= all.size()) break;
     j = lineFrom(texts, j.next);
   }
-  std::sort(parts.begin(), parts.end(),
-            [](const Span& a, const Span& b) { return a.start < b.start; });
-  std::vector<Span> merged;
-  for (const Span& part : parts)
-    if (!merged.empty() && part.start < merged.back().end)
-      merged.back().end = std::max(merged.back().end, part.end);
-    else
-      merged.push_back(part);
-  return merged;
+  return joined(std::move(parts));
 }
 
 }  // namespace tessivar

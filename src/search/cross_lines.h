@@ -24,9 +24,6 @@ namespace tessivar {
 // The most edges on a path from node 0 to each node: to the last, the longest way. Empty for an
 // empty() lattice.
 std::vector<std::size_t> longestTo(const Lattice& lattice);
-inline std::size_t longest(const Lattice& lattice) {
-  return lattice.empty() ? 0 : longestTo(lattice).back();
-}
 
 // A line's folded text with the folded text of the lines after it in its poem's body, line breaks
 // dropped.
