@@ -10,9 +10,10 @@ all of them, and compares its output byte for byte with what the model writes.
 
 With --loose the program runs with -l, and the model folds lines and entries as loose search
 does, with the program's own tables: FOLD_TABLE (src/fold/fold_table.inc) and, beside it,
-punctuation.inc and case_folding.inc. Full-width ASCII becomes ASCII, punctuation and white space
-are dropped, letters are case-folded, and traditional characters become simplified; some entries
-are then typed in traditional characters, full width or without punctuation, and some are taken
+punctuation.inc, case_folding.inc and variants.inc. Full-width ASCII becomes ASCII, punctuation
+and white space are dropped, letters are case-folded, traditional characters become simplified
+and variant forms the member of their class; some entries are then typed in traditional
+characters or variant forms, full width or without punctuation, and some are taken
 across the line break of a poem's body (the end of one line and the start of the next).
 
 With --fuzzy as well, the program runs with -Z (and --fuzzy=N when N is given), and a line is a
@@ -126,6 +127,7 @@ def make_fold(table_path):
                     for a, b in re.findall(r"\{0x([0-9A-F]+), 0x([0-9A-F]+)\}", f.read())}
     folder = os.path.dirname(table_path)
     simple = pairs(table_path)
+    variants = pairs(os.path.join(folder, "variants.inc"))
     case = pairs(os.path.join(folder, "case_folding.inc"))
     dropped = set()
     for lo, hi in pairs(os.path.join(folder, "punctuation.inc")).items():
@@ -140,9 +142,13 @@ def make_fold(table_path):
             if c in dropped:
                 continue
             c = case.get(c, c)
-            out.append(chr(simple.get(c, c)))
+            c = simple.get(c, c)
+            out.append(chr(variants.get(c, c)))
         return "".join(out)
-    return fold, {v: k for k, v in simple.items()}
+    # Another form of a folded character: a traditional one, or a variant (异体字).
+    other = {v: k for k, v in simple.items()}
+    other.update({v: k for k, v in variants.items()})
+    return fold, other
 
 
 TONES = {"\u0304": 1, "\u0301": 2, "\u030c": 3, "\u0300": 4}

@@ -15,6 +15,7 @@ namespace {
 #include "case_folding.inc"
 #include "fold_table.inc"
 #include "punctuation.inc"
+#include "variants.inc"
 
 bool dropped(char32_t c) {
   const auto after = std::upper_bound(std::begin(kPunctuation), std::end(kPunctuation), c,
@@ -46,7 +47,7 @@ constexpr char32_t kWide = 0xFF01 - 0x21;  // from an ASCII character to its ful
 char32_t fold(char32_t c) {
   if (c >= 0xFF01 && c <= 0xFF5E) c -= kWide;
   if (dropped(c)) return kDropped;
-  return mapped(kSimplified, mapped(kCaseFolded, c));
+  return mapped(kVariants, mapped(kSimplified, mapped(kCaseFolded, c)));
 }
 
 std::u32string folded(std::string_view utf8) {
@@ -60,8 +61,9 @@ std::u32string folded(std::string_view utf8) {
 // step may have been taken from a character that an earlier step changes or drops.
 std::vector<char32_t> unfolded(char32_t c) {
   if (c == kDropped) return {};
-  std::vector<char32_t> simplified, cased;
-  preimages(kSimplified, c, simplified);
+  std::vector<char32_t> variants, simplified, cased;
+  preimages(kVariants, c, variants);
+  for (const char32_t v : variants) preimages(kSimplified, v, simplified);
   for (const char32_t s : simplified) preimages(kCaseFolded, s, cased);
   std::vector<char32_t> out;
   const auto add = [&](char32_t x) {

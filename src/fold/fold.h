@@ -17,7 +17,10 @@ inline constexpr char32_t kDropped = 0x110000;
 // form becomes its ASCII one; punctuation and white space of every width (Unicode's P and Z
 // categories, and the tab) fold to kDropped; a letter is case-folded (Unicode's simple case
 // folding); a traditional character becomes its simplified form (OpenCC's t2s, character by
-// character, to the end of its chains). Folding a folded character changes nothing.
+// character, to the end of its chains); a variant form (异体字, Unihan's semantic and Z variants)
+// becomes the one member its class folds to (緜 and 綿 fold to 绵, 棃 to 梨). Two characters of
+// GB 2312's first level fold together only when OpenCC's t2s makes them one. Folding a folded
+// character changes nothing.
 char32_t fold(char32_t c);
 
 // UTF-8 text folded character by character, the dropped ones left out. Bytes that are not UTF-8

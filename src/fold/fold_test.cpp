@@ -3,12 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
+#include "text/utf8.h"
+
 namespace tessivar {
 namespace {
+
+// OpenCC's t2s as the program carries it, to tell what folding adds to it.
+namespace opencc {
+#include "fold/fold_table.inc"
+
+char32_t t2s(char32_t c) {
+  const auto at = std::lower_bound(std::begin(kSimplified), std::end(kSimplified), c,
+                                   [](const auto& pair, char32_t x) { return pair[0] < x; });
+  return at != std::end(kSimplified) && (*at)[0] == c ? (*at)[1] : c;
+}
+}  // namespace opencc
 
 using namespace std::string_literals;
 
@@ -22,8 +38,16 @@ TEST(FoldTest, Folds) {
       {"「舉頭」『望』《明月》（低頭）【思】故鄉！？、；：", U"举头望明月低头思故乡"},
       {"ＬＩ Bai\t李　白", U"libai李白"},
       {"a-b.c", U"abc"},
-      {"犇", U"犇"},                   // no simplified form
-      {"薴麻 苧麻", U"苎麻苎麻"},      // OpenCC maps 薴 to 苧, and 苧 to 苎
+      {"淼", U"淼"},               // no simplified form, no variant
+      {"犇", U"奔"},               // a variant of 奔
+      {"薴麻 苧麻", U"苎麻苎麻"},  // OpenCC maps 薴 to 苧, and 苧 to 苎
+      // Variant forms (异体字) fold as what a reader types: 緜 is a variant of 綿 (绵), 隣 of 鄰
+      // (邻), 猨 of 猿; a common form stays as it is.
+      {"此恨緜緜无绝期", U"此恨绵绵无绝期"},
+      {"綿绵 棃梨 隣鄰邻 飜翻 猨猿", U"绵绵梨梨邻邻邻翻翻猿猿"},
+      {"海内存知己，天涯若比隣。", U"海内存知己天涯若比邻"},
+      // Unihan calls these variants too, but they are distinct common characters.
+      {"他她 着著 沈沉 只子 一壹", U"他她着著沈沉只子一壹"},
       {"ΩΜΕΓΑ Ωmega", U"ωμεγαωmega"},  // the ohm sign folds as omega does
       {"ЯБЛОКО", U"яблоко"},
       {"École ÉCOLE", U"écoleécole"},
@@ -36,13 +60,40 @@ TEST(FoldTest, Folds) {
 }
 
 // Folding a folded character changes nothing, so an entry typed in any of a character's forms
-// finds every other: the order of the steps and the chains in OpenCC's table keep it so.
+// finds every other: the order of the steps, the chains in OpenCC's table and one member for each
+// class of variants keep it so.
 TEST(FoldTest, FoldingTwiceChangesNothing) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     const char32_t f = fold(c);
     if (f == kDropped) continue;
     ASSERT_EQ(fold(f), f) << std::hex << "U+" << static_cast<unsigned>(c);
+  }
+}
+
+// The 3,755 characters of GB 2312's first level (GBK bytes B0A1 to D7F9), the commonest: two of
+// them fold together only when OpenCC's t2s makes them one, however Unihan's variants chain.
+TEST(FoldTest, CommonCharactersFoldTogetherOnlyAsOpenccJoinsThem) {
+  const std::optional<Codepage> gbk = codepageNamed("GBK");
+  ASSERT_TRUE(gbk.has_value());
+  std::vector<char32_t> common;
+  for (int first = 0xB0; first <= 0xD7; ++first)
+    for (int second = 0xA1; second <= (first == 0xD7 ? 0xF9 : 0xFE); ++second) {
+      const char bytes[] = {static_cast<char>(first), static_cast<char>(second)};
+      std::string utf8;
+      gbk->toUtf8(std::string_view(bytes, 2), utf8);
+      std::size_t k = 0;
+      common.push_back(utf8Next(utf8, k));
+    }
+  ASSERT_EQ(common.size(), 3755u);
+  // Every pair, by the folded form of each: one folded form, one simplified form, and back.
+  std::map<char32_t, char32_t> simplifiedOf, foldedOf;
+  for (const char32_t c : common) {
+    const char32_t f = fold(c), s = opencc::t2s(c);
+    EXPECT_EQ(simplifiedOf.try_emplace(f, s).first->second, s)
+        << std::hex << "U+" << static_cast<unsigned>(c) << " folds with another";
+    EXPECT_EQ(foldedOf.try_emplace(s, f).first->second, f)
+        << std::hex << "U+" << static_cast<unsigned>(c) << " folds apart from another";
   }
 }
 
@@ -80,15 +131,21 @@ TEST(FoldTest, UnfoldsToEveryCharacterThatFoldsToIt) {
   } cases[] = {
       {U'苎', {U'苎', U'苧', U'薴'}},
       {U'静', {U'静', U'靜'}},
+      {U'绵', {U'绵', U'綿', U'緜'}},  // traditional and variant forms
+      {U'邻', {U'邻', U'鄰', U'隣'}},
+      {U'猿', {U'猿', U'猨', U'蝯'}},
+      {U'她', {U'她'}},
       {U'ω', {U'ω', U'Ω', U'\u2126'}},  // omega, capital omega, the ohm sign
       {U'я', {U'я', U'Я'}},
       {U'é', {U'é', U'É'}},
       {U'l', {U'l', U'L', U'ｌ', U'Ｌ'}},
       {U'k', {U'k', U'K', U'ｋ', U'Ｋ', U'\u212A'}},  // the kelvin sign
       {U'1', {U'1', U'１'}},
-      {U'犇', {U'犇'}},
+      {U'淼', {U'淼'}},
+      {U'奔', {U'奔', U'犇'}},
       {U'\0', {U'\0'}},
       {U'苧', {}},  // it folds to 苎
+      {U'緜', {}},
       {U'Ω', {}},
   };
   for (const auto& c : cases)

@@ -460,6 +460,45 @@ CASES += [dict(name="fuzzy: -Z ./2 reads the file 2", args=["-Z", "./2"], file="
           dict(name="fuzzy: -lZ0 allows no difference", anthology=POEMS,
                args=["-lZ0", "-q", "床前看月光", "-c"], output="0\n", status=1)]
 
+# Variant forms (异体字) fold as the common form in loose and fuzzy search, and a variant costs
+# no difference; two common characters that are not traditional and simplified stay apart.
+VARIANTS = """诗选
+第一卷
+【长恨歌】白居易
+此恨緜緜无绝期。
+棃园弟子白发新。
+【送杜少府】王勃
+海内存知己，天涯若比隣。
+【琵琶行】白居易
+为君飜作琵琶行。
+【杜鹃】无名
+杜鹃啼血猨哀鸣。
+【新曲】无名
+梨园新曲，她在丛中笑。
+"""
+HEN_V = "第一卷\n\n【长恨歌】白居易\n\n此恨緜緜无绝期。\n\n棃园弟子白发新。\n\n"
+DU_V = "第一卷\n\n【送杜少府】王勃\n\n海内存知己，天涯若比隣。\n\n"
+PIPA_V = "第一卷\n\n【琵琶行】白居易\n\n为君飜作琵琶行。\n\n"
+JUAN_V = "第一卷\n\n【杜鹃】无名\n\n杜鹃啼血猨哀鸣。\n\n"
+QU_V = "第一卷\n\n【新曲】无名\n\n梨园新曲，她在丛中笑。\n\n"
+VARIANT_CASES = [
+    ("绵绵 finds 緜緜", ["-l"], "此恨绵绵无绝期", HEN_V + R),
+    ("比邻 finds 比隣", ["-l"], "天涯若比邻", DU_V + R),
+    ("翻 finds 飜", ["-l"], "为君翻作", PIPA_V + R),
+    ("猿 finds 猨", ["-l"], "猿哀鸣", JUAN_V + R),
+    ("梨园 finds 棃园 and 梨园", ["-l"], "梨园", HEN_V + R + QU_V + R),
+    ("a typed variant finds the common form", ["-l"], "棃园新曲", QU_V + R),
+    ("他 does not find 她", ["-l"], "他在丛中", ""),
+    ("pinyin finds a variant spelling", ["-l"], "mian mian wu jue", HEN_V + R),
+    ("-Z: variants spend no difference", ["-Z", "--fuzzy=0"], "此恨绵绵无绝期", HEN_V + R),
+    ("-Z: the one difference left for a wrong character", ["-Z"], "杜鹃啼雪猿哀鸣", JUAN_V + R),
+    ("-Z: 她 with no difference", ["-Z", "--fuzzy=0"], "她在丛中", QU_V + R),
+    ("-Z: 他 for 她 is a difference", ["-Z", "--fuzzy=0"], "他在丛中", ""),
+]
+CASES += [dict(name="variants: " + name, anthology=VARIANTS, args=args, input=entry + "\n",
+               output="诗选\n" + RULE + P + E + shown + P + "\n")
+          for name, args, entry, shown in VARIANT_CASES]
+
 # The Windows build reads the anthology in the system's ANSI code page, whichever it is: under
 # Traditional Chinese (code page 950) it is Big5, and headings still begin with 第 and titles
 # hold 【.

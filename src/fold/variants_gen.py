@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Table generator: prints how loose search folds a character's variant forms (异体字: 緜 and 绵,
+棃 and 梨, 隣 and 邻), so that a verse stored in one form is found from another. The variants are
+Unicode's, from its Unihan database: the fields kZVariant and kSemanticVariant of
+Unihan_Variants.txt. They are taken on top of OpenCC's t2s (FOLD_TABLE, fold_table.inc): a
+character is first simplified, and the table then maps the simplified form to its class's member.
+
+A class is what the links of both join: OpenCC's (a character and its simplified form) and
+Unihan's. Each class folds to one member, chosen so that what a reader types and simplified text
+agree: the simplified form of its common characters; else a character of GB 2312, one that
+OpenCC gives as a simplified form, one of GBK, of the first CJK block, the lowest code point, in
+that order. Only characters that OpenCC leaves as they are map in the table, each to its class's
+member, which maps nowhere: folding twice changes nothing.
+
+The precision guard: the 3,755 characters of GB 2312's first level (bytes B0A1-D7F9) are the
+commonest, and two of them fold together only when OpenCC's t2s already makes them one. A link
+that would put two of them with different simplified forms into one class, directly (他 and 她)
+or through a chain of rarer characters, is dropped. The links are taken kZVariant first, then
+kSemanticVariant, each in code point order, so the table is the same on every run.
+
+usage: variants_gen.py FOLD_TABLE [UCD_FOLDER] > variants.inc
+       variants_gen.py --dropped FOLD_TABLE [UCD_FOLDER]   (lists the links dropped)
+UCD_FOLDER holds Unihan_Variants.txt.bz2 (Debian's unicode-data: /usr/share/unicode).
+"""
+import bz2
+import os
+import re
+import sys
+
+FIELDS = ("kZVariant", "kSemanticVariant")  # the order their links are taken in
+
+args = sys.argv[1:]
+list_dropped = bool(args) and args[0] == "--dropped"
+if list_dropped:
+    args = args[1:]
+if not 1 <= len(args) <= 2:
+    sys.exit(__doc__.split("\n\n")[-1])
+folder = args[1] if len(args) > 1 else "/usr/share/unicode"
+
+with open(args[0], encoding="utf-8") as f:
+    simplified = {int(a, 16): int(b, 16)
+                  for a, b in re.findall(r"\{0x([0-9A-F]+), 0x([0-9A-F]+)\}", f.read())}
+targets = set(simplified.values())
+
+
+def t2s(c):
+    return simplified.get(c, c)
+
+
+def gb(first_rows, last_rows):
+    """The characters of GB 2312's rows first_rows to last_rows (16 to 55 is its first level)."""
+    out = set()
+    for row in range(first_rows, last_rows + 1):
+        for cell in range(1, 95):
+            try:
+                out.add(ord(bytes([0xA0 + row, 0xA0 + cell]).decode("gb2312")))
+            except UnicodeDecodeError:
+                pass
+    return out
+
+
+common = gb(16, 55)
+gb2312 = gb(16, 87)
+if len(common) != 3755:
+    sys.exit(f"variants_gen.py: GB 2312's first level has {len(common)} characters, not 3755")
+
+
+def in_gbk(c):
+    try:
+        chr(c).encode("gbk")
+        return True
+    except UnicodeEncodeError:
+        return False
+
+
+links = {field: [] for field in FIELDS}
+version = None
+with bz2.open(os.path.join(folder, "Unihan_Variants.txt.bz2"), "rt", encoding="utf-8") as f:
+    for line in f:
+        if version is None and line.startswith("# Unicode version:"):
+            version = line.split(":")[1].strip()
+        if line.startswith("#") or not line.strip():
+            continue
+        code, field, value = line.rstrip("\n").split("\t")
+        if field in links:
+            for item in value.split(" "):
+                links[field].append((int(code[2:], 16), int(item.split("<")[0][2:], 16)))
+
+# Classes by union-find; each root keeps the simplified forms of its common characters, of
+# which there may be one at most.
+parent = {}
+
+
+def find(c):
+    parent.setdefault(c, c)
+    while parent[c] != c:
+        parent[c] = parent[parent[c]]
+        c = parent[c]
+    return c
+
+
+keys = {}  # root -> simplified forms of the class's common characters
+
+
+def join(a, b):
+    """Joins the classes of a and b unless that puts two common characters apart by OpenCC
+    together; says whether they are joined."""
+    ra, rb = find(a), find(b)
+    if ra == rb:
+        return True
+    both = keys.get(ra, set()) | keys.get(rb, set())
+    if len(both) > 1:
+        return False
+    parent[rb] = ra
+    keys[ra] = both
+    keys.pop(rb, None)
+    return True
+
+
+for c in common:
+    keys[find(c)] = {t2s(c)}
+for c, s in simplified.items():
+    if not join(c, s):
+        sys.exit(f"variants_gen.py: OpenCC joins common characters U+{c:X} and U+{s:X}")
+
+seen = set()
+dropped = []  # (field, a, b, both common)
+for field in FIELDS:
+    for a, b in links[field]:
+        pair = (min(a, b), max(a, b))
+        if a == b or pair in seen:
+            continue
+        seen.add(pair)
+        if not join(a, b):
+            dropped.append((field, a, b, a in common and b in common))
+
+if list_dropped:
+    for field, a, b, direct in dropped:
+        how = ("both common" if direct else "both common once simplified"
+               if t2s(a) in common and t2s(b) in common else "through a chain")
+        print(f"U+{a:04X} {chr(a)} U+{b:04X} {chr(b)}  {field}, {how}")
+    sys.exit(0)
+
+members = {}
+for c in parent:
+    members.setdefault(find(c), []).append(c)
+table = {}
+classes = 0
+for root, all in members.items():
+    kept = [c for c in all if t2s(c) == c]  # the forms left after OpenCC's t2s
+    if len(kept) < 2:
+        continue
+    classes += 1
+    if keys.get(root):
+        (member,) = keys[root]
+    else:
+        member = min(kept, key=lambda c: (c not in gb2312, c not in targets, not in_gbk(c),
+                                          not 0x4E00 <= c <= 0x9FFF, c))
+    for c in kept:
+        if c != member:
+            table[c] = member
+
+direct = sum(1 for d in dropped if d[3])
+print(f"// Generated by src/fold/variants_gen.py from Unicode {version}'s Unihan_Variants.txt, "
+      f"fields {', '.join(FIELDS)}, on top of OpenCC's t2s (scripts/tables.sh). Do not edit.")
+print(f"// {classes} classes, {len(table)} characters folded to another; {len(dropped)} links "
+      f"dropped, {direct} of them between two common characters.")
+print("constexpr char32_t kVariants[][2] = {")
+for k, c in enumerate(sorted(table)):
+    print(f"{{0x{c:X}, 0x{table[c]:X}}},", end="\n" if (k + 1) % 6 == 0 else " ")
+print("" if len(table) % 6 == 0 else "\n", end="")
+print("};")
