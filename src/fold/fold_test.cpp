@@ -46,8 +46,9 @@ TEST(FoldTest, Folds) {
       {"此恨緜緜无绝期", U"此恨绵绵无绝期"},
       {"綿绵 棃梨 隣鄰邻 飜翻 猨猿", U"绵绵梨梨邻邻邻翻翻猿猿"},
       {"海内存知己，天涯若比隣。", U"海内存知己天涯若比邻"},
-      // Unihan calls these variants too, but they are distinct common characters.
-      {"他她 着著 沈沉 只子 一壹", U"他她着著沈沉只子一壹"},
+      // Unihan calls these variants too, but they are distinct characters of GB 2312 (箫 and 烧
+      // through 簫 and 燒).
+      {"他她 着著 沈沉 只子 一壹 箫烧 簫燒", U"他她着著沈沉只子一壹箫烧箫烧"},
       {"ΩΜΕΓΑ Ωmega", U"ωμεγαωmega"},  // the ohm sign folds as omega does
       {"ЯБЛОКО", U"яблоко"},
       {"École ÉCOLE", U"écoleécole"},
@@ -71,21 +72,23 @@ TEST(FoldTest, FoldingTwiceChangesNothing) {
   }
 }
 
-// The 3,755 characters of GB 2312's first level (GBK bytes B0A1 to D7F9), the commonest: two of
-// them fold together only when OpenCC's t2s makes them one, however Unihan's variants chain.
-TEST(FoldTest, CommonCharactersFoldTogetherOnlyAsOpenccJoinsThem) {
+// The 6,763 characters of GB 2312 (GBK bytes B0A1 to F7FE), its 3,755 commonest (its first level,
+// to D7F9) among them: two of them fold together only when OpenCC's t2s makes them one, however
+// Unihan's variants chain.
+TEST(FoldTest, CharactersOfGb2312FoldTogetherOnlyAsOpenccJoinsThem) {
   const std::optional<Codepage> gbk = codepageNamed("GBK");
   ASSERT_TRUE(gbk.has_value());
   std::vector<char32_t> common;
-  for (int first = 0xB0; first <= 0xD7; ++first)
-    for (int second = 0xA1; second <= (first == 0xD7 ? 0xF9 : 0xFE); ++second) {
+  for (int first = 0xB0; first <= 0xF7; ++first)
+    for (int second = 0xA1; second <= 0xFE; ++second) {
+      if (first == 0xD7 && second > 0xF9) continue;  // the first level's last row ends early
       const char bytes[] = {static_cast<char>(first), static_cast<char>(second)};
       std::string utf8;
       gbk->toUtf8(std::string_view(bytes, 2), utf8);
       std::size_t k = 0;
       common.push_back(utf8Next(utf8, k));
     }
-  ASSERT_EQ(common.size(), 3755u);
+  ASSERT_EQ(common.size(), 6763u);
   // Every pair, by the folded form of each: one folded form, one simplified form, and back.
   std::map<char32_t, char32_t> simplifiedOf, foldedOf;
   for (const char32_t c : common) {

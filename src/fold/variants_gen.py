@@ -7,15 +7,17 @@ character is first simplified, and the table then maps the simplified form to it
 
 A class is what the links of both join: OpenCC's (a character and its simplified form) and
 Unihan's. Each class folds to one member, chosen so that what a reader types and simplified text
-agree: the simplified form of its common characters; else a character of GB 2312, one that
-OpenCC gives as a simplified form, one of GBK, of the first CJK block, the lowest code point, in
-that order. Only characters that OpenCC leaves as they are map in the table, each to its class's
+agree: the simplified form of its characters of GB 2312; else one that OpenCC gives as a
+simplified form, one of GBK, of the first CJK block, the lowest code point, in that order. Only characters that OpenCC leaves as they are map in the table, each to its class's
 member, which maps nowhere: folding twice changes nothing.
 
-The precision guard: the 3,755 characters of GB 2312's first level (bytes B0A1-D7F9) are the
-commonest, and two of them fold together only when OpenCC's t2s already makes them one. A link
-that would put two of them with different simplified forms into one class, directly (他 and 她)
-or through a chain of rarer characters, is dropped. The links are taken kZVariant first, then
+The precision guard: two characters of GB 2312 fold together only when OpenCC's t2s already
+makes them one. Its 6,763 characters are the ones a reader types, its first level (bytes
+B0A1-D7F9) the 3,755 commonest; Unihan links many of them that are distinct words (他 and 她,
+着 and 著, and in the second level 箫 through 簫 and 燒 to 烧). A link that would put two of them
+with different simplified forms into one class, directly or through a chain of rarer
+characters, is dropped: what is folded is the variants beyond GB 2312, which a reader seldom
+types. The links are taken kZVariant first, then
 kSemanticVariant, each in code point order, so the table is the same on every run.
 
 usage: variants_gen.py FOLD_TABLE [UCD_FOLDER] > variants.inc
@@ -48,7 +50,8 @@ def t2s(c):
 
 
 def gb(first_rows, last_rows):
-    """The characters of GB 2312's rows first_rows to last_rows (16 to 55 is its first level)."""
+    """The characters of GB 2312's rows first_rows to last_rows (16 to 55 is its first level, 56
+    to 87 its second)."""
     out = set()
     for row in range(first_rows, last_rows + 1):
         for cell in range(1, 95):
@@ -59,10 +62,10 @@ def gb(first_rows, last_rows):
     return out
 
 
-common = gb(16, 55)
+first_level = gb(16, 55)
 gb2312 = gb(16, 87)
-if len(common) != 3755:
-    sys.exit(f"variants_gen.py: GB 2312's first level has {len(common)} characters, not 3755")
+if len(first_level) != 3755 or len(gb2312) != 6763:
+    sys.exit("variants_gen.py: GB 2312 has not its 3755 and 3008 characters")
 
 
 def in_gbk(c):
@@ -86,7 +89,7 @@ with bz2.open(os.path.join(folder, "Unihan_Variants.txt.bz2"), "rt", encoding="u
             for item in value.split(" "):
                 links[field].append((int(code[2:], 16), int(item.split("<")[0][2:], 16)))
 
-# Classes by union-find; each root keeps the simplified forms of its common characters, of
+# Classes by union-find; each root keeps the simplified forms of its characters of GB 2312, of
 # which there may be one at most.
 parent = {}
 
@@ -99,12 +102,12 @@ def find(c):
     return c
 
 
-keys = {}  # root -> simplified forms of the class's common characters
+keys = {}  # root -> simplified forms of the class's characters of GB 2312
 
 
 def join(a, b):
-    """Joins the classes of a and b unless that puts two common characters apart by OpenCC
-    together; says whether they are joined."""
+    """Joins the classes of a and b unless that puts two characters of GB 2312 that OpenCC
+    keeps apart together; says whether they are joined."""
     ra, rb = find(a), find(b)
     if ra == rb:
         return True
@@ -117,14 +120,14 @@ def join(a, b):
     return True
 
 
-for c in common:
+for c in gb2312:
     keys[find(c)] = {t2s(c)}
 for c, s in simplified.items():
     if not join(c, s):
-        sys.exit(f"variants_gen.py: OpenCC joins common characters U+{c:X} and U+{s:X}")
+        sys.exit(f"variants_gen.py: OpenCC joins characters of GB 2312 in U+{c:X} and U+{s:X}")
 
 seen = set()
-dropped = []  # (field, a, b, both common)
+dropped = []  # (field, a, b)
 for field in FIELDS:
     for a, b in links[field]:
         pair = (min(a, b), max(a, b))
@@ -132,12 +135,14 @@ for field in FIELDS:
             continue
         seen.add(pair)
         if not join(a, b):
-            dropped.append((field, a, b, a in common and b in common))
+            dropped.append((field, a, b))
 
 if list_dropped:
-    for field, a, b, direct in dropped:
-        how = ("both common" if direct else "both common once simplified"
-               if t2s(a) in common and t2s(b) in common else "through a chain")
+    for field, a, b in dropped:
+        how = ("both in GB 2312" if a in gb2312 and b in gb2312 else "both once simplified"
+               if t2s(a) in gb2312 and t2s(b) in gb2312 else "through a chain")
+        if a in first_level and b in first_level:
+            how += ", both of the first level"
         print(f"U+{a:04X} {chr(a)} U+{b:04X} {chr(b)}  {field}, {how}")
     sys.exit(0)
 
@@ -154,17 +159,18 @@ for root, all in members.items():
     if keys.get(root):
         (member,) = keys[root]
     else:
-        member = min(kept, key=lambda c: (c not in gb2312, c not in targets, not in_gbk(c),
+        member = min(kept, key=lambda c: (c not in targets, not in_gbk(c),
                                           not 0x4E00 <= c <= 0x9FFF, c))
     for c in kept:
         if c != member:
             table[c] = member
 
-direct = sum(1 for d in dropped if d[3])
+both = sum(1 for _, a, b in dropped if a in gb2312 and b in gb2312)
+first = sum(1 for _, a, b in dropped if a in first_level and b in first_level)
 print(f"// Generated by src/fold/variants_gen.py from Unicode {version}'s Unihan_Variants.txt, "
       f"fields {', '.join(FIELDS)}, on top of OpenCC's t2s (scripts/tables.sh). Do not edit.")
 print(f"// {classes} classes, {len(table)} characters folded to another; {len(dropped)} links "
-      f"dropped, {direct} of them between two common characters.")
+      f"dropped, {both} of them between two characters of GB 2312, {first} of its first level.")
 print("constexpr char32_t kVariants[][2] = {")
 for k, c in enumerate(sorted(table)):
     print(f"{{0x{c:X}, 0x{table[c]:X}}},", end="\n" if (k + 1) % 6 == 0 else " ")
