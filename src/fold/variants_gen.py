@@ -17,8 +17,9 @@ B0A1-D7F9) the 3,755 commonest; Unihan links many of them that are distinct word
 着 and 著, and in the second level 箫 through 簫 and 燒 to 烧). A link that would put two of them
 with different simplified forms into one class, directly or through a chain of rarer
 characters, is dropped: what is folded is the variants beyond GB 2312, which a reader seldom
-types. The links are taken kZVariant first, then
-kSemanticVariant, each in code point order, so the table is the same on every run.
+types. The links are taken kZVariant first, then kSemanticVariant, each by how many of Unihan's
+sources attest them, most first, then in code point order, so the table is the same on every
+run.
 
 usage: variants_gen.py FOLD_TABLE [UCD_FOLDER] > variants.inc
        variants_gen.py --dropped FOLD_TABLE [UCD_FOLDER]   (lists the links dropped)
@@ -76,7 +77,7 @@ def in_gbk(c):
         return False
 
 
-links = {field: [] for field in FIELDS}
+sources = {field: {} for field in FIELDS}  # (lower, higher code point) -> the sources
 version = None
 with bz2.open(os.path.join(folder, "Unihan_Variants.txt.bz2"), "rt", encoding="utf-8") as f:
     for line in f:
@@ -85,9 +86,13 @@ with bz2.open(os.path.join(folder, "Unihan_Variants.txt.bz2"), "rt", encoding="u
         if line.startswith("#") or not line.strip():
             continue
         code, field, value = line.rstrip("\n").split("\t")
-        if field in links:
+        if field in sources:
             for item in value.split(" "):
-                links[field].append((int(code[2:], 16), int(item.split("<")[0][2:], 16)))
+                other, _, where = item.partition("<")
+                a, b = sorted((int(code[2:], 16), int(other[2:], 16)))
+                if a != b:
+                    sources[field].setdefault((a, b), set()).update(where.split(",") if where
+                                                                    else ["Unihan"])
 
 # Classes by union-find; each root keeps the simplified forms of its characters of GB 2312, of
 # which there may be one at most.
@@ -129,11 +134,12 @@ for c, s in simplified.items():
 seen = set()
 dropped = []  # (field, a, b)
 for field in FIELDS:
-    for a, b in links[field]:
-        pair = (min(a, b), max(a, b))
-        if a == b or pair in seen:
+    # The links that most dictionaries attest first: where a rare character is linked to two
+    # characters of GB 2312, it joins the better attested (氷 joins 冰 by two, not 冫 by one).
+    for a, b in sorted(sources[field], key=lambda pair: (-len(sources[field][pair]), pair)):
+        if (a, b) in seen:
             continue
-        seen.add(pair)
+        seen.add((a, b))
         if not join(a, b):
             dropped.append((field, a, b))
 
