@@ -147,7 +147,17 @@ TEST(PinyinTest, ManyWaysMakeASmallLattice) {
   EXPECT_EQ(lattice->nodes, 81u);
   EXPECT_EQ(lattice->edges.size(), 120u);
   EXPECT_EQ(lattice->tokens.size(), 3u);  // xian, xi and an, each once
-  for (const std::string& entry : {forty, std::string("tianan4"), std::string("静ye xian'gan")}) {
+  // Initials too: each sh is sh, or s then h (2^1000 ways), in a node for each letter.
+  std::string shs;
+  for (int k = 0; k < 1000; ++k) shs += "sh";
+  const std::optional<PinyinLattice> initials = pinyinLattice(shs);
+  ASSERT_TRUE(initials);
+  EXPECT_EQ(initials->nodes, 2001u);
+  EXPECT_EQ(initials->edges.size(), 3000u);
+  EXPECT_EQ(initials->tokens.size(), 3u);  // sh, s and h
+  for (const std::string& entry :
+       {forty, std::string("tianan4"), std::string("静ye xian'gan"), std::string("zhchsh jys"),
+        std::string("libai vs 杜甫"), std::string("chuang qian kan yue gaung")}) {
     const std::optional<PinyinLattice> g = pinyinLattice(entry);
     ASSERT_TRUE(g) << entry;
     std::vector<bool> into(g->nodes, false), from(g->nodes, false);
