@@ -15,8 +15,12 @@
 // reader (pinyinLattice()) nor by the tests' walker of its paths, so that a fault there can't
 // hide: each run of letters is split by recursion over its offsets into syllables that
 // isSyllable() knows, tones from marks and digits set by pinyin's own rules, each syllable as
-// charactersOf() it; the search reads them as one lattice. The differences allowed for a way in
-// pinyin are those for the fewest syllables of any.
+// charactersOf() it; a run that splits into none is, without a tone, initials when each letter may
+// be one (isInitial(), zh, ch and sh whole or not), each as charactersStarting() it, else its
+// letters or one position that no character takes; an entry none of whose runs is syllables or
+// initials has no way in pinyin. The search reads the ways as one lattice. The differences
+// allowed for a way in pinyin are those for the fewest positions of any, and the folded text
+// gets no more than those.
 //
 // Byte 0 picks the code page (its low three bits), where the entry comes from (bit 3: from
 // the text, else from the input's start) and the differences asked for in fuzzy search (its high
@@ -81,20 +85,21 @@ using Way = std::vector<std::u32string>;
 struct Typed {
   char base;
   unsigned tone;
+  char32_t folded;  // as typed
 };
 
 // The letter that the folded character `f` types, if it is one: a to z, and the vowels with
 // pinyin's tone marks, ü, ɑ and ɡ.
 std::optional<Typed> typed(char32_t f) {
-  if (f >= U'a' && f <= U'z') return Typed{static_cast<char>(f), 0};
+  if (f >= U'a' && f <= U'z') return Typed{static_cast<char>(f), 0, f};
   static const std::u32string kMarked[] = {U"āáǎà", U"ēéěè", U"īíǐì", U"ōóǒò", U"ūúǔù", U"ǖǘǚǜ"};
   static const char kBases[] = "aeiouv";
   for (std::size_t v = 0; v < 6; ++v)
     if (const std::size_t tone = kMarked[v].find(f); tone != std::u32string::npos)
-      return Typed{kBases[v], static_cast<unsigned>(tone) + 1};
-  if (f == U'ü') return Typed{'v', 0};
-  if (f == U'ɑ') return Typed{'a', 0};
-  if (f == U'ɡ') return Typed{'g', 0};
+      return Typed{kBases[v], static_cast<unsigned>(tone) + 1, f};
+  if (f == U'ü') return Typed{'v', 0, f};
+  if (f == U'ɑ') return Typed{'a', 0, f};
+  if (f == U'ɡ') return Typed{'g', 0, f};
   return std::nullopt;
 }
 
@@ -149,6 +154,7 @@ struct Part {
   std::optional<Token> token;
   std::vector<Typed> run;
   unsigned digit = 0;
+  char32_t typedDigit = 0;  // the digit as typed, folded
 };
 
 // The entry's parts, or none when it holds no letters.
@@ -156,10 +162,10 @@ std::vector<Part> partsOf(std::string_view entry) {
   std::vector<Part> parts;
   std::vector<Typed> run;
   bool letters = false;
-  const auto close = [&](unsigned digit) {
+  const auto close = [&](unsigned digit, char32_t typedDigit) {
     if (run.empty()) return;
     letters = true;
-    parts.push_back({std::nullopt, run, digit});
+    parts.push_back({std::nullopt, run, digit, typedDigit});
     run.clear();
   };
   for (std::size_t k = 0; k < entry.size();) {
@@ -168,16 +174,16 @@ std::vector<Part> partsOf(std::string_view entry) {
     k += n == 0 ? 1 : n;
     const char32_t f = fold(c);
     if (!run.empty() && f >= U'0' && f <= U'5') {
-      close(f == U'0' ? 5 : f - U'0');
+      close(f == U'0' ? 5 : f - U'0', f);
     } else if (const std::optional<Typed> letter = typed(f)) {
       run.push_back(*letter);
     } else {
-      close(0);
+      close(0, 0);
       // Punctuation and spaces part runs and stand for nothing.
-      if (f != kDropped) parts.push_back({Token{std::nullopt, f}, {}, 0});
+      if (f != kDropped) parts.push_back({Token{std::nullopt, f, {}}, {}, 0, 0});
     }
   }
-  close(0);
+  close(0, 0);
   if (!letters) parts.clear();
   return parts;
 }
@@ -199,19 +205,39 @@ const Splits& splitsFrom(const Part& part, std::size_t from, std::size_t most,
     if (const std::optional<Syllable> syllable = syllableOf(part.run, from, to, part.digit))
       for (const std::vector<Token>& rest : splitsFrom(part, to, most, made)) {
         if (splits->size() == most) return *splits;
-        std::vector<Token> way{Token{syllable, 0}};
+        std::vector<Token> way{Token{syllable, 0, {}}};
         way.insert(way.end(), rest.begin(), rest.end());
         splits->push_back(std::move(way));
       }
   return *splits;
 }
 
-// The ways to read `entry` as pinyin, or none when it holds no letters or some run of them can't
-// be split into syllables; nullopt when there are `most` or more.
+// Every way to read the part's run from `from` to its end as initials: each letter one, and zh,
+// ch and sh one too; at most `most` of them.
+Splits initialsFrom(const Part& part, std::size_t from, std::size_t most) {
+  if (from == part.run.size()) return {{}};
+  Splits out;
+  for (std::size_t n = 2; n > 0; --n) {
+    if (from + n > part.run.size()) continue;
+    std::string initial;
+    for (std::size_t k = from; k < from + n; ++k) initial += part.run[k].base;
+    if (!isInitial(initial)) continue;
+    for (const std::vector<Token>& rest : initialsFrom(part, from + n, most)) {
+      if (out.size() == most) return out;
+      std::vector<Token> way{Token{std::nullopt, 0, initial}};
+      way.insert(way.end(), rest.begin(), rest.end());
+      out.push_back(std::move(way));
+    }
+  }
+  return out;
+}
+
+// The ways to read `entry` as pinyin, or none when it holds no letters or no run of them reads as
+// syllables or initials; nullopt when there are `most` or more.
 std::optional<Splits> readWays(std::string_view entry, std::size_t most) {
   Splits ways{{}};
   const std::vector<Part> parts = partsOf(entry);
-  if (parts.empty()) return Splits{};
+  bool pinyin = false;
   for (const Part& part : parts) {
     Splits each;
     if (part.token) {
@@ -219,7 +245,19 @@ std::optional<Splits> readWays(std::string_view entry, std::size_t most) {
     } else {
       std::vector<std::optional<Splits>> made(part.run.size() + 1);
       each = splitsFrom(part, 0, most, made);
-      if (each.empty()) return Splits{};
+      const bool toned =
+          part.digit != 0 || std::any_of(part.run.begin(), part.run.end(),
+                                         [](const Typed& letter) { return letter.tone != 0; });
+      if (each.empty() && !toned) each = initialsFrom(part, 0, most);
+      if (each.empty()) {
+        // Its letters as themselves, or one position that no character takes.
+        std::vector<Token> letters;
+        for (const Typed& letter : part.run) letters.push_back({std::nullopt, letter.folded, {}});
+        if (part.typedDigit != 0) letters.push_back({std::nullopt, part.typedDigit, {}});
+        each = {{Token{std::nullopt, U'\uFFFD', {}}}, letters};
+      } else {
+        pinyin = true;
+      }
       if (each.size() == most) return std::nullopt;
     }
     if (ways.size() * each.size() >= most) return std::nullopt;
@@ -231,7 +269,7 @@ std::optional<Splits> readWays(std::string_view entry, std::size_t most) {
       }
     ways = std::move(longer);
   }
-  return ways;
+  return pinyin ? ways : Splits{};
 }
 
 // The ways to read `entry`: its folded text, a character at each position, then each way to read
@@ -246,14 +284,17 @@ std::vector<std::pair<Way, std::size_t>> waysOf(const std::string& entry, const 
   for (const std::vector<Token>& way : ways) {
     Way read;
     for (const Token& token : way)
-      read.push_back(token.syllable ? charactersOf(*token.syllable)
-                                    : std::u32string(1, token.character));
+      read.push_back(token.syllable           ? charactersOf(*token.syllable)
+                     : !token.initial.empty() ? charactersStarting(token.initial)
+                                              : std::u32string(1, token.character));
     if (std::none_of(read.begin(), read.end(), [](const auto& p) { return p.empty(); })) {
       fewest = std::min(fewest, read.size());
       out.push_back({read, 0});
     }
   }
   for (std::size_t k = 1; k < out.size(); ++k) out[k].second = fewest;
+  // The folded text gets no more differences than the pinyin.
+  out[0].second = std::min(out[0].second, fewest);
   return out;
 }
 

@@ -59,9 +59,15 @@ With --pinyin as well (not with --fuzzy), some entries are a fragment of a line 
 characters, now and then sixteen) typed in pinyin, a reading of each character picked at random
 from Unicode's Unihan database (the file Unihan_Readings.txt.bz2 given, read here, not the
 program's table): apart, with tone numbers, tone marks or neither, or run together without
-tones, in capitals now and then. A match then starts where the folded entry does, or where a
-run of folded characters starts whose readings spell the entry: syllable by syllable when apart,
-or letter by letter when run together (a reading without a vowel only as the whole entry).
+tones, or as the initials of the readings (zh, ch and sh now and then whole), alone or followed
+by the last reading, in capitals now and then. Each run of letters (between spaces, apostrophes
+and tone digits) is read one way: as syllables when its letters split into readings (a reading
+without a vowel only as the whole run), else, without a tone, as initials when each letter may
+start a reading (all but i, u and v), else as letters; an entry none of whose runs is syllables
+or initials is no pinyin. A match then starts where the folded entry does, or where a run of
+folded characters starts that spells the runs one after another: syllables by readings, tone as
+typed, initials by one character each whose reading starts with it (zh, ch and sh one initial or
+two), letters by themselves.
 
 With --words (and --loose or --poems, not --pinyin; matched exactly without --loose, fuzzily
 with --fuzzy) the entries are queries made of the anthology's own poems (words of their lines,
@@ -200,28 +206,39 @@ def make_readings(path, fold):
 
 
 def spelled_ends(text, a, runs, readings):
-    """Where runs of `text` from `a` end that have readings spelling `runs` ((letters, tone)
-    pairs, tone 0 for any): each run of letters covered by the readings of one character after
-    another, the last one's tone the run's; a reading without a vowel only as a whole run; lüe
-    and nüe may be typed with u."""
+    """Where runs of `text` from `a` end that spell `runs` (pinyin_runs()), one after another:
+    a run of syllables ((letters, tone), tone 0 for any) covered by the readings of one character
+    after another, the last one's tone the run's, a reading without a vowel only as a whole run,
+    lüe and nüe typed with u or not; a run of initials by one character for each initial, whose
+    reading starts with it; a run of letters by those letters themselves."""
     def fits(reading, run, at):
         typed = run[at:at + len(reading)]
         return typed == reading or (reading in ("lve", "nve") and typed == reading[0] + "ue")
+
+    def steps(kind, letters, at, ch):
+        """How many letters of the run from `at` the character `ch` may take, with the tone of
+        the reading that takes them."""
+        if kind == "letters":
+            return {(1, 0)} if ch == letters[at] else set()
+        out = set()
+        for reading, each in readings.get(ch, ()):
+            if kind == "initials":
+                out |= {(n, each) for n in (1, 2) if letters[at:at + n] in INITIALS and
+                        len(letters) >= at + n and reading.startswith(letters[at:at + n])}
+            elif fits(reading, letters, at) and \
+                    (any(v in reading for v in "aeiouv") or (at == 0 and len(reading) == len(letters))):
+                out.add((len(reading), each))
+        return out
 
     ends, reached = set(), {(0, 0)}
     for e, ch in enumerate(text[a:], a + 1):
         nxt = set()
         for r, at in reached:
-            letters, tone = runs[r]
-            for reading, each in readings.get(ch, ()):
-                whole = at == 0 and len(reading) == len(letters)
-                if not fits(reading, letters, at):
-                    continue
-                if not any(v in reading for v in "aeiouv") and not whole:
-                    continue
-                end = at + len(reading)
+            kind, letters, tone = runs[r]
+            for n, each in steps(kind, letters, at, ch):
+                end = at + n
                 if end == len(letters):
-                    if tone and each != tone:
+                    if kind == "syllables" and tone and each != tone:
                         continue
                     if r + 1 == len(runs):
                         ends.add(e)
@@ -235,13 +252,53 @@ def spelled_ends(text, a, runs, readings):
     return ends
 
 
+# What a run of letters without a tone may be read as, letter by letter, when it splits into no
+# syllables: the start of a syllable. i, u and v (ü) start none.
+INITIALS = {c for c in "abcdefghjklmnopqrstwxyz"} | {"zh", "ch", "sh"}
+
+
+def splits(letters, syllables):
+    """Whether `letters` is syllables one after another (a syllable without a vowel only alone; ü
+    typed as u after j, q, x, y, and in lüe and nüe)."""
+    def known(piece):
+        if piece[:1] in ("j", "q", "x", "y") and piece[1:2] == "v":
+            piece = piece[0] + "u" + piece[2:]
+        return piece in syllables or piece in ("lue", "nue") and piece[0] + "ve" in syllables
+
+    if letters in syllables:
+        return True
+    ok = [True] + [False] * len(letters)
+    for i in range(len(letters)):
+        if ok[i]:
+            for j in range(i + 1, min(len(letters), i + 6) + 1):
+                piece = letters[i:j]
+                if any(v in piece for v in "aeiouv") and known(piece):
+                    ok[j] = True
+    return ok[-1]
+
+
+SYLLABLES = {}  # the letters of every reading, by id() of the readings
+
+
 def pinyin_runs(word, readings):
-    """The runs of letters and tones that `word` spells as pinyin, or None."""
+    """The runs of `word`, each read one way: ("syllables", letters, tone), ("initials", letters,
+    0), or ("letters", letters with their tone digit, 0); None when `word` is no pinyin, or when no
+    run of it is read as syllables or initials."""
     typed = unmarked(word.lower()) if readings else ""
     if not readings or not re.fullmatch(r"([a-z]+[0-5]?[ ']?)+", typed):
         return None
-    return [(letters, 0 if not tone else 5 if tone == "0" else int(tone))
-            for letters, tone in re.findall(r"([a-z]+)([0-5]?)", typed)]
+    if id(readings) not in SYLLABLES:
+        SYLLABLES[id(readings)] = {letters for each in readings.values() for letters, _ in each}
+    syllables = SYLLABLES[id(readings)]
+    runs = []
+    for letters, digit in re.findall(r"([a-z]+)([0-5]?)", typed):
+        if splits(letters, syllables):
+            runs.append(("syllables", letters, 0 if not digit else 5 if digit == "0" else int(digit)))
+        elif not digit and all(c in INITIALS for c in letters):
+            runs.append(("initials", letters, 0))
+        else:
+            runs.append(("letters", letters + digit, 0))
+    return runs if any(kind != "letters" for kind, _, _ in runs) else None
 
 
 def budget(n, asked):
@@ -822,8 +879,21 @@ def main():
         if fragment and all(fragment) and rng.random() < 0.5:
             # In pinyin: a reading of each character, written one of the usual ways.
             picked = [rng.choice(sorted(each)) for each in fragment]
-            style = rng.randrange(5)
-            if style == 4:
+            style = rng.randrange(7)
+
+            def initial(letters):
+                return letters[:2] if letters[:2] in INITIALS and rng.random() < 0.5 \
+                    else letters[0]
+
+            if style == 5:
+                # Initials: the first letter of each reading, zh, ch and sh now and then whole.
+                entries[-1] = "".join(initial(letters) for letters, _ in picked)
+            elif style == 6:
+                # Initials, then the last reading as a syllable, now and then after a run that
+                # is neither (found only as those letters).
+                entries[-1] = "".join(initial(letters) for letters, _ in picked[:-1]) + " " + \
+                    rng.choice(("", "", "iu ")) + picked[-1][0]
+            elif style == 4:
                 entries[-1] = " ".join(marked(letters, tone) for letters, tone in picked)
             elif style == 0:
                 entries[-1] = " ".join(letters for letters, _ in picked)

@@ -42,6 +42,7 @@ void forEachCharacter(std::string_view text, Each each) {
 struct Letter {
   char base;
   unsigned tone;
+  char32_t typed = 0;  // the letter as typed, folded: the run read as letters
 };
 
 // A letter with a tone mark, ü, ê, or the printed forms ɑ and ɡ, as a Letter; nullopt for anything
@@ -122,30 +123,93 @@ void addSyllables(const std::vector<Letter>& run, unsigned number, std::uint32_t
       edges.push_back({at + static_cast<std::uint32_t>(from),
                        at + static_cast<std::uint32_t>(from + n),
                        static_cast<std::uint32_t>(made.size())});
-      made.push_back({Syllable{std::move(*syllable), tone}, 0});
+      made.push_back({Syllable{std::move(*syllable), tone}, 0, {}});
     }
+}
+
+// Whether the edges [first, edges.size()) of a run make a way from node `from` to node `to`.
+bool splits(const std::vector<Lattice::Edge>& edges, std::size_t first, std::uint32_t from,
+            std::uint32_t to) {
+  std::vector<bool> reached(to - from + 1, false);
+  reached[0] = true;
+  // The edges are by the node they leave: each is reached after every edge into its node.
+  for (std::size_t e = first; e < edges.size(); ++e)
+    if (reached[edges[e].from - from]) reached[edges[e].to - from] = true;
+  return reached.back();
+}
+
+// Adds the initials of a run of letters, as addSyllables() adds syllables, when it has no tone and
+// each letter may be an initial; returns whether it did.
+bool addInitials(const std::vector<Letter>& run, unsigned number, std::uint32_t at,
+                 std::vector<Token>& made, std::vector<Lattice::Edge>& edges) {
+  if (number != 0 || std::any_of(run.begin(), run.end(), [](const Letter& letter) {
+        return letter.tone != 0 || !isInitial(std::string_view(&letter.base, 1));
+      }))
+    return false;
+  const auto add = [&](std::size_t from, std::size_t n) {
+    edges.push_back({at + static_cast<std::uint32_t>(from),
+                     at + static_cast<std::uint32_t>(from + n),
+                     static_cast<std::uint32_t>(made.size())});
+    std::string initial;
+    for (std::size_t k = 0; k < n; ++k) initial += run[from + k].base;
+    made.push_back({std::nullopt, 0, std::move(initial)});
+  };
+  for (std::size_t k = 0; k < run.size(); ++k) {
+    if (k + 1 < run.size() && run[k + 1].base == 'h' &&
+        isInitial(std::string{run[k].base, run[k + 1].base}))
+      add(k, 2);
+    add(k, 1);
+  }
+  return true;
+}
+
+// Adds the ways of a run of letters, closed by the tone digit `digit` (folded; 0: none) that
+// numbers it `number`, from node `at`: as syllables, else as initials, else as letters beside
+// kNoReading (pinyin.h). Returns the nodes it takes, and whether it reads as pinyin.
+std::pair<std::uint32_t, bool> addRun(const std::vector<Letter>& run, unsigned number,
+                                      char32_t digit, std::uint32_t at, std::vector<Token>& made,
+                                      std::vector<Lattice::Edge>& edges) {
+  const std::size_t first = edges.size(), tokens = made.size();
+  const auto end = at + static_cast<std::uint32_t>(run.size());
+  addSyllables(run, number, at, made, edges);
+  if (splits(edges, first, at, end)) return {end - at, true};
+  edges.resize(first);
+  made.resize(tokens);
+  if (addInitials(run, number, at, made, edges)) return {end - at, true};
+  // The letters, and the digit that closed them, each as itself: the furthest edge first.
+  std::vector<char32_t> typed;
+  for (const Letter& letter : run) typed.push_back(letter.typed);
+  if (digit != 0) typed.push_back(digit);
+  const auto n = static_cast<std::uint32_t>(typed.size());
+  edges.push_back({at, at + n, static_cast<std::uint32_t>(made.size())});
+  made.push_back({std::nullopt, kNoReading, {}});
+  for (std::uint32_t k = 0; k < n; ++k) {
+    edges.push_back({at + k, at + k + 1, static_cast<std::uint32_t>(made.size())});
+    made.push_back({std::nullopt, typed[k], {}});
+  }
+  return {n, false};
 }
 
 }  // namespace
 
 std::optional<PinyinLattice> pinyinLattice(std::string_view entry) {
-  // Every syllable in each run of letters and every character typed, as edges over a node at each
+  // The ways of each run of letters and every character typed, as edges over a node at each
   // offset of the letters and characters; the lattice then keeps those on some way.
   std::vector<Token> made;  // each edge's own
   std::vector<Lattice::Edge> edges;
   std::uint32_t at = 0;  // the node that the entry so far leads to
-  bool letters = false;
+  bool pinyin = false;   // whether some run reads as syllables or initials
   std::vector<Letter> run;
-  const auto close = [&](unsigned number) {
+  const auto close = [&](unsigned number, char32_t digit) {
     if (run.empty()) return;
-    letters = true;
-    addSyllables(run, number, at, made, edges);
-    at += static_cast<std::uint32_t>(run.size());
+    const auto [taken, read] = addRun(run, number, digit, at, made, edges);
+    pinyin |= read;
+    at += taken;
     run.clear();
   };
   const auto add = [&](char32_t c) {
     edges.push_back({at, at + 1, static_cast<std::uint32_t>(made.size())});
-    made.push_back({std::nullopt, c});
+    made.push_back({std::nullopt, c, {}});
     ++at;
   };
   for (std::size_t k = 0; k < entry.size();) {
@@ -166,27 +230,26 @@ std::optional<PinyinLattice> pinyinLattice(std::string_view entry) {
       }
       if (c == 0x302 && back.base == 'e') continue;
       if (f >= U'0' && f <= U'5') {
-        close(f == U'0' ? 5 : f - U'0');
+        close(f == U'0' ? 5 : f - U'0', f);
         continue;
       }
     }
     if (f >= U'a' && f <= U'z') {
-      run.push_back({static_cast<char>(f), 0});
-    } else if (const std::optional<Letter> marked = markedLetter(f)) {
+      run.push_back({static_cast<char>(f), 0, f});
+    } else if (std::optional<Letter> marked = markedLetter(f)) {
+      marked->typed = f;
       run.push_back(*marked);
     } else {
-      close(0);
+      close(0, 0);
       if (f != kDropped) add(f);
     }
   }
-  close(0);
-  if (!letters) return std::nullopt;
+  close(0, 0);
+  if (!pinyin) return std::nullopt;
   // The edges are made in the order the lattice promises: by offset, a run's longer syllables
-  // first. A run that splits into syllables no way leaves no way through the entry, which is then
-  // no pinyin.
+  // first; the syllables of a run that are on no split of it are left out here.
   PinyinLattice lattice;
   lattice.nodes = keepPaths(at + 1, edges);
-  if (lattice.nodes == 0) return std::nullopt;
   lattice.tokens = keepPositions(made, edges);
   lattice.edges = std::move(edges);
   return lattice;
@@ -195,6 +258,12 @@ std::optional<PinyinLattice> pinyinLattice(std::string_view entry) {
 bool isSyllable(std::string_view letters) {
   const auto [first, last] = rowsOf(letters);
   return first != last;
+}
+
+bool isInitial(std::string_view letters) {
+  if (letters.size() == 2) return (letters == "zh" || letters == "ch" || letters == "sh");
+  return letters.size() == 1 && letters[0] >= 'a' && letters[0] <= 'z' &&
+         std::string_view("iuv").find(letters[0]) == std::string_view::npos;
 }
 
 std::vector<Syllable> readingsOf(char32_t c) {
@@ -212,6 +281,19 @@ std::u32string charactersOf(const Syllable& syllable) {
   for (const Readings* row = first; row != last; ++row)
     if (syllable.tone == 0 || row->tone == syllable.tone)
       forEachCharacter(row->characters, [&](char32_t c) { out.push_back(fold(c)); });
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+std::u32string charactersStarting(std::string_view initial) {
+  std::u32string out;
+  // The table is by syllable: those that start with `initial` are together.
+  const Readings* row =
+      std::lower_bound(std::begin(kReadings), std::end(kReadings), initial,
+                       [](const Readings& a, std::string_view b) { return a.syllable < b; });
+  for (; row != std::end(kReadings) && row->syllable.starts_with(initial); ++row)
+    forEachCharacter(row->characters, [&](char32_t c) { out.push_back(fold(c)); });
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;

@@ -11,8 +11,8 @@
 namespace tessivar {
 namespace {
 
-// The ways of an entry written out: syllables with their tone (none for any), characters as
-// themselves, tokens apart by spaces and ways by " | ".
+// The ways of an entry written out: syllables with their tone (none for any), initials with a
+// dash (s-), characters as themselves, tokens apart by spaces and ways by " | ".
 std::string written(const std::vector<std::vector<Token>>& ways) {
   std::string out;
   for (const std::vector<Token>& way : ways) {
@@ -20,7 +20,9 @@ std::string written(const std::vector<std::vector<Token>>& ways) {
     for (std::size_t k = 0; k < way.size(); ++k) {
       if (k > 0) out += ' ';
       const Token& token = way[k];
-      if (!token.syllable) {
+      if (!token.initial.empty()) {
+        out += token.initial + "-";
+      } else if (!token.syllable) {
         out += utf8Of(token.character);
       } else {
         out += token.syllable->letters;
@@ -88,9 +90,44 @@ TEST(PinyinTest, SplitsEveryWayUnlessABoundaryIsGiven) {
   for (const auto& c : cases) EXPECT_EQ(written(testing::pinyinWays(c.entry)), c.ways) << c.entry;
 }
 
-TEST(PinyinTest, LettersThatAreNoPinyinGiveNoWay) {
+// A run that splits into no syllables is read as initials: each letter the start of one
+// character's syllable, zh, ch and sh also as one; a, o and e start syllables, i, u and v none.
+TEST(PinyinTest, RunsThatAreNoSyllablesAreInitials) {
+  const struct {
+    std::string entry;
+    std::string ways;
+  } cases[] = {
+      {"jys", "j- y- s-"},
+      {"CQMYG", "c- q- m- y- g-"},
+      {"zhm", "zh- m- | z- h- m-"},
+      {"chsh", "ch- sh- | ch- s- h- | c- h- sh- | c- h- s- h-"},
+      {"xyz", "x- y- z-"},
+      {"s", "s-"},
+      {"gbo", "g- b- o-"},  // o starts syllables of its own
+      {"ao", "ao | a o"},   // syllables when it splits so: never initials
+      {"cqmy guang", "c- q- m- y- guang | c- q- m- y- gu ang"},  // runs of each kind in one entry
+      {"jys静", "j- y- s- 静"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(written(testing::pinyinWays(c.entry)), c.ways) << c.entry;
+}
+
+// A run that reads neither as syllables nor as initials spoils only itself: it stands as its
+// letters or as one position of no character (kNoReading, U+FFFD), beside the other runs read as
+// pinyin.
+TEST(PinyinTest, ARunThatIsNoPinyinSpoilsOnlyItself) {
+  const struct {
+    std::string entry;
+    std::string ways;
+  } cases[] = {
+      {"libai vs 杜甫", "li bai \uFFFD 杜 甫 | li bai v s 杜 甫"},
+      {"kan'gaung", "kan \uFFFD | kan g a u n g"},
+      {"jys3 ye", "\uFFFD ye | j y s 3 ye"},  // initials take no tone
+      {"jīng4 ye", "\uFFFD ye | j ī n g 4 ye"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(written(testing::pinyinWays(c.entry)), c.ways) << c.entry;
+  // With no run read as pinyin, the entry is only letters.
   for (const std::string entry :
-       {"", "静夜思", "，", "xyz", "jingyesix", "Tessivar", "jīng4", "jīīng", "ngai"}) {
+       {"", "静夜思", "，", "jingyesix", "Tessivar", "jīng4", "jīīng", "ngai", "love"}) {
     EXPECT_FALSE(pinyinLattice(entry)) << entry << ": " << written(testing::pinyinWays(entry));
   }
   // A digit that follows no letters stands for itself.
@@ -110,7 +147,17 @@ TEST(PinyinTest, ManyWaysMakeASmallLattice) {
   EXPECT_EQ(lattice->nodes, 81u);
   EXPECT_EQ(lattice->edges.size(), 120u);
   EXPECT_EQ(lattice->tokens.size(), 3u);  // xian, xi and an, each once
-  for (const std::string& entry : {forty, std::string("tianan4"), std::string("静ye xian'gan")}) {
+  // Initials too: each sh is sh, or s then h (2^1000 ways), in a node for each letter.
+  std::string shs;
+  for (int k = 0; k < 1000; ++k) shs += "sh";
+  const std::optional<PinyinLattice> initials = pinyinLattice(shs);
+  ASSERT_TRUE(initials);
+  EXPECT_EQ(initials->nodes, 2001u);
+  EXPECT_EQ(initials->edges.size(), 3000u);
+  EXPECT_EQ(initials->tokens.size(), 3u);  // sh, s and h
+  for (const std::string& entry :
+       {forty, std::string("tianan4"), std::string("静ye xian'gan"), std::string("zhchsh jys"),
+        std::string("libai vs 杜甫"), std::string("chuang qian kan yue gaung")}) {
     const std::optional<PinyinLattice> g = pinyinLattice(entry);
     ASSERT_TRUE(g) << entry;
     std::vector<bool> into(g->nodes, false), from(g->nodes, false);

@@ -29,6 +29,20 @@ TEST(FormsTest, FormsOfAnEntry) {
   ASSERT_EQ(xian.size(), 2u);
   EXPECT_EQ(testing::pathsOf(xian[1]).size(), 2u);
   EXPECT_EQ(shortest(xian[1]), 1u);
+  // Initials: each the characters whose reading starts with it, sh- among those of s.
+  const std::vector<Lattice> jys = formsOf("jys");
+  ASSERT_EQ(jys.size(), 2u);
+  ASSERT_TRUE(jys[1].chain());
+  const std::u32string& s = jys[1].positionOf(jys[1].edges[2]);
+  for (const char32_t c : {U'思', U'诗', U'山', U'色'}) EXPECT_NE(s.find(c), s.npos);
+  EXPECT_EQ(s.find(U'静'), s.npos);
+  // A run that is no pinyin: U+FFFD, or its letters, between the syllables.
+  const std::vector<Lattice> spoiled = formsOf("libai vs du");
+  ASSERT_EQ(spoiled.size(), 2u);
+  EXPECT_EQ(testing::pathsOf(spoiled[1]).size(), 2u);
+  EXPECT_EQ(shortest(spoiled[1]), 4u);
+  EXPECT_TRUE(holdsAnyOf(spoiled[1], U"\uFFFD"));
+  EXPECT_TRUE(holdsAnyOf(spoiled[1], U"v"));
   // No letters: the folded text alone.
   EXPECT_EQ(formsOf("静夜思").size(), 1u);
 }

@@ -52,8 +52,10 @@ class Fuzzy : public Matcher {
     }
     std::vector<bool> key(sets.cost.size(), false);  // the sets of each piece's key positions
     bool keyless = false;
+    // The entry's letters get no more differences than its pinyin, whose positions are fewer.
+    const unsigned cap = lattices.size() > 1 ? fuzzyBudget(shortest(lattices[1]), asked) : ~0u;
     for (Lattice& lattice : lattices) {
-      Form form = formOf(std::move(lattice), sets, test.bits, asked, key);
+      Form form = formOf(std::move(lattice), sets, test.bits, asked, key, cap);
       // A form cut into pieces none of which the code page can spell is in no line.
       if (form.cut && form.pieces.empty()) continue;
       keyless |= !form.cut;
@@ -132,19 +134,20 @@ class Fuzzy : public Matcher {
     std::vector<bool> spelled;
   };
 
-  // `lattice` as a form, allowed the differences that `asked` gives its shortest way: cut into
+  // `lattice` as a form, allowed the differences that `asked` gives its shortest way (at most
+  // `cap`): cut into
   // one piece more than those, as even as can be (the pigeonhole), unless it has too few nodes
   // that every way passes, and keeping the pieces that the code page can spell, each of whose
   // key's sets `key` gets marked. `bits`: the bit of presence_ of each set, or none where the
   // entry's folded text alone is tested by substring search.
   static Form formOf(Lattice lattice, const PositionSets& sets,
                      const std::vector<std::uint64_t>& bits, std::optional<unsigned> asked,
-                     std::vector<bool>& key) {
+                     std::vector<bool>& key, unsigned cap) {
     Form form;
     const std::vector<std::size_t> set = sets.of(lattice);  // of each position
     const std::vector<bool> spelled = sets.spelled(set);
     form.shortest = shortest(lattice);
-    form.most = fuzzyBudget(form.shortest, asked);
+    form.most = std::min(fuzzyBudget(form.shortest, asked), cap);
     if (!bits.empty()) {
       form.bits = edgeBits(lattice, set, bits);
       for (const Lattice::Edge& edge : lattice.edges)

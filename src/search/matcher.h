@@ -82,7 +82,8 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 
 // Lines with a stretch of folded text (fold.h) within fuzzyBudget(n, asked) differences of the
 // folded entry of n characters, or of some way to read it as pinyin, n then being the fewest
-// positions of any such way (each syllable one), a difference being one character replaced, left
+// positions of any such way (each syllable or initial one; the folded entry then gets no more
+// differences than its pinyin), a difference being one character replaced, left
 // out or added. Given poems, the stretches of a line are those that start in it, not with an
 // added character, and may run on into the following lines of its body. A hit's cost is the
 // least such number in its line over the ways, and its span runs from the first to the last

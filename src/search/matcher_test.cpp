@@ -130,6 +130,11 @@ TEST(MatcherTest, EveryLineAndKeyLinesHitAlike) {
       {"li", false, std::nullopt, {6, 7}},  // the letters, and no character that reads li
       {"LIGHT", false, std::nullopt, {7}},
       {"chuang qian", false, std::nullopt, {1}},
+      // Initials, alone and beside syllables; a run that is no pinyin as its letters.
+      {"jys", false, std::nullopt, {0, 6}},
+      {"cqmyg", false, std::nullopt, {1}},
+      {"cqmy guang", false, std::nullopt, {1}},
+      {"light ming yue", false, std::nullopt, {7}},
       {"shi", false, std::nullopt, {1, 3}},
       {"月光", false, std::nullopt, {1}},
       {"床前明月光疑是地上霜", true, std::nullopt, {1}},
@@ -138,6 +143,9 @@ TEST(MatcherTest, EveryLineAndKeyLinesHitAlike) {
       {"mingyue", true, std::nullopt, {1, 2, 3, 7}},
       {"chuangqianmingyueguang", true, std::nullopt, {1}},
       {"ju tou wang ming yue", true, 1, {2}},
+      // A run that is neither syllables nor initials costs one difference.
+      {"chuang qian ming yue gaung", true, std::nullopt, {1}},
+      {"jtwmy", true, std::nullopt, {2}},
       // Split nan gan gan ga, or nang ang ang a: no node that every way passes to cut it at, and
       // every line is a candidate.
       {"nanganganga", true, 1, {8}},
@@ -428,7 +436,8 @@ TEST(MatcherTest, FuzzyBudget) {
 // typed that is no text, or that the code page can't spell, is one difference like any other.
 TEST(MatcherTest, FuzzyHitsAndMarks) {
   const Texts texts = testing::textsOf(
-      "【静夜思】\n床前看月光，疑是地上霜。\n床前明月光，疑是地上霜。\n床前明月光疑是\n");
+      "【静夜思】\n床前看月光，疑是地上霜。\n床前明月光，疑是地上霜。\n床前明月光疑是\n"
+      "【诗】Huang Tingjian\n");
   const Rarity rarity = rarityOf(texts.all());
   const struct {
     const char* entry;
@@ -452,6 +461,12 @@ TEST(MatcherTest, FuzzyHitsAndMarks) {
        {{{2, "床前明月光，疑是地上霜"}, 1}, {{1, "床前看月光，疑是地上霜"}, 2}}},
       {"靜夜詩", std::nullopt, {}},
       {"靜夜詩", 1, {{{0, "静夜思"}, 1}}},
+      // The letters of an entry in pinyin get no more differences than its pinyin: shuang, one
+      // syllable, allows none, and is not 诗】Huang one letter off.
+      {"shuang", std::nullopt, {{{1, "霜"}, 0}, {{2, "霜"}, 0}}},
+      {"shuang", 2, {{{1, "霜"}, 0}, {{2, "霜"}, 0}}},
+      {"Huang Tingjin", std::nullopt, {}},
+      {"Huang Tingjin", 2, {{{4, "Huang Tingjian"}, 1}}},
   };
   for (const auto& c : cases) {
     Source source(fuzzyMatcher(texts, rarity, c.entry, c.asked), Order::kBest);

@@ -804,7 +804,13 @@ PINYIN_CASES = [
     ("tone numbers, the split left open", [], "xian1sheng1", XIAN_P + R),
     ("letters match as letters too", [], "libai", JING_P + R + NIGHT_P + R),
     ("letters that are no pinyin are only letters", [], "bed", NIGHT_P + R),
+    ("initials", [], "jys", JING_P + R),
+    ("initials beside a syllable", [], "cqky guang", JING_P + R),
+    ("ch as one initial", [], "chqkyg", JING_P + R),
     ("-Z: each syllable counts as a character", ["-Z"], "chuangqianmingyueguang", JING_P + R),
+    ("-Z: a run that is no pinyin costs one difference, the others still read as syllables",
+     ["-Z"], "chuang qian kan yue gaung", JING_P + R),
+    ("-Z: initials, one of them wrong", ["-Z"], "cqmygysdss", JING_P + R),
     ("-Z: too many differences", ["-Z"], "chuang hou ming ri guang", ""),
 ]
 CASES += [dict(name="pinyin: " + name, anthology=PINYIN, args=["-l"] + args, input=entry + "\n",
@@ -818,6 +824,10 @@ CASES += [
          args=["-l", "--color=always"], input="kan yue guang\n",
          output="诗选\n" + RULE + P + E + JING_P.replace("看月光", ON + "看月光" + OFF) + R + P
          + "\n"),
+    dict(name="pinyin: -q, initials find the title hit first", args=["-lq", "jys"],
+         anthology="诗选\n第一卷\n【春晓】无名\n今夜是何年。\n【静夜思】李白\n床前明月光。\n",
+         output=E + "第一卷\n\n【静夜思】李白\n\n床前明月光。\n\n" + R
+         + "第一卷\n\n【春晓】无名\n\n今夜是何年。\n\n" + R),
     dict(name="pinyin: without -l, letters are only letters", anthology=PINYIN,
          input="jingyesi\n", output="诗选\n" + RULE + P + E + P + "\n"),
 ]
