@@ -6,6 +6,7 @@
 // compared. The text is never copied or folded whole.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "search/matcher.h"
 #include "search/plan.h"
 #include "search/presence.h"
+#include "search/shift_scan.h"
 
 namespace tessivar {
 namespace {
@@ -86,10 +88,20 @@ class Loose : public Matcher {
       }
       cross_.emplace(texts, *poems, reach, back);
       marks_.emplace([this](const Line& line) { return startingIn(line); });
+      // Where every line is a candidate, the stored characters are read once by the shift scan
+      // instead, and only the lines where a match may start before one of its ends are tested.
+      const char* forced = std::getenv("TESSIVAR_SCAN");
+      const bool want = forced ? forced[0] == '1' : lines_->everyLine();
+      if (want) {
+        std::vector<std::vector<std::size_t>> setsOf;
+        for (const Form& form : forms_) setsOf.push_back(form.sets);
+        scan_ = ShiftScan::make(texts, *poems, lattices_, setsOf, sets);
+      }
     }
   }
 
   std::optional<Hit> next() override {
+    if (scan_) return nextScanned();
     if (cross_) {
       const auto mayHold = [this](std::string_view bytes) {
         return !lines_->bytesTell() || holdsAWay(bytes);
@@ -160,6 +172,26 @@ class Loose : public Matcher {
     return false;
   }
 
+  // The next hit under the shift scan: at each end of a match it finds, the lines not yet tested
+  // from the first that a match through that end may start in to the end's own.
+  std::optional<Hit> nextScanned() {
+    for (;;) {
+      while (testing_) {
+        const Line line = *testing_;
+        testing_ =
+            line.start < lastToTest_ ? std::optional(lineFrom(texts_, line.next)) : std::nullopt;
+        scanned_ = line.next;
+        if (std::vector<Span> spans = startingIn(line, true); !spans.empty())
+          return Hit{line, 0, {spans.front()}};
+      }
+      const std::size_t at = scan_->nextEnd(scanned_);
+      if (at == std::string_view::npos) return std::nullopt;
+      const Line end = lineAt(texts_, at);
+      testing_ = cross_->firstReaching(end, cross_->reach() - 1, scanned_);
+      lastToTest_ = end.start;
+    }
+  }
+
   // The matches that start in `line`, left to right and not overlapping, each running on across
   // the line breaks of its body (only the first when `first`).
   std::vector<Span> startingIn(const Line& line, bool first = false) const {
@@ -199,6 +231,12 @@ class Loose : public Matcher {
   // Given poems: their bodies' lines read as one, and the marks of their matches.
   mutable std::optional<CrossLines> cross_;
   mutable std::optional<CrossMarks> marks_;
+  // Given poems and every line a candidate: the scan for the ends of matches, where the lines
+  // not yet tested start, and the lines due to be tested.
+  std::optional<ShiftScan> scan_;
+  std::size_t scanned_ = 0;
+  std::optional<Line> testing_;
+  std::size_t lastToTest_ = 0;
 };
 
 }  // namespace
