@@ -66,19 +66,24 @@ std::optional<ShiftScan> ShiftScan::make(const Texts& texts, const PoemIndex& po
     }
     scan.forms_.push_back(std::move(form));
   }
-  std::vector<std::size_t> firstMask;  // by form: its first mask's index within a class's
+  if (forms.size() > 32) return std::nullopt;
   for (const Form& form : scan.forms_) {
-    firstMask.push_back(scan.perClass_);
+    scan.firstMask_.push_back(static_cast<std::uint32_t>(scan.perClass_));
+    scan.shifts_.insert(scan.shifts_.end(), form.spans.begin(), form.spans.end());
     scan.perClass_ += form.spans.size();
   }
+  scan.firstMask_.push_back(static_cast<std::uint32_t>(scan.perClass_));
   scan.masks_.assign(classes.size() * scan.perClass_, 0);
+  scan.touched_.assign(classes.size(), 0);
   for (const auto& [sets, id] : classes) {
     std::uint64_t* masks = &scan.masks_[(id - kFirstClass) * scan.perClass_];
     for (std::size_t f = 0; f < forms.size(); ++f)
       for (std::size_t e = 0; e < forms[f].edges.size(); ++e) {
         const Lattice::Edge& edge = forms[f].edges[e];
-        if (std::binary_search(sets.begin(), sets.end(), setsOf[f][edge.position]))
-          masks[firstMask[f] + stepOf[f][e]] |= std::uint64_t{1} << edge.from;
+        if (std::binary_search(sets.begin(), sets.end(), setsOf[f][edge.position])) {
+          masks[scan.firstMask_[f] + stepOf[f][e]] |= std::uint64_t{1} << edge.from;
+          scan.touched_[id - kFirstClass] |= std::uint32_t{1} << f;
+        }
       }
   }
   scan.state_.assign(forms.size(), 1);
@@ -106,6 +111,9 @@ std::size_t ShiftScan::nextEnd(std::size_t from) {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(all.data());
   const std::size_t size = std::min<std::size_t>(all.size(), poems_->size);
   const std::size_t forms = forms_.size();
+  std::uint64_t* const state = state_.data();
+  const std::uint32_t* const firstOf = firstMask_.data();
+  const std::uint32_t* const shifts = shifts_.data();
   for (;;) {
     if (at_ >= runEnd_) {
       // The next run: the poem's title line or heading line, then its body.
@@ -148,17 +156,21 @@ std::size_t ShiftScan::nextEnd(std::size_t from) {
         continue;
       }
       const std::uint64_t* masks = &masks_[(what - kFirstClass) * perClass_];
+      // A form that no edge of the class is in goes back to node 0 without its masks: the
+      // letters of the entry's folded text, for a Chinese character.
+      const std::uint32_t touched = touched_[what - kFirstClass];
       bool ends = false;
       idle = true;
       for (std::size_t f = 0; f < forms; ++f) {
-        const std::uint64_t reached = state_[f];
         std::uint64_t next = 1;
-        const std::vector<std::uint32_t>& spans = forms_[f].spans;
-        for (std::size_t s = 0; s < spans.size(); ++s) next |= (reached & masks[s]) << spans[s];
-        masks += spans.size();
-        state_[f] = next;
+        if (touched >> f & 1) {
+          const std::uint64_t reached = state[f];
+          for (std::uint32_t m = firstOf[f]; m < firstOf[f + 1]; ++m)
+            next |= (reached & masks[m]) << shifts[m];
+          ends = ends || (next & forms_[f].accept) != 0;
+        }
+        state[f] = next;
         idle = idle && next == 1;
-        ends = ends || (next & forms_[f].accept) != 0;
       }
       if (ends && here >= from) {
         at_ = at;

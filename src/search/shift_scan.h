@@ -27,10 +27,10 @@ class ShiftScan {
   // The scan for `forms` (each with the set in `positions` of each of its positions, `setsOf`),
   // when the code page suits it and the forms are small enough: characters of one or two bytes
   // told by the first (Codepage::lengthByFirstByte()), every character stored in the spelling
-  // that positionSets() finds (Codepage::spellsOnce()), each form of at most 64 nodes whose edges
-  // go forward by at most kSpans distinct steps, and at most kClasses different sets of positions
-  // that a character takes. nullopt otherwise, the search then going as before. `texts` and
-  // `poems` must outlive it.
+  // that positionSets() finds (Codepage::spellsOnce()), each form of at most 64 nodes (and at most
+  // 32 forms) whose edges go forward by at most kSpans distinct steps, and at most kClasses
+  // different sets of positions that a character takes. nullopt otherwise, the search then going as
+  // before. `texts` and `poems` must outlive it.
   static std::optional<ShiftScan> make(const Texts& texts, const PoemIndex& poems,
                                        const std::vector<Lattice>& forms,
                                        const std::vector<std::vector<std::size_t>>& setsOf,
@@ -67,8 +67,12 @@ class ShiftScan {
   // By class, then form, then step: the nodes that an edge of that step admitting the class
   // leaves.
   std::vector<std::uint64_t> masks_;
-  std::size_t perClass_ = 0;          // masks per class
-  std::vector<std::uint64_t> state_;  // each form's nodes reached; node 0 always
+  std::size_t perClass_ = 0;  // masks per class
+  std::vector<std::uint32_t>
+      firstMask_;                       // by form: its first mask's index in a class's; and the end
+  std::vector<std::uint32_t> shifts_;   // by mask's index in a class's: its step
+  std::vector<std::uint32_t> touched_;  // by class: the forms (as bits) that an edge of it is in
+  std::vector<std::uint64_t> state_;    // each form's nodes reached; node 0 always
   // Where the scan is: the poem, the end of the run it reads (a title line, or a body), and the
   // next byte.
   std::size_t poem_ = 0, runEnd_ = 0, at_ = 0;
