@@ -60,10 +60,10 @@ std::size_t Candidates::KeyScan::next(std::string_view text, std::size_t from) {
 
 namespace {
 
-// The share of the starts in `text` where the one-pass scan for `needles` (findAny()) would stop,
-// judged on a sample of it.
-double stopShare(std::string_view text, const Needles& needles) {
-  if (needles.nibbles.empty()) return 0;  // one needle: find()'s packed pair, seldom wrong
+// Whether the one-pass scan for `needles` (findAny()) would stop so often in `text`, judged on
+// a sample of it, that testing every line with a Presence costs less.
+bool stopsOften(std::string_view text, const Needles& needles) {
+  if (needles.nibbles.empty()) return false;  // one needle: find()'s packed pair, seldom wrong
   // 32 pieces of 4 KiB spread over the text: the starts that pass the one-pass scan's first
   // filter (findAny()'s nibbles), each of which it then checks against the needles.
   constexpr std::size_t kPieces = 32, kPiece = 4096;
@@ -80,7 +80,9 @@ double stopShare(std::string_view text, const Needles& needles) {
       if (groups != 0) ++stops;
     }
   }
-  return starts == 0 ? 0 : static_cast<double>(stops) / static_cast<double>(starts);
+  // A rough bound, not closely measured: a stop (checking the needles there, then finding the
+  // line) is taken to cost about as much as testing 32 bytes of lines with a Presence.
+  return stops * 32 > starts;
 }
 
 }  // namespace
@@ -91,12 +93,10 @@ Candidates::Candidates(const Texts& texts, const Rarity& rarity,
       scan_(std::make_unique<KeyScan>(std::move(keys), rarity, texts.codepage)),
       bytesTell_(texts.codepage.spellsOnce()) {
   // A common syllable has hundreds of characters, and the one-pass scan then stops at most lines:
-  // every line is tested by the Presence instead. A rough bound, not closely measured: a stop
-  // (checking the needles there, then finding the line) is taken to cost about as much as testing
-  // 32 bytes of lines with a Presence.
-  if (walk == Walk::kChosen && bytesTell_ && search.presence && scan_->together())
-    keyStops_ = stopShare(texts.all(), *scan_->together());
-  everyLine_ = search.keyless || walk == Walk::kEveryLine || keyStops_ * 32 > 1;
+  // every line is tested by the Presence instead.
+  everyLine_ = search.keyless || walk == Walk::kEveryLine ||
+               (walk == Walk::kChosen && bytesTell_ && search.presence && scan_->together() &&
+                stopsOften(texts.all(), *scan_->together()));
 }
 
 Candidates::~Candidates() = default;

@@ -41,10 +41,6 @@ class Candidates {
   // Whether every line is a candidate: the keys are too common to be looked for, or some form has
   // none.
   bool everyLine() const { return everyLine_; }
-  // The share of the text's bytes at which the one-pass scan for the keys stops, judged on a
-  // sample of the text, when the search has a Presence and the code page bytesTell(), and the
-  // walk is as it chooses; else 0.
-  double keyStops() const { return keyStops_; }
   // The next candidate line after the last one (the first, at the start), or nullopt when there
   // is none left.
   std::optional<Line> next();
@@ -58,8 +54,7 @@ class Candidates {
   const Texts& texts_;
   std::unique_ptr<KeyScan> scan_;
   bool bytesTell_;
-  bool everyLine_;  // every line is a candidate, not only those with a key
-  double keyStops_ = 0;
+  bool everyLine_;        // every line is a candidate, not only those with a key
   std::size_t from_ = 0;  // where the next candidate is looked for: a line start
   std::size_t keyAt_ = 0;
 };
