@@ -189,7 +189,10 @@ class Loose : public Matcher {
       const std::size_t at = scan_->nextEnd(scanned_);
       if (at == std::string_view::npos) return std::nullopt;
       const Line end = lineAt(texts_, at);
-      testing_ = cross_->firstReaching(end, cross_->reach() - 1, scanned_);
+      // A match that ends there starts in that line unless some way was under way at the line
+      // break before it: testing the line before each end as well took as long again for an
+      // entry found in 24,737 poems (yi yi).
+      testing_ = scan_->carried() ? cross_->firstReaching(end, cross_->reach() - 1, scanned_) : end;
       lastToTest_ = end.start;
     }
   }

@@ -35,7 +35,8 @@ std::optional<ShiftScan> ShiftScan::make(const Texts& texts, const PoemIndex& po
   }
   scan.table_.assign(256 + 65536, kUnknownChar);
   // A body's line breaks are passed over as folded away; a title line's end ends its run.
-  scan.table_['\r'] = scan.table_['\n'] = kDroppedChar;
+  scan.table_['\r'] = kDroppedChar;
+  scan.table_['\n'] = kBreakChar;
   std::map<std::vector<std::uint32_t>, std::uint8_t> classes;
   for (std::uint32_t key = 0; key < setsBySpelling.size(); ++key) {
     std::vector<std::uint32_t>& sets = setsBySpelling[key];
@@ -127,6 +128,7 @@ std::size_t ShiftScan::nextEnd(std::size_t from) {
       const std::size_t body = poems_->bodyStart(*texts_, poem_);
       runEnd_ = at_ < body ? body : std::min(poems_->end(poem_), size);
       std::fill(state_.begin(), state_.end(), 1);
+      carried_ = false;
       if (at_ >= runEnd_) continue;
     }
     // The run from at_: each character moves each form's nodes on, or leaves them as they are
@@ -148,6 +150,10 @@ std::size_t ShiftScan::nextEnd(std::size_t from) {
       if (what < kFirstClass) {
         // A character of no class leaves nodes reached only when it is dropped: none to leave
         // when only node 0 is reached.
+        if (what == kBreakChar) {
+          carried_ = !idle;
+          continue;
+        }
         if (idle) continue;
         if (what == kUnknownChar) what = resolve(key);
         if (what == kDroppedChar) continue;

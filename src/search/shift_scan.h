@@ -40,6 +40,10 @@ class ShiftScan {
   // (at its last character), or npos when none is left. `from` never less than the last time's:
   // the text is read once over all the calls.
   std::size_t nextEnd(std::size_t from);
+  // Whether a match that ends where nextEnd() last said may start in an earlier line: whether some
+  // node beyond the first was reached at the line break before that end, in its run. When not,
+  // every match that ends there starts in the end's own line.
+  bool carried() const { return carried_; }
 
   static constexpr std::size_t kSpans = 8;
   static constexpr std::size_t kClasses = 250;
@@ -49,7 +53,13 @@ class ShiftScan {
   // What a spelling is, in table_: not yet known, a character that folds to one admitted by no
   // edge, one that is dropped, or the first of the classes (the characters admitted by the same
   // positions).
-  enum : std::uint8_t { kUnknownChar = 0, kOtherChar = 1, kDroppedChar = 2, kFirstClass = 3 };
+  enum : std::uint8_t {
+    kUnknownChar = 0,
+    kOtherChar = 1,
+    kDroppedChar = 2,
+    kBreakChar = 3,  // LF: dropped, and where carried() is told
+    kFirstClass = 4
+  };
   // What the spelling of `key` (table_'s index) is, kOtherChar or kDropped, found by converting it.
   std::uint8_t resolve(std::uint32_t key);
 
@@ -77,6 +87,7 @@ class ShiftScan {
   // next byte.
   std::size_t poem_ = 0, runEnd_ = 0, at_ = 0;
   bool started_ = false;
+  bool carried_ = false;
 };
 
 }  // namespace tessivar

@@ -23,24 +23,34 @@ std::optional<ShiftScan> scanOf(const Texts& texts, const PoemIndex& poems,
   return ShiftScan::make(texts, poems, forms, setsOf, positions);
 }
 
-// The lines (by number) where the matches end, one for each end, and the stored character each
-// ends at.
-std::vector<std::pair<std::size_t, std::string>> endsOf(const Texts& texts, ShiftScan& scan) {
-  std::vector<std::pair<std::size_t, std::string>> ends;
+// Where a match ends: the line (by number), the stored character, and whether a match ending
+// there may start in an earlier line (ShiftScan::carried()).
+struct End {
+  std::size_t line;
+  std::string character;
+  bool carried = false;
+  bool operator==(const End&) const = default;
+};
+
+// The ends of the matches, one for each end.
+std::vector<End> endsOf(const Texts& texts, ShiftScan& scan) {
+  std::vector<End> ends;
   for (std::size_t at = scan.nextEnd(0); at != std::string_view::npos; at = scan.nextEnd(at + 1)) {
     const Line line = lineAt(texts, at);
     std::size_t known = line.start, end = at + 1;
     while (end < line.end && !texts.codepage.startsCharacter(texts.all(), end, known)) ++end;
-    ends.emplace_back(testing::numberOf(texts, line),
-                      *testing::fromCharset("GBK", texts.all().substr(at, end - at)));
+    ends.push_back({testing::numberOf(texts, line),
+                    *testing::fromCharset("GBK", texts.all().substr(at, end - at)),
+                    scan.carried()});
   }
   return ends;
 }
 
-// A match ends at each stored character where some way of a form is read to its end, the body's
-// line breaks, blank lines, punctuation and spaces passed over, never from a title line or heading
-// into the next line, nor from one poem into the next; traditional characters are read as their
-// simplified forms, and a character read as two syllables is in both of its positions.
+// A match ends at each stored character where some way of a form is read to its end (carried
+// when some way was under way at the line break before it), the body's line breaks, blank lines,
+// punctuation and spaces passed over, never from a title line or heading into the next line, nor
+// from one poem into the next; traditional characters are read as their simplified forms, and a
+// character read as two syllables is in both of its positions.
 TEST(ShiftScanTest, EndsOfMatches) {
   const Texts texts = testing::textsOf(
       "山光悦鸟性\n"                // 0: the untitled poem before the first title line
@@ -55,19 +65,19 @@ TEST(ShiftScanTest, EndsOfMatches) {
       "千山鸟飞绝\n"                // 9
       "万径人踪灭");                // 10: the text's last line, with no break
   const PoemIndex poems = *indexPoems(texts);
-  using Ends = std::vector<std::pair<std::size_t, std::string>>;
+  using Ends = std::vector<End>;
   const struct {
     const char* entry;
     Ends ends;
   } cases[] = {
       {"处处闻", {{2, "闻"}}},
-      {"啼鸟夜来", {{5, "来"}}},         // across a blank line and one of punctuation
+      {"啼鸟夜来", {{5, "来", true}}},   // across a blank line and one of punctuation
       {"性春眠", {}},                    // not from one poem into the next
       {"孟浩然春", {}},                  // nor from a title line into the body
       {"卷千山", {}},                    // nor from a heading
       {"长安", {{6, "安"}, {7, "安"}}},  // 長 read as 长, in the title too
       {"万户捣衣声", {{7, "聲"}}},
-      {"绝万径", {{10, "径"}}},
+      {"绝万径", {{10, "径", true}}},
       {"chang an", {{6, "安"}, {7, "安"}}},
       {"xiao chu chu", {{2, "处"}}},    // across punctuation, in pinyin
       {"chu", {{2, "处"}, {2, "处"}}},  // each end, the second a match of its own
