@@ -190,8 +190,8 @@ class Loose : public Matcher {
       if (at == std::string_view::npos) return std::nullopt;
       const Line end = lineAt(texts_, at);
       // A match that ends there starts in that line unless some way was under way at the line
-      // break before it: testing the line before each end as well took as long again for an
-      // entry found in 24,737 poems (yi yi).
+      // break before it: testing the lines before every end as well took 1.2 times as long for
+      // an entry found in 24,737 poems (yi yi).
       testing_ = scan_->carried() ? cross_->firstReaching(end, cross_->reach() - 1, scanned_) : end;
       lastToTest_ = end.start;
     }
