@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures tessivar on a large anthology against reference programs and prints the table.
 
-usage: report.py TESSIVAR ANTHOLOGY [--runs N] [--codepages-only]
+usage: report.py TESSIVAR ANTHOLOGY [--runs N] [--codepages-only] [--loose-only] [--only ROWS]
+                 [--queries N]
 
 Rows: start-up against iconv decoding the same file (and with -l, loose search); the cost of one
 query that finds nothing (with -l also three entries in pinyin: a verse, apart and run together,
@@ -13,6 +14,17 @@ against the size of the decoded text; and how each figure grows on the
 anthology taken twice over. Commands run in turn, ours and the reference, and each figure is
 the median of the runs. A query's growth is set beside memchr's over the same two files, as
 find_bench (built beside TESSIVAR by bench/run.sh) measures it, when that is there.
+
+A table of loose search (-l) on its hardest entries, each the cost of one query (41 less 1, over
+40) against a whole ripgrep run in the same round: ten syllables run together
+(chunfengbuduyumenguanwaichanghe) and the commonest syllables over again (shiyibushiyibushiyibu)
+against rg -F -c of a word in no line; yi yi, xian ten times over and the initials cqmyg and jys
+against rg -c with the bracket classes a reader would otherwise write (every character that
+the program's readings table, src/pinyin/readings.inc, gives a syllable of, or of a syllable
+beginning with the initial); twenty entries of five syllables drawn with a fixed seed from the
+50 syllables that the text's characters read most often, their median against rg -F -c; and 明月
+and a plain Chinese entry in no line against rg -F -c. --loose-only prints this table alone, and
+--only NAME,... some of its rows.
 
 A second table gives the peak resident memory (/usr/bin/time -f %M) of one query that finds
 nothing on the anthology in each code page the program reads, next to that copy's size: copies in
@@ -153,6 +165,127 @@ def measure(binary, cases, runs):
     return figures
 
 
+def readings_table(binary):
+    """The characters of each syllable (every tone) in the program's readings table (in the source
+    tree beside this script, or in the build folder beside BINARY)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    paths = [os.path.join(here, "..", "src", "pinyin", "readings.inc"),
+             os.path.join(os.path.dirname(binary), "readings.inc")]
+    path = next((p for p in paths if os.path.exists(p)), None)
+    if path is None:
+        sys.exit("no readings table (src/pinyin/readings.inc) to build the classes from")
+    table = {}
+    with open(path, encoding="utf-8") as f:
+        # Each entry: {"syllable", tone, "characters" "characters"...}, the string in pieces.
+        for syllable, pieces in re.findall(r'\{"([a-z]+)", \d,((?:\s*"[^"]*")+)\}', f.read()):
+            table.setdefault(syllable, set()).update("".join(re.findall(r'"([^"]*)"', pieces)))
+    return table
+
+
+def bracket(characters):
+    """A regular expression's class of `characters`."""
+    return "[" + "".join(sorted(characters)) + "]"
+
+
+def common_entries(table, utf8, count=20, syllables=5, pool=50, seed=2026):
+    """`count` entries of `syllables` syllables each, drawn with a fixed seed from the `pool`
+    syllables that the characters of the text `utf8` (a path) read most often."""
+    import collections
+    import random
+    with open(utf8, encoding="utf-8") as f:
+        chars = collections.Counter(f.read())
+    reads = collections.Counter()
+    for syllable, characters in table.items():
+        reads[syllable] = sum(chars[c] for c in characters)
+    common = [s for s, _ in reads.most_common(pool)]
+    draw = random.Random(seed)
+    return [" ".join(draw.choice(common) for _ in range(syllables)) for _ in range(count)]
+
+
+# The loose rows: name, entry, and the reference (None: rg -F -c QUERY; else a function of the
+# readings table giving rg's pattern).
+def initials(letters):
+    return lambda table: "".join(
+        bracket(set().union(*(c for s, c in table.items() if s.startswith(letter))))
+        for letter in letters)
+
+
+LOOSE_ROWS = [
+    ("together", "chunfengbuduyumenguanwaichanghe", None, "≤ 0.7×"),
+    ("repeated", "shiyibushiyibushiyibu", None, "≤ 3×"),
+    ("yi_yi", "yi yi", lambda t: bracket(t["yi"]) * 2, "≤ 1.0×"),
+    ("xian10", "xian" * 10, lambda t: bracket(t["xian"]) * 10, "≤ 1.0×"),
+    ("initials5", "cqmyg", initials("cqmyg"), "≤ 1.0×"),
+    ("initials3", "jys", initials("jys"), "≤ 1.0×"),
+    ("mingyue", "明月", None, "no slower"),
+    ("plain", QUERY, None, "no slower"),
+]
+
+
+def loose_table(binary, anthology, runs, only, queries):
+    """The rows of the loose table (`only`: their names, or every row; "common5" for the twenty
+    entries of five syllables): (what, reference, its time, ours, ratio, target)."""
+    table = readings_table(binary)
+    rows = [r for r in LOOSE_ROWS if not only or r[0] in only]
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(anthology, os.path.join(folder, "Tessivar.txt"))
+        utf8 = os.path.join(folder, "text.utf8")
+        with open(utf8, "wb") as out:
+            subprocess.run(["iconv", "-f", "GBK", "-t", "UTF-8", anthology], stdout=out, check=True)
+        entries = [(name, entry, ["rg", "-F", "-c", QUERY, utf8] if pattern is None else
+                    ["rg", "-c", pattern(table), utf8], target)
+                   for name, entry, pattern, target in rows]
+        if not only or "common5" in only:
+            entries += [(f"common5 {k}", entry, ["rg", "-F", "-c", QUERY, utf8], "≤ 3× (median)")
+                        for k, entry in enumerate(common_entries(table, utf8))]
+        commands = []
+        for k, (name, entry, reference, _) in enumerate(entries):
+            for n in (1, queries):
+                path = os.path.join(folder, f"entry{k}_{n}")
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write((entry + "\n") * n)
+                commands.append(([binary, "-l"], folder, path))
+        references = {}
+        for _, _, reference, _ in entries:
+            references.setdefault(tuple(reference), len(references))
+        for reference in references:
+            commands.append((list(reference), None, None))
+        walls = [[] for _ in commands]
+        for r in range(runs + 1):
+            for k, (command, cwd, stdin) in enumerate(commands):
+                wall = run(command, cwd, stdin)
+                if r:
+                    walls[k].append(wall)
+        # Each query's cost in each round, against its reference in the same round.
+        out = []
+        for k, (name, entry, reference, target) in enumerate(entries):
+            ref = walls[2 * len(entries) + references[tuple(reference)]]
+            cost = [(many - one) / (queries - 1)
+                    for one, many in zip(walls[2 * k], walls[2 * k + 1])]
+            ratios = [c / t for c, t in zip(cost, ref)]
+            what = "rg -F -c" if reference[1] == "-F" else f"rg -c (classes of {entry})"
+            out.append((name, entry, what, statistics.median(ref), statistics.median(cost),
+                        statistics.median(ratios), min(ratios), max(ratios), target))
+        return out
+
+
+def print_loose_table(rows, runs, queries):
+    ms = lambda s: f"{s * 1000:.1f} ms"
+    print(f"Loose search (-l), one query ({queries} less 1, over {queries - 1}); median of {runs} "
+          "runs, the ratio's spread over the runs in brackets\n")
+    print("| entry | reference | tessivar | ratio | target |")
+    print("|---|---|---|---|---|")
+    common = [r for r in rows if r[0].startswith("common5")]
+    for name, entry, what, ref, cost, ratio, low, high, target in rows:
+        print(f"| {entry} | {what}: {ms(ref)} | {ms(cost)} | {ratio:.2f}× ({low:.2f}–{high:.2f}) "
+              f"| {target} |")
+    if common:
+        ratios = sorted(r[5] for r in common)
+        print(f"| the median of the {len(common)} entries of five syllables | rg -F -c | "
+              f"{ms(statistics.median(r[4] for r in common))} | {statistics.median(ratios):.2f}× "
+              f"| ≤ 3× |")
+
+
 def memchr_ms(find_bench, anthology):
     """The median time of memchr over the anthology's bytes, in milliseconds."""
     with tempfile.NamedTemporaryFile(suffix=".json") as out:
@@ -290,8 +423,21 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--codepages-only", action="store_true",
                         help="only the table of memory in each code page")
+    parser.add_argument("--loose-only", action="store_true",
+                        help="only the table of loose search's hardest entries")
+    parser.add_argument("--only", default="",
+                        help="with --loose-only: the rows to run, by name, comma-separated ("
+                             + ", ".join(r[0] for r in LOOSE_ROWS) + ", common5)")
+    parser.add_argument("--queries", type=int, default=41,
+                        help="queries in the longer run of the loose table (41)")
     args = parser.parse_args()
     binary = os.path.abspath(args.binary)
+    if args.loose_only:
+        only = [name for name in args.only.split(",") if name]
+        rows = loose_table(binary, args.anthology, args.runs, only, args.queries)
+        print(f"anthology: {os.path.basename(args.anthology)}\n")
+        print_loose_table(rows, args.runs, args.queries)
+        return
     if args.codepages_only:
         with tempfile.TemporaryDirectory() as scratch:
             rows = codepage_memory(binary, args.anthology, scratch, args.runs)
@@ -360,6 +506,9 @@ def main():
               f"{d[reference] / s[reference]:.2f}× | {d[key] / s[key]:.2f}× | | {target} |")
     print()
     print_codepage_memory(codepages)
+    print()
+    print_loose_table(loose_table(binary, args.anthology, args.runs, [], args.queries), args.runs,
+                      args.queries)
 
 
 if __name__ == "__main__":

@@ -139,6 +139,13 @@ bool Codepage::startsCharacter(std::string_view text, std::size_t at, std::size_
 
 bool Codepage::spellsOnce() const { return table_->quad == nullptr; }
 
+std::optional<std::array<std::uint8_t, 256>> Codepage::lengthByFirstByte() const {
+  if (table_->utf8 || table_->quad != nullptr) return std::nullopt;
+  std::array<std::uint8_t, 256> length{};
+  for (std::size_t b = 0; b < 256; ++b) length[b] = table_->lead[b] ? 2 : 1;
+  return length;
+}
+
 bool Codepage::isCharset(std::string_view charset) const {
   return std::any_of(
       table_->charsets.begin(), table_->charsets.end(),

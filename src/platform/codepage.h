@@ -12,7 +12,9 @@
 // (anthology/texts.h); copies share its tables, so that it is cheap to pass by value.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +87,12 @@ class Codepage {
   // GB18030, where glibc reads a few four-byte forms (95 32 90 31 and five more) as characters
   // that it spells in two bytes (FE 51).
   bool spellsOnce() const;
+
+  // When every character is one byte or two and its first byte tells which (GBK, Big5, CP950):
+  // for each byte, 2 when it begins a character of two bytes, else 1 (a lone byte at the text's
+  // end is one). nullopt where a character's length needs more than its first byte (GB18030,
+  // whose four-byte characters begin as two-byte ones do; UTF-8 is left to its own decoding).
+  std::optional<std::array<std::uint8_t, 256>> lengthByFirstByte() const;
 
  private:
   std::shared_ptr<const CodepageTable> table_;

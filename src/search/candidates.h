@@ -38,6 +38,9 @@ class Candidates {
   // candidate that lacks those of a hit before converting it: not in a code page whose text may
   // hold a character in a spelling other than its own, as GB18030's may.
   bool bytesTell() const { return bytesTell_; }
+  // Whether every line is a candidate: the keys are too common to be looked for, or some form has
+  // none.
+  bool everyLine() const { return everyLine_; }
   // The next candidate line after the last one (the first, at the start), or nullopt when there
   // is none left.
   std::optional<Line> next();

@@ -18,6 +18,7 @@
 #include "search/matcher.h"
 #include "search/plan.h"
 #include "search/presence.h"
+#include "search/shift_scan.h"
 
 namespace tessivar {
 namespace {
@@ -86,10 +87,23 @@ class Loose : public Matcher {
       }
       cross_.emplace(texts, *poems, reach, back);
       marks_.emplace([this](const Line& line) { return startingIn(line); });
+      // Where the keys are common enough that every line is a candidate, the stored characters
+      // are read once by the shift scan instead, and only the lines where a match may start
+      // before one of its ends are tested. Measured on large.txt, whole runs of eight queries:
+      // entries whose keys stop the one-pass scan at fewer of the bytes took longer by the shift
+      // scan, at 0.1% (chunfengbuduyumenguanwaichanghe) 2.3 times, at 2% (wo ai bei jing tian an
+      // men shang tai yang) 1.15 times, though at 0.4% (xian fou you yuan yun) 0.7 times.
+      const bool want = lines_->everyLine();
+      if (want) {
+        std::vector<std::vector<std::size_t>> setsOf;
+        for (const Form& form : forms_) setsOf.push_back(form.sets);
+        scan_ = ShiftScan::make(texts, *poems, lattices_, setsOf, sets);
+      }
     }
   }
 
   std::optional<Hit> next() override {
+    if (scan_) return nextScanned();
     if (cross_) {
       const auto mayHold = [this](std::string_view bytes) {
         return !lines_->bytesTell() || holdsAWay(bytes);
@@ -160,6 +174,29 @@ class Loose : public Matcher {
     return false;
   }
 
+  // The next hit under the shift scan: at each end of a match it finds, the lines not yet tested
+  // from the first that a match through that end may start in to the end's own.
+  std::optional<Hit> nextScanned() {
+    for (;;) {
+      while (testing_) {
+        const Line line = *testing_;
+        testing_ =
+            line.start < lastToTest_ ? std::optional(lineFrom(texts_, line.next)) : std::nullopt;
+        scanned_ = line.next;
+        if (std::vector<Span> spans = startingIn(line, true); !spans.empty())
+          return Hit{line, 0, {spans.front()}};
+      }
+      const std::size_t at = scan_->nextEnd(scanned_);
+      if (at == std::string_view::npos) return std::nullopt;
+      const Line end = lineAt(texts_, at);
+      // A match that ends there starts in that line unless some way was under way at the line
+      // break before it: testing the lines before every end as well took 1.2 times as long for
+      // an entry found in 24,737 poems (yi yi).
+      testing_ = scan_->carried() ? cross_->firstReaching(end, cross_->reach() - 1, scanned_) : end;
+      lastToTest_ = end.start;
+    }
+  }
+
   // The matches that start in `line`, left to right and not overlapping, each running on across
   // the line breaks of its body (only the first when `first`).
   std::vector<Span> startingIn(const Line& line, bool first = false) const {
@@ -199,6 +236,12 @@ class Loose : public Matcher {
   // Given poems: their bodies' lines read as one, and the marks of their matches.
   mutable std::optional<CrossLines> cross_;
   mutable std::optional<CrossMarks> marks_;
+  // Given poems and every line a candidate: the scan for the ends of matches, where the lines
+  // not yet tested start, and the lines due to be tested.
+  std::optional<ShiftScan> scan_;
+  std::size_t scanned_ = 0;
+  std::optional<Line> testing_;
+  std::size_t lastToTest_ = 0;
 };
 
 }  // namespace
