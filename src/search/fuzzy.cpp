@@ -38,6 +38,10 @@ namespace {
 // What stands in the entry for U+FFFD: a value that no character folds to, so it matches none.
 constexpr char32_t kNoCharacter = kDropped + 1;
 
+// The code points whose admission by a form's positions is kept as a bit: the planes of CJK
+// characters and all below them.
+constexpr char32_t kAdmittedEnd = 0x40000;
+
 class Fuzzy : public Matcher {
  public:
   Fuzzy(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices,
@@ -132,8 +136,12 @@ class Fuzzy : public Matcher {
     std::size_t shortest = 0;           // the fewest positions of a way
     unsigned most = 0;                  // the halves allowed (fuzzyBudget()): by the shortest way
     std::vector<std::u32string> slips;  // of each position: slipsOf()
-    bool cut = false;                   // whether it is cut into pieces (else every line is tested)
-    std::vector<Piece> pieces;          // those that the code page can spell
+    // The characters that some position admits, as bits by code point (those from kAdmittedEnd
+    // on counted as admitted), and the most characters a stretch within the budget covers.
+    std::vector<bool> admitted;
+    std::size_t widest = 0;
+    bool cut = false;           // whether it is cut into pieces (else every line is tested)
+    std::vector<Piece> pieces;  // those that the code page can spell
     // Tested by presence_ (forms in pinyin): the bits of presence_ of each edge (0: not tested)
     // and of those that every way takes, and whether the code page spells an edge's position.
     EdgeBits bits;
@@ -184,8 +192,36 @@ class Fuzzy : public Matcher {
       }
       form.pieces.push_back(std::move(piece));
     }
+    form.admitted.assign(kAdmittedEnd, false);
+    for (const std::u32string& position : lattice.positions)
+      for (const char32_t c : position)
+        if (c < kAdmittedEnd) form.admitted[c] = true;
+    form.widest = longestTo(lattice).back() + form.most / 2;
     form.lattice = std::move(lattice);
     return form;
+  }
+
+  // Whether some stretch of `text` that starts before `startsBefore` and is no wider than a match
+  // of `form` holds enough characters that its positions admit: a match within `most` halves
+  // differs from its way at `most` positions at most, so it holds the rest as they stand, at
+  // least shortest - most of them. Counted on the folded text before the edit distance, which
+  // took two thirds of the time of an entry of common syllables, most of it on lines that hold
+  // a few of its characters scattered.
+  static bool enoughAdmitted(const Form& form, std::u32string_view text, std::size_t startsBefore) {
+    if (form.shortest <= form.most) return true;
+    const std::size_t need = form.shortest - form.most;
+    const auto in = [&](char32_t c) { return c >= kAdmittedEnd || form.admitted[c]; };
+    // A window of `widest` characters slid over the starts allowed.
+    std::size_t count = 0;
+    const std::size_t starts = std::min(startsBefore, text.size());
+    for (std::size_t j = 0; j < text.size(); ++j) {
+      if (j >= form.widest) {
+        if (j - form.widest >= starts) break;
+        count -= in(text[j - form.widest]) ? 1 : 0;
+      }
+      if (in(text[j]) && ++count >= need) return true;
+    }
+    return false;
   }
 
   // Whether `text` (a line's stored bytes) may hold a match of some form: long enough for it,
@@ -253,6 +289,7 @@ class Fuzzy : public Matcher {
                                     std::size_t startsBefore = std::u32string_view::npos) const {
     std::optional<Nearest> best;
     for (const Form& form : forms_) {
+      if (!enoughAdmitted(form, text, startsBefore)) continue;
       const std::optional<Nearest> near =
           nearest(form.lattice, text, form.most, startsBefore, form.slips);
       if (near &&
