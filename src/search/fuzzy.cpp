@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -74,15 +75,16 @@ class Fuzzy : public Matcher {
     lines_.emplace(texts, rarity, sets.spellingsOf(key),
                    Candidates::Search{.keyless = keyless, .presence = presence_.has_value()}, walk);
     if (poems) {
-      // A stretch's most folded characters (the longest way and the budget), and the most before
-      // a key: a match holds some piece, and so its key, as it stands.
+      // A stretch's most folded characters (the longest way and the characters added, at most
+      // one for every two halves), and the most before a key: a match holds some piece, and so
+      // its key, as it stands.
       std::size_t reach = 0, back = 0;
       for (const Form& form : forms_) {
         const std::vector<std::size_t> most = longestTo(form.lattice);
         const std::vector<std::size_t> set = sets.of(form.lattice);  // of each position
-        reach = std::max(reach, most.back() + form.most);
+        reach = std::max(reach, most.back() + form.most / 2);
         for (const Lattice::Edge& edge : form.lattice.edges)
-          if (key[set[edge.position]]) back = std::max(back, most[edge.from] + form.most);
+          if (key[set[edge.position]]) back = std::max(back, most[edge.from] + form.most / 2);
       }
       cross_.emplace(texts, *poems, reach, back);
       marks_.emplace([this](const Line& line) {
@@ -140,6 +142,9 @@ class Fuzzy : public Matcher {
     // on counted as admitted), and the most characters a stretch within the budget covers.
     std::vector<bool> admitted;
     std::size_t widest = 0;
+    // Tested by substring search (the entry's folded text alone): the spellings of each distinct
+    // set of its positions, and how many positions take it.
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> counted;
     bool cut = false;           // whether it is cut into pieces (else every line is tested)
     std::vector<Piece> pieces;  // those that the code page can spell
     // Tested by presence_ (forms in pinyin): the bits of presence_ of each edge (0: not tested)
@@ -165,6 +170,11 @@ class Fuzzy : public Matcher {
       form.bits = edgeBits(lattice, set, bits);
       for (const Lattice::Edge& edge : lattice.edges)
         form.spelled.push_back(spelled[edge.position]);
+    }
+    if (bits.empty()) {
+      std::map<std::size_t, std::size_t> times;  // by set
+      for (const Lattice::Edge& edge : lattice.edges) ++times[set[edge.position]];
+      for (const auto& [each, n] : times) form.counted.push_back({n, sets.spellings[each]});
     }
     const auto cut = evenPieces(lattice, form.most + 1);
     form.cut = !cut.empty();
@@ -232,7 +242,8 @@ class Fuzzy : public Matcher {
     const bool test = lines_->bytesTell();
     const std::uint64_t held = test && presence_ ? presence_->held(text) : 0;
     return std::any_of(forms_.begin(), forms_.end(), [&](const Form& form) {
-      if (text.size() + form.most < form.shortest) return false;
+      // At most one left out for every two halves.
+      if (text.size() + form.most / 2 < form.shortest) return false;
       if (!test) return true;
       // A match within `most` halves takes all but `most` positions of its way as they stand, and
       // the line holds those.
@@ -243,14 +254,30 @@ class Fuzzy : public Matcher {
       const auto holds = [&](std::uint32_t e) {
         return form.spelled[e] && (held & form.bits.need[e]) == form.bits.need[e];
       };
-      return std::any_of(form.pieces.begin(), form.pieces.end(), [&](const Piece& piece) {
-        // A piece of a chain holds all its positions, which the code page spells.
-        if (presence_)
-          return lattice.chain() ? (held & piece.need) == piece.need
-                                 : reaches(lattice, piece.from, piece.to, holds);
-        return holdsEach(text, piece.spellings);
-      });
+      return std::any_of(form.pieces.begin(), form.pieces.end(),
+                         [&](const Piece& piece) {
+                           // A piece of a chain holds all its positions, which the code page
+                           // spells.
+                           if (presence_)
+                             return lattice.chain() ? (held & piece.need) == piece.need
+                                                    : reaches(lattice, piece.from, piece.to, holds);
+                           return holdsEach(text, piece.spellings);
+                         }) &&
+             (presence_ || allButMostSpelled(form, text));
     });
+  }
+
+  // Whether `text` holds some spelling of all but `most` positions of `form`, a chain tested by
+  // substring search: a candidate that holds a piece of a verse often holds little else of it,
+  // and this passes it over before its window is folded.
+  static bool allButMostSpelled(const Form& form, std::string_view text) {
+    std::size_t missing = 0;
+    for (const auto& [times, spellings] : form.counted)
+      if (std::none_of(spellings.begin(), spellings.end(),
+                       [&](const std::string& s) { return text.find(s) != text.npos; }) &&
+          (missing += times) > form.most)
+        return false;
+    return true;
   }
 
   // Whether a line whose bytes hold the bits `held` of presence_ holds all but `most` positions of
