@@ -6,7 +6,9 @@
 // The vector scan and the scalar search find the same occurrences, and the scan for any of
 // several needles finds the first of them. The same holds of loose search, with folded text; and
 // in fuzzy search a line is a hit exactly when a stretch of its folded text is within the budget
-// of the folded entry by edit distance, with the least such distance as its cost. With an entry
+// of the folded entry by edit distance in halves (a slip, a homophone of the entry's character or
+// at a syllable's position a character of a near syllable, one; any other difference two), with the
+// least such distance as its cost. With an entry
 // that holds Latin letters, loose and fuzzy search take each way to read it as pinyin too
 // (pinyin.h): a line is a hit exactly when some run of its folded characters has, position
 // by position, characters of one way (loosely) or is within that way's budget (fuzzily). A few
@@ -46,6 +48,7 @@
 #include "anthology/read.h"
 #include "codepages.h"
 #include "fold/fold.h"
+#include "pinyin/homophones.h"
 #include "pinyin/pinyin.h"
 #include "search/find.h"
 #include "search/matcher.h"
@@ -275,21 +278,32 @@ std::optional<Splits> readWays(std::string_view entry, std::size_t most) {
 // The ways to read `entry`: its folded text, a character at each position, then each way to read
 // it as pinyin that every syllable of which some character reads; with each, the number of
 // positions by which its differences allowed are set.
-std::vector<std::pair<Way, std::size_t>> waysOf(const std::string& entry, const Splits& ways) {
+std::vector<std::pair<Way, std::size_t>> waysOf(const std::string& entry, const Splits& ways,
+                                                std::vector<Way>& slips) {
   std::vector<std::pair<Way, std::size_t>> out;
-  Way letters;
-  for (const char32_t c : tessivar::folded(entry)) letters.emplace_back(1, c);
+  Way letters, slipped;
+  for (const char32_t c : tessivar::folded(entry)) {
+    letters.emplace_back(1, c);
+    slipped.push_back(homophonesOf(c));
+  }
   out.push_back({letters, letters.size()});
+  slips.push_back(slipped);
   std::size_t fewest = SIZE_MAX;
   for (const std::vector<Token>& way : ways) {
     Way read;
-    for (const Token& token : way)
+    slipped.clear();
+    for (const Token& token : way) {
       read.push_back(token.syllable           ? charactersOf(*token.syllable)
                      : !token.initial.empty() ? charactersStarting(token.initial)
                                               : std::u32string(1, token.character));
+      slipped.push_back(token.syllable           ? nearCharactersOf({token.syllable->letters})
+                        : !token.initial.empty() ? std::u32string()
+                                                 : homophonesOf(token.character));
+    }
     if (std::none_of(read.begin(), read.end(), [](const auto& p) { return p.empty(); })) {
       fewest = std::min(fewest, read.size());
       out.push_back({read, 0});
+      slips.push_back(slipped);
     }
   }
   for (std::size_t k = 1; k < out.size(); ++k) out[k].second = fewest;
@@ -304,31 +318,38 @@ bool in(const std::u32string& position, char32_t c) {
   return c != U'\uFFFD' && std::find(position.begin(), position.end(), c) != position.end();
 }
 
-// The least edit distance between `a` and any stretch of `b`, by the plain dynamic programme
-// with the start left free (every cell computed, unlike nearest()).
-std::size_t nearestOf(const Way& a, std::u32string_view b) {
+// What `c` costs at the i-th position of a way whose positions' slips are `slips`, in halves: 0
+// when the position admits it, 1 for a slip, 2 for any other character.
+std::size_t replacing(const Way& a, const Way& slips, std::size_t i, char32_t c) {
+  if (in(a[i], c)) return 0;
+  return in(slips[i], c) ? 1 : 2;
+}
+
+// The least edit distance in halves between `a` (its slips `slips`) and any stretch of `b`, by the
+// plain dynamic programme with the start left free (every cell computed, unlike nearest()).
+std::size_t nearestOf(const Way& a, const Way& slips, std::u32string_view b) {
   std::vector<std::size_t> row(a.size() + 1);
-  for (std::size_t i = 0; i <= a.size(); ++i) row[i] = i;
-  std::size_t least = a.size();
+  for (std::size_t i = 0; i <= a.size(); ++i) row[i] = 2 * i;
+  std::size_t least = 2 * a.size();
   for (const char32_t c : b) {
     std::vector<std::size_t> next(a.size() + 1, 0);
     for (std::size_t i = 1; i <= a.size(); ++i)
-      next[i] = std::min({row[i] + 1, next[i - 1] + 1, row[i - 1] + (in(a[i - 1], c) ? 0 : 1)});
+      next[i] = std::min({row[i] + 2, next[i - 1] + 2, row[i - 1] + replacing(a, slips, i - 1, c)});
     row = std::move(next);
     least = std::min(least, row[a.size()]);
   }
   return least;
 }
 
-// The edit distance between a way and a whole text, by the plain dynamic programme.
-std::size_t distance(const Way& a, std::u32string_view b) {
+// The edit distance in halves between a way and a whole text, by the plain dynamic programme.
+std::size_t distance(const Way& a, const Way& slips, std::u32string_view b) {
   std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = 2 * i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = 2 * j;
   for (std::size_t i = 1; i <= a.size(); ++i)
     for (std::size_t j = 1; j <= b.size(); ++j)
-      d[i][j] = std::min(
-          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (in(a[i - 1], b[j - 1]) ? 0 : 1)});
+      d[i][j] = std::min({d[i - 1][j] + 2, d[i][j - 1] + 2,
+                          d[i - 1][j - 1] + replacing(a, slips, i - 1, b[j - 1])});
   return d[a.size()][b.size()];
 }
 
@@ -583,7 +604,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Fuzzily: each line within the budget, with its least differences; the hit's span is the
   // stored text of a stretch at that distance, and what the line's marks give.
-  const std::vector<std::pair<Way, std::size_t>> measured = waysOf(wanted, *ways);
+  std::vector<Way> slips;  // of each way's positions
+  const std::vector<std::pair<Way, std::size_t>> measured = waysOf(wanted, *ways, slips);
   std::vector<Way> everyWay;
   for (const auto& [way, length] : measured) everyWay.push_back(way);
   std::vector<std::pair<std::size_t, unsigned>> near, found;
@@ -592,14 +614,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The cost of a stretch: its least distance from a way within that way's budget.
   const auto costOf = [&](auto measure) {
     std::size_t least = SIZE_MAX;
-    for (const auto& [way, length] : measured)
-      if (const std::size_t cost = measure(way); cost <= fuzzyBudget(length, asked))
+    for (std::size_t k = 0; k < measured.size(); ++k)
+      if (const std::size_t cost = measure(measured[k].first, slips[k]);
+          cost <= fuzzyBudget(measured[k].second, asked))
         least = std::min(least, cost);
     return least;
   };
   for (std::size_t i = 0; i < lines.size() && !breaks; ++i) {
     const std::u32string text = tessivar::folded(body(lines[i]));
-    if (const std::size_t cost = costOf([&](const Way& way) { return nearestOf(way, text); });
+    if (const std::size_t cost = costOf(
+            [&](const Way& way, const Way& slipped) { return nearestOf(way, slipped, text); });
         cost != SIZE_MAX)
       near.push_back({i, static_cast<unsigned>(cost)});
   }
@@ -611,7 +635,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(hit->line.start <= span.start && span.end <= hit->line.end);
     const std::u32string stretch =
         tessivar::folded(utf8(codepage.iconv, all.substr(span.start, span.end - span.start)));
-    FUZZ_CHECK(costOf([&](const Way& way) { return distance(way, stretch); }) == hit->cost);
+    FUZZ_CHECK(costOf([&](const Way& way, const Way& slipped) {
+                 return distance(way, slipped, stretch);
+               }) == hit->cost);
   }
   FUZZ_CHECK(found == near);
 

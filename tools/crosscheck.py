@@ -2,7 +2,8 @@
 """Compares tessivar with a plain model of its dialogue on an anthology of your choice.
 
 usage: crosscheck.py BINARY ANTHOLOGY [--queries N] [--seed S] [--loose FOLD_TABLE]
-                     [--fuzzy [N]] [--poems] [--query] [--pinyin UNIHAN_READINGS] [--words]
+                     [--fuzzy [N]] [--homophones UNIHAN_READINGS] [--poems] [--query]
+                     [--pinyin UNIHAN_READINGS] [--words]
 
 Picks random entries (fragments of random lines, whole lines, single characters, text found
 nowhere, the empty entry) and random answers to the continue question, runs the program once on
@@ -16,10 +17,19 @@ and variant forms the member of their class; some entries are then typed in trad
 characters or variant forms, full width or without punctuation, and some are taken
 across the line break of a poem's body (the end of one line and the start of the next).
 
-With --fuzzy as well, the program runs with -Z (and --fuzzy=N when N is given), and a line is a
-hit when a stretch of folded text that starts in it is within the budget of the folded entry by
-edit distance (a plain dynamic programme); the hits come fewest differences first, file order
-among equals. Some entries then have a character replaced, left out or added.
+With --fuzzy as well (and --homophones), the program runs with -Z (and --fuzzy=N when N is
+given), and a line is a hit when a stretch of folded text that starts in it is within the budget
+of the folded entry by edit distance counted in halves (a plain dynamic programme): a character
+replaced by a slip costs one half, any other character replaced, left out or added two. A slip
+for a character of the entry is a character that reads a syllable near one of its readings, tones
+ignored: the same letters, or with z/zh, c/ch, s/sh, n/l swapped at the start, an/ang, en/eng,
+in/ing at the end, or both, where some character reads the result. The readings are Unihan's
+(UNIHAN_READINGS, read here, not the program's table): an entry's character by its own readings,
+a character of the text by those of every character that folds to it. The budget: for an entry
+of n characters, 2N halves when N is given, else one for two to four characters, none for one,
+and two for every five characters (no more than 18) for more; never over 2 * (ceil(n / 2) - 1) +
+1. The hits come fewest halves first, file order among equals. Some entries then have a character
+replaced (now and then by a slip), left out or added.
 
 With --loose, --fuzzy or --poems (the reader options) the program reads the anthology as poems,
 and the model reads it one way for every mode. A poem starts at a title line, a section heading
@@ -186,22 +196,9 @@ def unmarked(entry):
 def make_readings(path, fold):
     """The readings of each folded character: (letters, tone) pairs, ü written v, ê as e, tone 5
     for the neutral tone, from the fields kMandarin, kHanyuPinyin, kXHC1983 and kTGHZ2013."""
-    tones = TONES
     readings = {}
-    with bz2.open(path, "rt", encoding="utf-8") as f:
-        for line in f:
-            parts = line.rstrip("\n").split("\t")
-            if len(parts) != 3 or parts[1] not in ("kMandarin", "kHanyuPinyin", "kXHC1983",
-                                                     "kTGHZ2013"):
-                continue
-            folded = fold(chr(int(parts[0][2:], 16)))
-            for item in parts[2].split():
-                for written in item.split(":")[-1].split(","):
-                    d = unicodedata.normalize("NFD", written)
-                    tone = next((t for m, t in tones.items() if m in d), 5)
-                    letters = "".join(ch for ch in d if ch not in tones)
-                    letters = letters.replace("u\u0308", "v").replace("e\u0302", "e")
-                    readings.setdefault(folded, set()).add((letters, tone))
+    for ch, letters, tone in unihan_readings(path):
+        readings.setdefault(fold(ch), set()).add((letters, tone))
     return readings
 
 
@@ -302,34 +299,111 @@ def pinyin_runs(word, readings):
 
 
 def budget(n, asked):
-    """The differences allowed for an entry of n folded characters."""
-    return min(min(n // 5, 9) if asked is None else asked, (n + 1) // 2 - 1)
+    """The halves of a difference allowed for an entry of n folded characters."""
+    cap = 2 * ((n + 1) // 2 - 1) + 1
+    if asked is not None:
+        return min(2 * asked, cap)
+    if n <= 4:
+        return 1 if n >= 2 else 0
+    return min(2 * min(n // 5, 9), cap)
 
 
-def distance(a, b):
-    """The edit distance between `a` and `b`."""
-    row = list(range(len(b) + 1))
+class Homophones:
+    """Which characters are a slip for which, by Unihan's readings (the file at `path`)."""
+
+    STARTS = (("zh", "z"), ("ch", "c"), ("sh", "s"), ("n", "l"))
+    ENDS = (("ang", "an"), ("eng", "en"), ("ing", "in"))
+
+    def __init__(self, path, fold):
+        self.own, self.folded, self.syllables = {}, {}, set()
+        for ch, letters, _ in unihan_readings(path):
+            self.own.setdefault(ch, set()).add(letters)
+            self.folded.setdefault(fold(ch), set()).add(letters)
+            self.syllables.add(letters)
+        self.near_of, self.pairs = {}, {}
+
+    def near(self, letters):
+        """`letters` and the syllables near it."""
+        if letters not in self.near_of:
+            starts = {letters}
+            for a, b in self.STARTS:
+                if letters.startswith(a):
+                    starts.add(b + letters[len(a):])
+                    break
+                if letters.startswith(b):
+                    starts.add(a + letters[len(b):])
+                    break
+            out = set()
+            for start in starts:
+                out.add(start)
+                for a, b in self.ENDS:
+                    if start.endswith(a):
+                        out.add(start[:-len(a)] + b)
+                        break
+                    if start.endswith(b):
+                        out.add(start[:-len(b)] + a)
+                        break
+            self.near_of[letters] = {x for x in out if x == letters or x in self.syllables}
+        return self.near_of[letters]
+
+    def slip(self, x, y):
+        """Whether the text's character `y` is a slip for the entry's character `x`."""
+        if (x, y) not in self.pairs:
+            near = set().union(*(self.near(r) for r in self.own.get(x, ())))
+            self.pairs[(x, y)] = bool(near & self.folded.get(y, set()))
+        return self.pairs[(x, y)]
+
+
+def unihan_readings(path):
+    """(character, letters, tone) of every reading of the fields kMandarin, kHanyuPinyin,
+    kXHC1983 and kTGHZ2013: ü written v, ê as e, tone 5 for the neutral tone."""
+    with bz2.open(path, "rt", encoding="utf-8") as f:
+        for line in f:
+            parts = line.rstrip("\n").split("\t")
+            if len(parts) != 3 or parts[1] not in ("kMandarin", "kHanyuPinyin", "kXHC1983",
+                                                     "kTGHZ2013"):
+                continue
+            for item in parts[2].split():
+                for written in item.split(":")[-1].split(","):
+                    d = unicodedata.normalize("NFD", written)
+                    tone = next((t for m, t in TONES.items() if m in d), 5)
+                    letters = "".join(ch for ch in d if ch not in TONES)
+                    yield chr(int(parts[0][2:], 16)), \
+                        letters.replace("u\u0308", "v").replace("e\u0302", "e"), tone
+
+
+def replacing(x, y, homophones):
+    """What the text's character `y` costs in place of the entry's `x`, in halves."""
+    if x == y:
+        return 0
+    return 1 if homophones and homophones.slip(x, y) else 2
+
+
+def distance(a, b, homophones=None):
+    """The edit distance in halves between `a` (the entry's) and `b`."""
+    row = [2 * j for j in range(len(b) + 1)]
     for i, x in enumerate(a, 1):
-        new = [i]
+        new = [2 * i]
         for j, y in enumerate(b, 1):
-            new.append(min(row[j - 1] + (x != y), row[j] + 1, new[j - 1] + 1))
+            new.append(min(row[j - 1] + replacing(x, y, homophones), row[j] + 2, new[j - 1] + 2))
         row = new
     return row[-1]
 
 
-def starting_costs(pattern, text):
-    """For each position of `text`, the least edit distance between `pattern` and a stretch of
-    `text` that starts there, not with an added character. Worked from the end, the stretch's
-    start is where it ends: `tail` keeps the ways whose last text character is not added."""
-    far = len(pattern) + len(text) + 1
-    col = list(range(len(pattern) + 1))
+def starting_costs(pattern, text, homophones=None):
+    """For each position of `text`, the least edit distance in halves between `pattern` and a
+    stretch of `text` that starts there, not with an added character. Worked from the end, the
+    stretch's start is where it ends: `tail` keeps the ways whose last text character is not
+    added."""
+    far = 2 * (len(pattern) + len(text) + 1)
+    col = [2 * i for i in range(len(pattern) + 1)]
     out = [far] * len(text)
     for j in range(len(text) - 1, -1, -1):
         t = text[j]
         tail, new = [far], [0]
         for i in range(1, len(pattern) + 1):
-            tail.append(min(col[i - 1] + (pattern[-i] != t), tail[i - 1] + 1))
-            new.append(min(tail[i], col[i] + 1, new[i - 1] + 1))
+            tail.append(min(col[i - 1] + replacing(pattern[-i], t, homophones), tail[i - 1] + 2))
+            new.append(min(tail[i], col[i] + 2, new[i - 1] + 2))
         out[j] = tail[-1]
         col = new
     return out
@@ -340,8 +414,9 @@ class Mode:
     `readings`), or fuzzily (`fuzzy`: a budget or "default"). `loose` folds fields and tells what
     folds to nothing, whatever the mode."""
 
-    def __init__(self, fold, fuzzy, readings, loose):
+    def __init__(self, fold, fuzzy, readings, loose, homophones=None):
         self.fold, self.fuzzy, self.readings, self.loose = fold, fuzzy, readings, loose
+        self.homophones = homophones
         self.texts = {}
 
     def text(self, line):
@@ -386,10 +461,11 @@ def word_costs(lines, poems, word, mode):
             owner += [k] * len(text)
         if mode.fuzzy:
             most = mode.most(wanted)
-            # No stretch is near when too few of the entry's characters are here at all.
+            # No stretch is near when too few of the entry's characters are here at all (each
+            # character that differs costs a half at least).
             if sum(min(wanted.count(c), joined.count(c)) for c in set(wanted)) < len(wanted) - most:
                 continue
-            for at, cost in enumerate(starting_costs(wanted, joined)):
+            for at, cost in enumerate(starting_costs(wanted, joined, mode.homophones)):
                 if cost <= most:
                     costs[owner[at]] = min(cost, costs.get(owner[at], cost))
             continue
@@ -406,7 +482,7 @@ def title_span(text, word, mode):
     the longest)."""
     wanted = mode.wanted(word)
     if mode.fuzzy:
-        near = [(distance(wanted, text[a:e]), a, -e)
+        near = [(distance(wanted, text[a:e], mode.homophones), a, -e)
                 for a in range(len(text)) for e in range(a + 1, len(text) + 1)]
         cost, a, e = min(near)
         return a, -e
@@ -823,6 +899,7 @@ def main():
     parser.add_argument("--pinyin", metavar="UNIHAN_READINGS")
     parser.add_argument("--fuzzy", nargs="?", const="default", type=lambda v: v if v == "default"
                         else int(v))
+    parser.add_argument("--homophones", metavar="UNIHAN_READINGS")
     parser.add_argument("--poems", action="store_true")
     parser.add_argument("--query", action="store_true")
     parser.add_argument("--words", action="store_true")
@@ -832,8 +909,8 @@ def main():
     args = parser.parse_args()
     if args.words and (not (args.loose or args.poems) or args.pinyin):
         parser.error("--words needs --loose FOLD_TABLE or --poems, and not --pinyin")
-    if args.fuzzy is not None and not args.loose:
-        parser.error("--fuzzy needs --loose FOLD_TABLE")
+    if args.fuzzy is not None and not (args.loose and args.homophones):
+        parser.error("--fuzzy needs --loose FOLD_TABLE and --homophones UNIHAN_READINGS")
     if args.pinyin and (not args.loose or args.fuzzy is not None):
         parser.error("--pinyin needs --loose FOLD_TABLE, and not --fuzzy")
     fold, traditional = make_fold(args.loose) if args.loose else (None, {})
@@ -848,10 +925,13 @@ def main():
         lines = lengthened(lines, rng)
         data = "".join(line.replace("\n", "\r\n") for line in lines).encode("gbk")
     readings = make_readings(args.pinyin, fold) if args.pinyin else None
-    mode = Mode(fold, args.fuzzy, readings, loose)
+    homophones = Homophones(args.homophones, fold) if args.fuzzy is not None else None
+    mode = Mode(fold, args.fuzzy, readings, loose, homophones)
     if args.words:
         return check_words(args, lines, data, mode, rng)
     entries = []
+    # Characters to type as slips: those of the anthology.
+    slip_choices = sorted({c for line in lines for c in line if "\u4e00" <= c <= "\u9fff"})
     for _ in range(args.queries):
         at = rng.randrange(len(lines))
         line = lines[at].rstrip("\n")
@@ -906,13 +986,16 @@ def main():
             if rng.random() < 0.2:
                 entries[-1] = entries[-1].upper()
         if args.fuzzy is not None and entries[-1]:
-            # A few characters replaced, left out or added.
+            # A few characters replaced (now and then by a slip), left out or added.
             typed = list(entries[-1])
             for _ in range(rng.randrange(4)):
                 at = rng.randrange(len(typed) + 1)
                 other = rng.choice(line) if line else "月"
                 kind = rng.randrange(3)
-                if kind == 0 and at < len(typed):
+                if kind == 0 and at < len(typed) and rng.random() < 0.5:
+                    slips = [c for c in slip_choices if homophones.slip(fold(typed[at]), c)]
+                    typed[at] = rng.choice(slips) if slips else other
+                elif kind == 0 and at < len(typed):
                     typed[at] = other
                 elif kind == 1 and at < len(typed) and len(typed) > 1:
                     del typed[at]

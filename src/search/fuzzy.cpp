@@ -1,18 +1,23 @@
 // Fuzzy search: a line is a hit when a stretch of its folded text (fold.h) is within a few edits
 // of the folded entry, or of one of the ways to read it as pinyin (pinyin.h, graph/lattice.h),
-// each syllable one position, with the differences allowed for the fewest positions of a way.
+// each syllable one position, with the differences allowed for the fewest positions of a way,
+// counted in halves: a slip (slips.h) costs one, any other difference two.
 //
-// Each form is cut, at nodes that its every way passes, into one piece more than the
-// differences allowed: no match can touch every piece, so each match holds some piece of its
-// way as it stands (the pigeonhole). Candidates are the lines that hold a spelling of some
-// piece's key (positions that each of its ways takes one of, as rare as can be), found for every
-// piece in one pass over the text; a candidate that holds too few of a way's positions, or no
-// piece whole, is passed over before it is converted; the others are folded and measured by
-// nearest(). A form in pinyin with too few such nodes to cut has every line tested. The text
-// is never copied or folded whole.
+// Each form is cut, at nodes that its every way passes, into one piece more than the halves
+// allowed: a match within B halves differs from its way at no more than B positions (a slip at
+// one, a whole difference at one or none), so it can't touch every piece, and holds some piece of
+// its way as it stands (the pigeonhole). Cutting into fewer pieces (one more than the whole
+// differences) would need keys that admit every slip of their positions, hundreds of spellings
+// for a common syllable: more candidates than the extra pieces' keys bring. Candidates are the
+// lines that hold a spelling of some piece's key (positions that each of its ways takes one of, as
+// rare as can be), found for every piece in one pass over the text; a candidate that holds too few
+// of a way's positions, or no piece whole, is passed over before it is converted; the others are
+// folded and measured by nearest(). A form in pinyin with too few such nodes to cut has every line
+// tested. The text is never copied or folded whole.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,7 @@
 #include "search/matcher.h"
 #include "search/plan.h"
 #include "search/presence.h"
+#include "search/slips.h"
 
 namespace tessivar {
 namespace {
@@ -33,10 +39,15 @@ namespace {
 // What stands in the entry for U+FFFD: a value that no character folds to, so it matches none.
 constexpr char32_t kNoCharacter = kDropped + 1;
 
+// The code points whose admission by a form's positions is kept as a bit: the planes of CJK
+// characters and all below them.
+constexpr char32_t kAdmittedEnd = 0x40000;
+
 class Fuzzy : public Matcher {
  public:
   Fuzzy(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices,
-        std::optional<unsigned> asked, Walk walk, const PoemIndex* poems)
+        std::vector<std::vector<std::u32string>> slips, std::optional<unsigned> asked, Walk walk,
+        const PoemIndex* poems)
       : texts_(texts) {
     // The first form is the entry's folded text. An entry that folds to nothing is in no line,
     // nor is one that holds a line break: the text's line breaks fold to nothing.
@@ -54,8 +65,9 @@ class Fuzzy : public Matcher {
     bool keyless = false;
     // The entry's letters get no more differences than its pinyin, whose positions are fewer.
     const unsigned cap = lattices.size() > 1 ? fuzzyBudget(shortest(lattices[1]), asked) : ~0u;
-    for (Lattice& lattice : lattices) {
-      Form form = formOf(std::move(lattice), sets, test.bits, asked, key, cap);
+    for (std::size_t k = 0; k < lattices.size(); ++k) {
+      Form form = formOf(std::move(lattices[k]), sets, test.bits, asked, key, cap);
+      form.slips = std::move(slips[k]);
       // A form cut into pieces none of which the code page can spell is in no line.
       if (form.cut && form.pieces.empty()) continue;
       keyless |= !form.cut;
@@ -65,15 +77,16 @@ class Fuzzy : public Matcher {
     lines_.emplace(texts, rarity, sets.spellingsOf(key),
                    Candidates::Search{.keyless = keyless, .presence = presence_.has_value()}, walk);
     if (poems) {
-      // A stretch's most folded characters (the longest way and the budget), and the most before
-      // a key: a match holds some piece, and so its key, as it stands.
+      // A stretch's most folded characters (the longest way and the characters added, at most
+      // one for every two halves), and the most before a key: a match holds some piece, and so
+      // its key, as it stands.
       std::size_t reach = 0, back = 0;
       for (const Form& form : forms_) {
         const std::vector<std::size_t> most = longestTo(form.lattice);
         const std::vector<std::size_t> set = sets.of(form.lattice);  // of each position
-        reach = std::max(reach, most.back() + form.most);
+        reach = std::max(reach, most.back() + form.most / 2);
         for (const Lattice::Edge& edge : form.lattice.edges)
-          if (key[set[edge.position]]) back = std::max(back, most[edge.from] + form.most);
+          if (key[set[edge.position]]) back = std::max(back, most[edge.from] + form.most / 2);
       }
       cross_.emplace(texts, *poems, reach, back);
       marks_.emplace([this](const Line& line) {
@@ -124,8 +137,16 @@ class Fuzzy : public Matcher {
 
   struct Form {
     Lattice lattice;
-    std::size_t shortest = 0;   // the fewest positions of a way
-    unsigned most = 0;          // the differences allowed: by the shortest way
+    std::size_t shortest = 0;           // the fewest positions of a way
+    unsigned most = 0;                  // the halves allowed (fuzzyBudget()): by the shortest way
+    std::vector<std::u32string> slips;  // of each position: slipsOf()
+    // The characters that some position admits, as bits by code point (those from kAdmittedEnd
+    // on counted as admitted), and the most characters a stretch within the budget covers.
+    std::vector<bool> admitted;
+    std::size_t widest = 0;
+    // Tested by substring search (the entry's folded text alone): the spellings of each distinct
+    // set of its positions, and how many positions take it.
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> counted;
     bool cut = false;           // whether it is cut into pieces (else every line is tested)
     std::vector<Piece> pieces;  // those that the code page can spell
     // Tested by presence_ (forms in pinyin): the bits of presence_ of each edge (0: not tested)
@@ -134,9 +155,9 @@ class Fuzzy : public Matcher {
     std::vector<bool> spelled;
   };
 
-  // `lattice` as a form, allowed the differences that `asked` gives its shortest way (at most
-  // `cap`): cut into
-  // one piece more than those, as even as can be (the pigeonhole), unless it has too few nodes
+  // `lattice` as a form, allowed the halves that `asked` gives its shortest way (at most `cap`):
+  // cut into one piece more than those, as even as can be (the pigeonhole), unless it has too
+  // few nodes
   // that every way passes, and keeping the pieces that the code page can spell, each of whose
   // key's sets `key` gets marked. `bits`: the bit of presence_ of each set, or none where the
   // entry's folded text alone is tested by substring search.
@@ -152,6 +173,11 @@ class Fuzzy : public Matcher {
       form.bits = edgeBits(lattice, set, bits);
       for (const Lattice::Edge& edge : lattice.edges)
         form.spelled.push_back(spelled[edge.position]);
+    }
+    if (bits.empty()) {
+      std::map<std::size_t, std::size_t> times;  // by set
+      for (const Lattice::Edge& edge : lattice.edges) ++times[set[edge.position]];
+      for (const auto& [each, n] : times) form.counted.push_back({n, sets.spellings[each]});
     }
     const auto cut = evenPieces(lattice, form.most + 1);
     form.cut = !cut.empty();
@@ -179,42 +205,95 @@ class Fuzzy : public Matcher {
       }
       form.pieces.push_back(std::move(piece));
     }
+    form.admitted.assign(kAdmittedEnd, false);
+    for (const std::u32string& position : lattice.positions)
+      for (const char32_t c : position)
+        if (c < kAdmittedEnd) form.admitted[c] = true;
+    form.widest = longestTo(lattice).back() + form.most / 2;
     form.lattice = std::move(lattice);
     return form;
   }
 
+  // Whether some stretch of `text` that starts before `startsBefore` and is no wider than a match
+  // of `form` holds enough characters that its positions admit: a match within `most` halves
+  // differs from its way at `most` positions at most, so it holds the rest as they stand, at
+  // least shortest - most of them. Counted on the folded text before the edit distance, which
+  // took two thirds of the time of an entry of common syllables, most of it on lines that hold
+  // a few of its characters scattered.
+  static bool enoughAdmitted(const Form& form, std::u32string_view text, std::size_t startsBefore) {
+    if (form.shortest <= form.most) return true;
+    const std::size_t need = form.shortest - form.most;
+    const auto in = [&](char32_t c) { return c >= kAdmittedEnd || form.admitted[c]; };
+    // A window of `widest` characters slid over the starts allowed.
+    std::size_t count = 0;
+    const std::size_t starts = std::min(startsBefore, text.size());
+    for (std::size_t j = 0; j < text.size(); ++j) {
+      if (j >= form.widest) {
+        if (j - form.widest >= starts) break;
+        count -= in(text[j - form.widest]) ? 1 : 0;
+      }
+      if (in(text[j]) && ++count >= need) return true;
+    }
+    return false;
+  }
+
   // Whether `text` (a line's stored bytes) may hold a match of some form: long enough for it,
-  // holding some spelling of all but `most` positions of one of its ways, and of each position
-  // of one of its pieces, anywhere: a quick test that no hit fails.
+  // holding some spelling of all but `most` positions of one of its ways (each position that
+  // differs costs a half at least), and of each position of one of its pieces, anywhere: a quick
+  // test that no hit fails.
   bool mayHold(std::string_view text) const {
     const bool test = lines_->bytesTell();
     const std::uint64_t held = test && presence_ ? presence_->held(text) : 0;
     return std::any_of(forms_.begin(), forms_.end(), [&](const Form& form) {
-      if (text.size() + form.most < form.shortest) return false;
+      // At most one left out for every two halves.
+      if (text.size() + form.most / 2 < form.shortest) return false;
       if (!test) return true;
+      // A match within `most` halves takes all but `most` positions of its way as they stand, and
+      // the line holds those.
+      if (presence_ && !allButMost(form, held)) return false;
+      // A form too short for its pieces (a slip allowed in every position) has every line tested.
+      if (!form.cut) return true;
       const Lattice& lattice = form.lattice;
       const auto holds = [&](std::uint32_t e) {
         return form.spelled[e] && (held & form.bits.need[e]) == form.bits.need[e];
       };
-      if (presence_) {
-        // A match within `most` differences takes all but `most` positions of its way as they
-        // stand, and the line holds those: told first of the positions that every way takes
-        // (each distinct bit at least one), then, of a lattice that is more than a chain, of every
-        // way. Most lines pass for an entry of common syllables, and following the lattice for
-        // each took half as long again as the whole search.
-        if (static_cast<unsigned>(std::popcount(form.bits.common & ~held)) > form.most ||
-            (!lattice.chain() && fewestRefused(lattice, holds) > form.most))
-          return false;
-        if (!form.cut) return true;
-      }
-      return std::any_of(form.pieces.begin(), form.pieces.end(), [&](const Piece& piece) {
-        // A piece of a chain holds all its positions, which the code page spells.
-        if (presence_)
-          return lattice.chain() ? (held & piece.need) == piece.need
-                                 : reaches(lattice, piece.from, piece.to, holds);
-        return holdsEach(text, piece.spellings);
-      });
+      return std::any_of(form.pieces.begin(), form.pieces.end(),
+                         [&](const Piece& piece) {
+                           // A piece of a chain holds all its positions, which the code page
+                           // spells.
+                           if (presence_)
+                             return lattice.chain() ? (held & piece.need) == piece.need
+                                                    : reaches(lattice, piece.from, piece.to, holds);
+                           return holdsEach(text, piece.spellings);
+                         }) &&
+             (presence_ || allButMostSpelled(form, text));
     });
+  }
+
+  // Whether `text` holds some spelling of all but `most` positions of `form`, a chain tested by
+  // substring search: a candidate that holds a piece of a verse often holds little else of it,
+  // and this passes it over before its window is folded.
+  static bool allButMostSpelled(const Form& form, std::string_view text) {
+    std::size_t missing = 0;
+    for (const auto& [times, spellings] : form.counted)
+      if (std::none_of(spellings.begin(), spellings.end(),
+                       [&](const std::string& s) { return text.find(s) != text.npos; }) &&
+          (missing += times) > form.most)
+        return false;
+    return true;
+  }
+
+  // Whether a line whose bytes hold the bits `held` of presence_ holds all but `most` positions of
+  // one of the ways of `form`: told first of the positions that every way takes (each distinct bit
+  // at least one), then, of a lattice that is more than a chain, of every way. Most lines pass for
+  // an entry of common syllables, and following the lattice for each took half as long again as
+  // the whole search.
+  bool allButMost(const Form& form, std::uint64_t held) const {
+    const auto holds = [&](std::uint32_t e) {
+      return form.spelled[e] && (held & form.bits.need[e]) == form.bits.need[e];
+    };
+    return static_cast<unsigned>(std::popcount(form.bits.common & ~held)) <= form.most &&
+           (form.lattice.chain() || fewestRefused(form.lattice, holds) <= form.most);
   }
 
   // The hit of the nearest stretch that starts in `line` and runs on across the line breaks of its
@@ -240,7 +319,9 @@ class Fuzzy : public Matcher {
                                     std::size_t startsBefore = std::u32string_view::npos) const {
     std::optional<Nearest> best;
     for (const Form& form : forms_) {
-      const std::optional<Nearest> near = nearest(form.lattice, text, form.most, startsBefore);
+      if (!enoughAdmitted(form, text, startsBefore)) continue;
+      const std::optional<Nearest> near =
+          nearest(form.lattice, text, form.most, startsBefore, form.slips);
       if (near &&
           (!best || near->cost < best->cost ||
            (near->cost == best->cost &&
@@ -263,20 +344,26 @@ class Fuzzy : public Matcher {
 
 unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked) {
   if (length == 0) return 0;
-  const std::size_t most = (length + 1) / 2 - 1;
-  constexpr std::size_t kMost = 9;  // as many as --fuzzy=N allows
-  return static_cast<unsigned>(
-      std::min<std::size_t>(asked ? *asked : std::min(length / 5, kMost), most));
+  // Whole differences leave most characters the same; one slip more is allowed beyond them.
+  const std::size_t most = 2 * ((length + 1) / 2 - 1) + 1;
+  constexpr std::size_t kMost = 9;  // as many whole differences as --fuzzy=N allows
+  if (asked) return static_cast<unsigned>(std::min<std::size_t>(2 * *asked, most));
+  if (length <= 4) return length >= 2 ? 1 : 0;  // a slip: a whole difference would leave too few
+  return static_cast<unsigned>(std::min<std::size_t>(2 * std::min(length / 5, kMost), most));
 }
 
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
                                       Walk walk, const PoemIndex* poems) {
   std::vector<Lattice> forms = formsOf(entry);
-  for (Lattice& form : forms)
+  std::vector<std::vector<std::u32string>> slips;
+  for (Lattice& form : forms) {
+    slips.push_back(slipsOf(entry, form));
     for (std::u32string& position : form.positions)
       if (position == U"\uFFFD") position = kNoCharacter;
-  return std::make_unique<Fuzzy>(texts, rarity, std::move(forms), asked, walk, poems);
+  }
+  return std::make_unique<Fuzzy>(texts, rarity, std::move(forms), std::move(slips), asked, walk,
+                                 poems);
 }
 
 }  // namespace tessivar

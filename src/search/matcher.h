@@ -16,7 +16,8 @@
 
 namespace tessivar {
 
-// One hit line: how far the best match in it is from the entry (0 for a match as typed), and
+// One hit line: how far the best match in it is from the entry (0 for a match as typed; in fuzzy
+// search, in halves of a difference: fuzzyMatcher()), and
 // the bytes of that match within the text (offsets into texts.all()): inside the line, or, for
 // a loose or fuzzy match that runs across line breaks (given poems), from where it starts in the
 // line to where it ends in a later line of the same poem's body, the breaks between included.
@@ -74,23 +75,29 @@ std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, Walk walk = Walk::kChosen,
                                       const PoemIndex* poems = nullptr);
 
-// How many differences fuzzy search allows for an entry that folds to `length` (> 0) characters:
-// `asked` when given, else one for every five characters but no more than nine (an entry of
-// thousands of characters would otherwise cost minutes a line); never so many that fewer than half
-// of the entry's characters are left to match (at most ceil(length / 2) - 1).
+// How many halves of a difference fuzzy search allows for an entry that folds to `length` (> 0)
+// characters (a slip, slips.h, costs one; any other difference two, a whole one): when `asked`, as
+// many as that many whole differences; else one, a slip, for an entry of two to four characters,
+// none for one character, and for a longer one a whole difference for every five characters but
+// no more than nine (an entry of thousands of characters would otherwise cost minutes a line).
+// Never more whole differences than leave most of the entry's characters the same (at most
+// ceil(length / 2) - 1 of them), but a slip more than those: at most 2 * (ceil(length / 2) - 1)
+// + 1 halves.
 unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 
-// Lines with a stretch of folded text (fold.h) within fuzzyBudget(n, asked) differences of the
-// folded entry of n characters, or of some way to read it as pinyin, n then being the fewest
-// positions of any such way (each syllable or initial one; the folded entry then gets no more
-// differences than its pinyin), a difference being one character replaced, left
-// out or added. Given poems, the stretches of a line are those that start in it, not with an
-// added character, and may run on into the following lines of its body. A hit's cost is the
-// least such number in its line over the ways, and its span runs from the first to the last
-// stored character of the nearest stretch (the first of the nearest, and the longest of those;
-// see nearest()), punctuation inside it included; marks() gives that same span (given poems, its
-// part in each line it covers). A U+FFFD in the entry (bytes that were not text) matches no
-// character; an entry that folds to nothing is in no line.
+// Lines with a stretch of folded text (fold.h) within fuzzyBudget(n, asked) halves of the folded
+// entry of n characters, or of some way to read it as pinyin, n then being the fewest positions
+// of any such way (each syllable or initial one; the folded entry then gets no more halves than
+// its pinyin), by edit distance in halves (nearest()): a character
+// replaced by one of its slips (slipsOf(): a homophone, or at a syllable's position a character of
+// a near syllable) one half, any other character replaced, left out or added two. Given poems,
+// the stretches of a line are those that start in it, not with an added character, and may run
+// on into the following lines of its body. A hit's cost is the least such number of halves in its
+// line over the ways, and its span runs from the first to the last stored character of the
+// nearest stretch (the first of the nearest, and the longest of those; see nearest()),
+// punctuation inside it included; marks() gives that same span (given poems, its part in each
+// line it covers). A U+FFFD in the entry (bytes that were not text) matches no character; an
+// entry that folds to nothing is in no line.
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
                                       Walk walk = Walk::kChosen, const PoemIndex* poems = nullptr);

@@ -13,6 +13,7 @@
 #include "search/distance.h"
 #include "search/folded_line.h"
 #include "search/forms.h"
+#include "search/slips.h"
 #include "search/source.h"
 
 namespace tessivar {
@@ -350,7 +351,8 @@ TEST(MatcherTest, AcrossLineBreaksAgreeWithWholeBodies) {
           at = next.next;
         }
       if (fuzzy) {
-        if (const std::optional<Nearest> near = nearest(form, whole.text, most, first))
+        if (const std::optional<Nearest> near =
+                nearest(form, whole.text, most, first, slipsOf(entry, form)))
           expected.push_back(
               {line, near->cost, {{whole.from[near->start].start, whole.from[near->end - 1].end}}});
       } else if (const Match m = firstMatch({form}, whole.text, 0); m.length != 0 && m.at < first) {
@@ -408,36 +410,42 @@ TEST(MatcherTest, FuzzyBudget) {
     std::optional<unsigned> asked;
     unsigned budget;
   } cases[] = {
+      // In halves: a slip one, a whole difference two.
       {1, std::nullopt, 0},
-      {4, std::nullopt, 0},
-      {5, std::nullopt, 1},
-      {9, std::nullopt, 1},
-      {10, std::nullopt, 2},
-      {14, std::nullopt, 2},
-      {15, std::nullopt, 3},
-      {49, std::nullopt, 9},
-      {350000, std::nullopt, 9},  // a pasted page: no more than --fuzzy allows
+      {2, std::nullopt, 1},  // a slip, though no whole difference leaves most the same
+      {4, std::nullopt, 1},
+      {5, std::nullopt, 2},
+      {9, std::nullopt, 2},
+      {10, std::nullopt, 4},
+      {14, std::nullopt, 4},
+      {15, std::nullopt, 6},
+      {49, std::nullopt, 18},
+      {350000, std::nullopt, 18},  // a pasted page: no more than --fuzzy allows
       {0, std::nullopt, 0},
       {10, 0, 0},
-      {10, 3, 3},
-      {10, 9, 4},
-      {9, 9, 4},
-      {3, 9, 1},
-      {2, 9, 0},
-      {1, 9, 0},
+      {2, 0, 0},
+      {10, 3, 6},
+      {10, 9, 9},  // four whole differences, and a slip
+      {9, 9, 9},
+      {3, 1, 2},
+      {3, 9, 3},
+      {2, 9, 1},
+      {1, 9, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(fuzzyBudget(c.length, c.asked), c.budget)
         << c.length << " characters, " << c.asked.value_or(99) << " asked";
 }
 
-// Fuzzy hits: the least differences in each line, the stored text of the nearest stretch,
-// punctuation inside it included, and the same as the line's mark; best first. A character
-// typed that is no text, or that the code page can't spell, is one difference like any other.
+// Fuzzy hits: the least halves of a difference in each line, the stored text of the nearest
+// stretch, punctuation inside it included, and the same as the line's mark; best first. A
+// homophone typed for a character, or a character of a near syllable (诗 shi for 思 si), is a
+// slip, half a difference; a syllable near the one typed is a slip too. A character typed that is
+// no text, or that the code page can't spell, is a whole difference like any other.
 TEST(MatcherTest, FuzzyHitsAndMarks) {
   const Texts texts = testing::textsOf(
       "【静夜思】\n床前看月光，疑是地上霜。\n床前明月光，疑是地上霜。\n床前明月光疑是\n"
-      "【诗】Huang Tingjian\n");
+      "登鹳雀楼\n枫桥夜泊\n【诗】Huang Tingjian\n");
   const Rarity rarity = rarityOf(texts.all());
   const struct {
     const char* entry;
@@ -446,27 +454,43 @@ TEST(MatcherTest, FuzzyHitsAndMarks) {
   } cases[] = {
       {"床前明月光疑是地上霜",
        std::nullopt,
-       {{{2, "床前明月光，疑是地上霜"}, 0}, {{1, "床前看月光，疑是地上霜"}, 1}}},
+       {{{2, "床前明月光，疑是地上霜"}, 0}, {{1, "床前看月光，疑是地上霜"}, 2}}},
       {"床前明月光疑是地上霜", 0, {{{2, "床前明月光，疑是地上霜"}, 0}}},
       {"床前明月光疑是地上霜",
        3,
        {{{2, "床前明月光，疑是地上霜"}, 0},
-        {{1, "床前看月光，疑是地上霜"}, 1},
-        {{3, "床前明月光疑是"}, 3}}},
+        {{1, "床前看月光，疑是地上霜"}, 2},
+        {{3, "床前明月光疑是"}, 6}}},
       {"床前明月光\uFFFD是地上霜",
        std::nullopt,
-       {{{2, "床前明月光，疑是地上霜"}, 1}, {{1, "床前看月光，疑是地上霜"}, 2}}},
+       {{{2, "床前明月光，疑是地上霜"}, 2}, {{1, "床前看月光，疑是地上霜"}, 4}}},
       {"床前明月光😀是地上霜",
        std::nullopt,
-       {{{2, "床前明月光，疑是地上霜"}, 1}, {{1, "床前看月光，疑是地上霜"}, 2}}},
-      {"靜夜詩", std::nullopt, {}},
+       {{{2, "床前明月光，疑是地上霜"}, 2}, {{1, "床前看月光，疑是地上霜"}, 4}}},
+      // 双 for 霜: a slip, and a slip ranks ahead of a whole difference.
+      {"床前明月光疑是地上双",
+       std::nullopt,
+       {{{2, "床前明月光，疑是地上霜"}, 1}, {{1, "床前看月光，疑是地上霜"}, 3}}},
+      {"靜夜詩", std::nullopt, {{{0, "静夜思"}, 1}}},
       {"靜夜詩", 1, {{{0, "静夜思"}, 1}}},
+      {"靜夜詩", 0, {}},
+      {"静夜时", std::nullopt, {{{0, "静夜思"}, 1}}},  // shi, near si
+      {"静叶诗", std::nullopt, {}},                    // two slips: more than a half
+      {"静夜看", std::nullopt, {}},                    // a whole difference
+      {"登鹳鹊楼", std::nullopt, {{{4, "登鹳雀楼"}, 1}}},
+      {"枫桥夜伯", std::nullopt, {{{5, "枫桥夜泊"}, 1}}},
+      {"枫桥夜伯", 0, {}},
+      // At a syllable's position, a character of a near syllable; a whole difference for another.
+      {"jingyesi", std::nullopt, {{{0, "静夜思"}, 0}}},
+      {"jingyeshi", std::nullopt, {{{0, "静夜思"}, 1}}},
+      {"jinyesi", std::nullopt, {{{0, "静夜思"}, 1}}},
+      {"jingyeka", std::nullopt, {}},
       // The letters of an entry in pinyin get no more differences than its pinyin: shuang, one
       // syllable, allows none, and is not 诗】Huang one letter off.
       {"shuang", std::nullopt, {{{1, "霜"}, 0}, {{2, "霜"}, 0}}},
       {"shuang", 2, {{{1, "霜"}, 0}, {{2, "霜"}, 0}}},
       {"Huang Tingjin", std::nullopt, {}},
-      {"Huang Tingjin", 2, {{{4, "Huang Tingjian"}, 1}}},
+      {"Huang Tingjin", 2, {{{6, "Huang Tingjian"}, 2}}},
   };
   for (const auto& c : cases) {
     Source source(fuzzyMatcher(texts, rarity, c.entry, c.asked), Order::kBest);

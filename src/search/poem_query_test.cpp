@@ -199,7 +199,7 @@ TEST(PoemQueryTest, TitleHitsFirst) {
         {0, {"静夜思"}},
         {2, {"静夜四"}},
         {4, {"静夜思"}}}},
-      // Cost first within each group: 静夜四 costs one, after every title hit.
+      // Cost first within each group: 静夜四 costs a slip (四 for 思), after every title hit.
       {"fuzzy",
        searchOf(&*poems, false, true, 1),
        "静夜思",

@@ -409,8 +409,9 @@ CASES += [dict(name="without -l, a verse typed without its comma finds nothing",
                input="床前看月光疑是地上霜\n", output="诗选\n" + RULE + P + E + P + "\n")]
 
 # Fuzzy search (-Z): loose search that also finds a stretch of a line within a few differences
-# of the entry (one for every five characters, unless --fuzzy=N says otherwise, and never so many
-# that half of the entry's characters or fewer match), fewest differences first.
+# of the entry (a slip, a homophone typed, for two to four characters; one for every five
+# characters; unless --fuzzy=N says otherwise, and never so many that half of the entry's
+# characters or fewer match), fewest differences first.
 FUZZY = """诗选
 第一卷
 【静夜思】李白
@@ -428,7 +429,7 @@ FUZZY_CASES = [
     ("ten characters, two differences allowed", [], "床前明月光疑是地上霜", JING_Z + R),
     ("five characters, one difference: a character replaced", [], "举头望明月", JING_Z + R),
     ("two characters written otherwise, with punctuation", [], "海内存知已，天涯若比邻", DU_Z + R),
-    ("four characters must match exactly", [], "举头望明", ""),
+    ("four characters: no character replaced", [], "举头望明", ""),
     ("five characters, two differences", [], "举头看明月", ""),
     ("a character left out", [], "举头山月低头", JING_Z + R),
     ("a character added", [], "低头思念故乡", JING_Z + R),
@@ -439,12 +440,42 @@ FUZZY_CASES = [
     ("--fuzzy=1 for four characters, best first", ["--fuzzy=1"], "床前明月",
      DUSHU_Z + R + JING_Z + R),
     ("--fuzzy=2 for five characters", ["--fuzzy=2"], "床后看日光", JING_Z + R),
-    ("--fuzzy=9 for four characters allows only one", ["--fuzzy=9"], "床后看日", ""),
+    ("--fuzzy=9 for four characters allows only one and a slip", ["--fuzzy=9"], "床后看日", ""),
     ("-Z with -l and --fuzzy=2", ["-lZ", "--fuzzy=2"], "床后看日光", JING_Z + R),
 ]
 CASES += [dict(name="fuzzy: " + name, anthology=FUZZY, args=["-Z"] + args, input=entry + "\n",
                output="诗选\n" + RULE + P + E + shown + P + "\n")
           for name, args, entry, shown in FUZZY_CASES]
+# A slip: a homophone typed (鹊 for 雀, 伯 for 泊), or a character of a near syllable as input
+# methods' fuzzy pinyin gives it (诗 shi for 思 si), is half a difference; any other difference
+# is a whole one, and ranks after it.
+SLIPS = """诗选
+第一卷
+【登鹳雀楼】王之涣
+白日依山尽，黄河入海流。
+【枫桥夜泊】张继
+月落乌啼霜满天，江枫渔火对愁眠。
+【读书】无名
+床前看月光，照我读书堂。
+【静夜思】李白
+床前明月光，疑是地上霜。
+"""
+DENG_S = "第一卷\n\n【登鹳雀楼】王之涣\n\n白日依山尽，黄河入海流。\n\n"
+FENG_S = "第一卷\n\n【枫桥夜泊】张继\n\n月落乌啼霜满天，江枫渔火对愁眠。\n\n"
+DUSHU_S = "第一卷\n\n【读书】无名\n\n床前看月光，照我读书堂。\n\n"
+JING_S = "第一卷\n\n【静夜思】李白\n\n床前明月光，疑是地上霜。\n\n"
+SLIP_CASES = [
+    ("鹊 for 雀", [], "登鹳鹊楼", DENG_S + R),
+    ("伯 for 泊", [], "枫桥夜伯", FENG_S + R),
+    ("诗 for 思, a near syllable", [], "静夜诗", JING_S + R),
+    ("jingyeshi, a near syllable typed", [], "jingyeshi", JING_S + R),
+    ("two slips in three characters", [], "静叶诗", ""),
+    ("a slip ranks ahead of a whole difference", [], "床前名月光", JING_S + R + DUSHU_S + R),
+] + [("--fuzzy=0: no slip, " + entry, ["--fuzzy=0"], entry, "")
+     for entry in ["登鹳鹊楼", "枫桥夜伯", "静夜诗"]]
+CASES += [dict(name="fuzzy, slips: " + name, anthology=SLIPS, args=["-Z"] + args,
+               input=entry + "\n", output="诗选\n" + RULE + P + E + shown + P + "\n")
+          for name, args, entry, shown in SLIP_CASES]
 # With colour, fuzzy search marks the stored text of the nearest stretch, punctuation inside it
 # included.
 CASES += [dict(name="fuzzy: --color always marks the nearest stretch: " + entry, anthology=FUZZY,
