@@ -73,7 +73,7 @@ tones, or as the initials of the readings (zh, ch and sh now and then whole), al
 by the last reading, in capitals now and then. Each run of letters (between spaces, apostrophes
 and tone digits) is read one way: as syllables when its letters split into readings (a reading
 without a vowel only as the whole run), else, without a tone, as initials when each letter may
-start a reading (all but i, u and v), else as letters; an entry none of whose runs is syllables
+start a reading (all but i, u and v) and there are two or more, else as letters; an entry none of whose runs is syllables
 or initials is no pinyin. A match then starts where the folded entry does, or where a run of
 folded characters starts that spells the runs one after another: syllables by readings, tone as
 typed, initials by one character each whose reading starts with it (zh, ch and sh one initial or
@@ -291,7 +291,7 @@ def pinyin_runs(word, readings):
     for letters, digit in re.findall(r"([a-z]+)([0-5]?)", typed):
         if splits(letters, syllables):
             runs.append(("syllables", letters, 0 if not digit else 5 if digit == "0" else int(digit)))
-        elif not digit and all(c in INITIALS for c in letters):
+        elif not digit and len(letters) > 1 and all(c in INITIALS for c in letters):
             runs.append(("initials", letters, 0))
         else:
             runs.append(("letters", letters + digit, 0))

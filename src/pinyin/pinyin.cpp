@@ -138,11 +138,13 @@ bool splits(const std::vector<Lattice::Edge>& edges, std::size_t first, std::uin
   return reached.back();
 }
 
-// Adds the initials of a run of letters, as addSyllables() adds syllables, when it has no tone and
-// each letter may be an initial; returns whether it did.
+// Adds the initials of a run of letters, as addSyllables() adds syllables, when it has two letters
+// or more, no tone, and each letter may be an initial; returns whether it did. One letter alone is
+// no initials: it would stand for thousands of characters, and find most lines of an anthology.
 bool addInitials(const std::vector<Letter>& run, unsigned number, std::uint32_t at,
                  std::vector<Token>& made, std::vector<Lattice::Edge>& edges) {
-  if (number != 0 || std::any_of(run.begin(), run.end(), [](const Letter& letter) {
+  if (number != 0 || run.size() < 2 ||
+      std::any_of(run.begin(), run.end(), [](const Letter& letter) {
         return letter.tone != 0 || !isInitial(std::string_view(&letter.base, 1));
       }))
     return false;

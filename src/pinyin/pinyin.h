@@ -83,9 +83,9 @@ struct PinyinLattice {
 // - syllables, when it splits into them: in every way that makes only syllables, each marked on
 //   its own vowel and only the last numbered: `xian` is xian or xi an, `xi'an` only xi an. A
 //   syllable without a vowel (m, n, ng, hm, hng) is only a whole run;
-// - initials, when it has no tone and each of its letters may be one (isInitial()): each letter
-//   one initial, and zh, ch and sh both as one initial and as two (z then h): `jys`, `zhm` as
-//   zh m or z h m;
+// - initials, when it has two letters or more, no tone, and each of its letters may be one
+//   (isInitial()): each letter one initial, and zh, ch and sh both as one initial and as two
+//   (z then h): `jys`, `zhm` as zh m or z h m;
 // - letters: each as itself (folded), its tone digit too, or, as one other way, kNoReading.
 // Runs of each kind mix in one entry: `cqmy guang`. Characters other than letters, tone digits,
 // punctuation and spaces stand for themselves, folded. Two paths never give the same tokens. The

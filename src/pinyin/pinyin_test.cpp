@@ -102,7 +102,7 @@ TEST(PinyinTest, RunsThatAreNoSyllablesAreInitials) {
       {"zhm", "zh- m- | z- h- m-"},
       {"chsh", "ch- sh- | ch- s- h- | c- h- sh- | c- h- s- h-"},
       {"xyz", "x- y- z-"},
-      {"s", "s-"},
+      {"s", ""},            // one letter alone is no initials: it would find most lines
       {"gbo", "g- b- o-"},  // o starts syllables of its own
       {"ao", "ao | a o"},   // syllables when it splits so: never initials
       {"cqmy guang", "c- q- m- y- guang | c- q- m- y- gu ang"},  // runs of each kind in one entry
@@ -121,7 +121,8 @@ TEST(PinyinTest, ARunThatIsNoPinyinSpoilsOnlyItself) {
   } cases[] = {
       {"libai vs 杜甫", "li bai \uFFFD 杜 甫 | li bai v s 杜 甫"},
       {"kan'gaung", "kan \uFFFD | kan g a u n g"},
-      {"jys3 ye", "\uFFFD ye | j y s 3 ye"},  // initials take no tone
+      {"jing ye s", "jing ye \uFFFD | jing ye s"},  // one letter: no initial
+      {"jys3 ye", "\uFFFD ye | j y s 3 ye"},        // initials take no tone
       {"jīng4 ye", "\uFFFD ye | j ī n g 4 ye"},
   };
   for (const auto& c : cases) EXPECT_EQ(written(testing::pinyinWays(c.entry)), c.ways) << c.entry;

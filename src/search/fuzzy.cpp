@@ -63,8 +63,14 @@ class Fuzzy : public Matcher {
     }
     std::vector<bool> key(sets.cost.size(), false);  // the sets of each piece's key positions
     bool keyless = false;
-    // The entry's letters get no more differences than its pinyin, whose positions are fewer.
-    const unsigned cap = lattices.size() > 1 ? fuzzyBudget(shortest(lattices[1]), asked) : ~0u;
+    // The entry's letters get no more differences than its pinyin, whose positions are fewer;
+    // unless a run of them is no pinyin (kNoReading, a position of no character): the letters of
+    // `Huang Tingjan` keep what a misspelled name is allowed.
+    const bool pinyin =
+        lattices.size() > 1 &&
+        !std::any_of(lattices[1].positions.begin(), lattices[1].positions.end(),
+                     [](const std::u32string& p) { return p.size() == 1 && p[0] == kNoCharacter; });
+    const unsigned cap = pinyin ? fuzzyBudget(shortest(lattices[1]), asked) : ~0u;
     for (std::size_t k = 0; k < lattices.size(); ++k) {
       Form form = formOf(std::move(lattices[k]), sets, test.bits, asked, key, cap);
       form.slips = std::move(slips[k]);
@@ -157,9 +163,8 @@ class Fuzzy : public Matcher {
 
   // `lattice` as a form, allowed the halves that `asked` gives its shortest way (at most `cap`):
   // cut into one piece more than those, as even as can be (the pigeonhole), unless it has too
-  // few nodes
-  // that every way passes, and keeping the pieces that the code page can spell, each of whose
-  // key's sets `key` gets marked. `bits`: the bit of presence_ of each set, or none where the
+  // few nodes that every way passes, and keeping the pieces that the code page can spell, each of
+  // whose key's sets `key` gets marked. `bits`: the bit of presence_ of each set, or none where the
   // entry's folded text alone is tested by substring search.
   static Form formOf(Lattice lattice, const PositionSets& sets,
                      const std::vector<std::uint64_t>& bits, std::optional<unsigned> asked,

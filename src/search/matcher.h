@@ -87,17 +87,17 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 
 // Lines with a stretch of folded text (fold.h) within fuzzyBudget(n, asked) halves of the folded
 // entry of n characters, or of some way to read it as pinyin, n then being the fewest positions
-// of any such way (each syllable or initial one; the folded entry then gets no more halves than
-// its pinyin), by edit distance in halves (nearest()): a character
-// replaced by one of its slips (slipsOf(): a homophone, or at a syllable's position a character of
-// a near syllable) one half, any other character replaced, left out or added two. Given poems,
-// the stretches of a line are those that start in it, not with an added character, and may run
-// on into the following lines of its body. A hit's cost is the least such number of halves in its
-// line over the ways, and its span runs from the first to the last stored character of the
-// nearest stretch (the first of the nearest, and the longest of those; see nearest()),
-// punctuation inside it included; marks() gives that same span (given poems, its part in each
-// line it covers). A U+FFFD in the entry (bytes that were not text) matches no character; an
-// entry that folds to nothing is in no line.
+// of any such way (each syllable or initial one, and a run of letters that reads neither way one
+// that no character is; the folded entry then gets no more halves than its pinyin, unless it has
+// such a run), by edit distance in halves (nearest()): a character replaced by one of its slips
+// (slipsOf(): a homophone, or at a syllable's position a character of a near syllable) one half,
+// any other character replaced, left out or added two. Given poems, the stretches of a line are
+// those that start in it, not with an added character, and may run on into the following lines of
+// its body. A hit's cost is the least such number of halves in its line over the ways, and its span
+// runs from the first to the last stored character of the nearest stretch (the first of the
+// nearest, and the longest of those; see nearest()), punctuation inside it included; marks() gives
+// that same span (given poems, its part in each line it covers). A U+FFFD in the entry (bytes that
+// were not text) matches no character; an entry that folds to nothing is in no line.
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
                                       Walk walk = Walk::kChosen, const PoemIndex* poems = nullptr);

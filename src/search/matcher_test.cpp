@@ -491,6 +491,8 @@ TEST(MatcherTest, FuzzyHitsAndMarks) {
       {"shuang", 2, {{{1, "霜"}, 0}, {{2, "霜"}, 0}}},
       {"Huang Tingjin", std::nullopt, {}},
       {"Huang Tingjin", 2, {{{6, "Huang Tingjian"}, 2}}},
+      // A run that is no pinyin leaves the letters what a misspelled name is allowed.
+      {"Huang Tingjan", std::nullopt, {{{6, "Huang Tingjian"}, 2}}},
   };
   for (const auto& c : cases) {
     Source source(fuzzyMatcher(texts, rarity, c.entry, c.asked), Order::kBest);
