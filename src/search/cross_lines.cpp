@@ -23,7 +23,8 @@ CrossLines::CrossLines(const Texts& texts, const PoemIndex& poems, std::size_t r
       poems_(poems),
       reach_(std::max<std::size_t>(reach, 1)),
       back_(back),
-      short_(256 + 65536, 0) {}
+      short_(256 + 65536, 0),
+      length_(texts.codepage.lengthByFirstByte()) {}
 
 std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop) {
   // Only how many characters fold to one is wanted, to tell where a window ends: converting and
@@ -33,7 +34,10 @@ std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough, std:
   std::string utf8;
   while (at < line.end && count < enough) {
     std::size_t end = at + 1;
-    while (end < line.end && !texts_.codepage.startsCharacter(all, end, known)) ++end;
+    if (length_)
+      end = std::min<std::size_t>(at + (*length_)[static_cast<unsigned char>(all[at])], line.end);
+    else
+      while (end < line.end && !texts_.codepage.startsCharacter(all, end, known)) ++end;
     const std::string_view spelling = all.substr(at, end - at);
     std::uint32_t key = 0;
     for (const char b : spelling) key = key << 8 | static_cast<unsigned char>(b);

@@ -3,6 +3,7 @@
 // that a match into it may start in. Nothing is folded beyond what a match may reach.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -100,6 +101,9 @@ class CrossLines {
   // dropped. Spellings of one or two bytes in a table, longer ones in a map.
   std::vector<std::uint8_t> short_;
   std::unordered_map<std::uint32_t, std::uint8_t> long_;
+  // Where a character's first byte tells its length (Codepage::lengthByFirstByte()), that length
+  // by the byte: a character found without asking where each byte starts one.
+  std::optional<std::array<std::uint8_t, 256>> length_;
   std::size_t tested_ = 0;  // where the lines not yet tested start
   std::size_t upTo_ = 0;    // where the lines due to be tested end: the last candidate's next
 };

@@ -53,14 +53,14 @@ class Fuzzy : public Matcher {
     // nor is one that holds a line break: the text's line breaks fold to nothing.
     if (lattices.front().edges.empty() || holdsAnyOf(lattices.front(), U"\r\n")) return;
     const PositionSets sets = positionSets(lattices, texts.codepage, rarity);
-    // With forms in pinyin, whose positions may have hundreds of spellings, every form is tested
-    // by presence_, each spelled position a bit, the rarest first; the entry's folded text alone,
-    // by substring search.
-    PresenceTest test;
-    if (!bySubstrings(lattices)) {
-      test = presenceTest(sets, sets.spelled());
-      presence_ = std::move(test.presence);
-    }
+    // Every form is tested by presence_, each spelled position a bit, the rarest first: forms in
+    // pinyin, whose positions may have hundreds of spellings, and the entry's folded text too,
+    // whose pieces of two characters (one more piece than halves allowed) passed so many lines
+    // that searching them substring by substring took 45% of a ten-character verse's time, and
+    // the one pass of presence_ over a window tells every position at once (1.8 times faster).
+    // Without a test (no position spelled), each piece's spellings are sought one by one.
+    const PresenceTest test = presenceTest(sets, sets.spelled());
+    presence_ = test.presence;
     std::vector<bool> key(sets.cost.size(), false);  // the sets of each piece's key positions
     bool keyless = false;
     // The entry's letters get no more differences than its pinyin, whose positions are fewer;

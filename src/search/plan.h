@@ -47,9 +47,9 @@ struct PresenceTest {
 };
 PresenceTest presenceTest(const PositionSets& sets, const std::vector<bool>& tested);
 
-// Whether a search tests a line's bytes for its forms' positions by substring search, as for the
-// entry's folded text alone (`forms` holding no other), rather than with a Presence, as for forms
-// in pinyin, whose positions may have hundreds of spellings each.
+// Whether loose search tests a line's bytes for its forms' positions by substring search, as for
+// the entry's folded text alone (`forms` holding no other), rather than with a Presence, as for
+// forms in pinyin, whose positions may have hundreds of spellings each.
 inline bool bySubstrings(const std::vector<Lattice>& forms) { return forms.size() == 1; }
 
 // Whether `text` holds some spelling of each of these positions (`spellings` of each), anywhere.
