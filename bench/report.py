@@ -23,8 +23,9 @@ against rg -c with the bracket classes a reader would otherwise write (every cha
 the program's readings table, src/pinyin/readings.inc, gives a syllable of, or of a syllable
 beginning with the initial); twenty entries of five syllables drawn with a fixed seed from the
 50 syllables that the text's characters read most often, their median against rg -F -c; and 明月
-and a plain Chinese entry in no line against rg -F -c. --loose-only prints this table alone, and
---only NAME,... some of its rows.
+and a plain Chinese entry in no line against rg -F -c; under -Z (fuzzy), a ten-character verse in no
+line against rg -F -c, and xian ten times over against the ten classes. --loose-only prints this
+table alone, and --only NAME,... some of its rows.
 
 A second table gives the peak resident memory (/usr/bin/time -f %M) of one query that finds
 nothing on the anthology in each code page the program reads, next to that copy's size: copies in
@@ -220,33 +221,40 @@ LOOSE_ROWS = [
     ("mingyue", "明月", None, "no slower"),
     ("plain", QUERY, None, "no slower"),
 ]
+# Rows of fuzzy search (-Z), in the same table: a ten-character verse that is not in the text, and
+# xian ten times over against the classes a reader would otherwise write.
+FUZZY_ROWS = [
+    ("verse_fuzzy", "春风不度玉门关外长河落", None, "≤ 0.7×"),
+    ("xian10_fuzzy", "xian" * 10, lambda t: bracket(t["xian"]) * 10, "≤ 3×"),
+]
 
 
 def loose_table(binary, anthology, runs, only, queries):
     """The rows of the loose table (`only`: their names, or every row; "common5" for the twenty
     entries of five syllables): (what, reference, its time, ours, ratio, target)."""
     table = readings_table(binary)
-    rows = [r for r in LOOSE_ROWS if not only or r[0] in only]
+    rows = [r + ("-l",) for r in LOOSE_ROWS if not only or r[0] in only] + \
+        [r + ("-Z",) for r in FUZZY_ROWS if not only or r[0] in only]
     with tempfile.TemporaryDirectory() as folder:
         shutil.copy(anthology, os.path.join(folder, "Tessivar.txt"))
         utf8 = os.path.join(folder, "text.utf8")
         with open(utf8, "wb") as out:
             subprocess.run(["iconv", "-f", "GBK", "-t", "UTF-8", anthology], stdout=out, check=True)
         entries = [(name, entry, ["rg", "-F", "-c", QUERY, utf8] if pattern is None else
-                    ["rg", "-c", pattern(table), utf8], target)
-                   for name, entry, pattern, target in rows]
+                    ["rg", "-c", pattern(table), utf8], target, mode)
+                   for name, entry, pattern, target, mode in rows]
         if not only or "common5" in only:
-            entries += [(f"common5 {k}", entry, ["rg", "-F", "-c", QUERY, utf8], "≤ 3× (median)")
-                        for k, entry in enumerate(common_entries(table, utf8))]
+            entries += [(f"common5 {k}", entry, ["rg", "-F", "-c", QUERY, utf8], "≤ 3× (median)",
+                        "-l") for k, entry in enumerate(common_entries(table, utf8))]
         commands = []
-        for k, (name, entry, reference, _) in enumerate(entries):
+        for k, (name, entry, reference, _, mode) in enumerate(entries):
             for n in (1, queries):
                 path = os.path.join(folder, f"entry{k}_{n}")
                 with open(path, "w", encoding="utf-8") as f:
                     f.write((entry + "\n") * n)
-                commands.append(([binary, "-l"], folder, path))
+                commands.append(([binary, mode], folder, path))
         references = {}
-        for _, _, reference, _ in entries:
+        for _, _, reference, _, _ in entries:
             references.setdefault(tuple(reference), len(references))
         for reference in references:
             commands.append((list(reference), None, None))
@@ -258,20 +266,20 @@ def loose_table(binary, anthology, runs, only, queries):
                     walls[k].append(wall)
         # Each query's cost in each round, against its reference in the same round.
         out = []
-        for k, (name, entry, reference, target) in enumerate(entries):
+        for k, (name, entry, reference, target, mode) in enumerate(entries):
             ref = walls[2 * len(entries) + references[tuple(reference)]]
             cost = [(many - one) / (queries - 1)
                     for one, many in zip(walls[2 * k], walls[2 * k + 1])]
             ratios = [c / t for c, t in zip(cost, ref)]
             what = "rg -F -c" if reference[1] == "-F" else f"rg -c (classes of {entry})"
-            out.append((name, entry, what, statistics.median(ref), statistics.median(cost),
+            out.append((name, f"{mode} {entry}", what, statistics.median(ref), statistics.median(cost),
                         statistics.median(ratios), min(ratios), max(ratios), target))
         return out
 
 
 def print_loose_table(rows, runs, queries):
     ms = lambda s: f"{s * 1000:.1f} ms"
-    print(f"Loose search (-l), one query ({queries} less 1, over {queries - 1}); median of {runs} "
+    print(f"Loose (-l) and fuzzy (-Z) search, one query ({queries} less 1, over {queries - 1}); median of {runs} "
           "runs, the ratio's spread over the runs in brackets\n")
     print("| entry | reference | tessivar | ratio | target |")
     print("|---|---|---|---|---|")
@@ -427,7 +435,7 @@ def main():
                         help="only the table of loose search's hardest entries")
     parser.add_argument("--only", default="",
                         help="with --loose-only: the rows to run, by name, comma-separated ("
-                             + ", ".join(r[0] for r in LOOSE_ROWS) + ", common5)")
+                             + ", ".join(r[0] for r in LOOSE_ROWS + FUZZY_ROWS) + ", common5)")
     parser.add_argument("--queries", type=int, default=41,
                         help="queries in the longer run of the loose table (41)")
     args = parser.parse_args()
