@@ -31,24 +31,16 @@ constexpr char32_t mapped(const Table& table, char32_t c) {
   return at != std::end(table) && (*at)[0] == c ? (*at)[1] : c;
 }
 
-// Appends to `out` every character that `table` maps to `c`, and `c` itself when the table
-// leaves it as it is.
-template <typename Table>
-void preimages(const Table& table, char32_t c, std::vector<char32_t>& out) {
-  if (mapped(table, c) == c) out.push_back(c);
-  for (const auto& pair : table)
-    if (pair[1] == c) out.push_back(pair[0]);
-}
+using Pair = std::array<char32_t, 2>;
 
 // OpenCC's t2s and then the variants, as one sorted table, so that fold(), a fifth of a loose
 // search's time, looks a Chinese character up once. The variants map only characters that t2s
-// leaves as they are, so the two tables' keys never meet.
+// leaves as they are (variants_gen.py makes them so), so the two tables' keys never meet. Made
+// once at start-up: composing it at compile time costs more steps than a compiler allows.
 template <std::size_t N, std::size_t M>
-constexpr std::array<std::array<char32_t, 2>, N + M> composed(const char32_t (&first)[N][2],
-                                                              const char32_t (&then)[M][2]) {
-  std::array<std::array<char32_t, 2>, N + M> out{};
-  for (std::size_t i = 0, j = 0, k = 0; k < N + M; ++k) {
-    if (i < N && j < M && first[i][0] == then[j][0]) throw "a character in both tables";
+std::array<Pair, N + M> composed(const char32_t (&first)[N][2], const char32_t (&then)[M][2]) {
+  std::array<Pair, N + M> out{};
+  for (std::size_t i = 0, j = 0, k = 0; k < N + M; ++k)
     if (j == M || (i < N && first[i][0] < then[j][0])) {
       out[k] = {first[i][0], mapped(then, first[i][1])};
       ++i;
@@ -56,11 +48,29 @@ constexpr std::array<std::array<char32_t, 2>, N + M> composed(const char32_t (&f
       out[k] = {then[j][0], then[j][1]};
       ++j;
     }
-  }
   return out;
 }
 
-constexpr auto kChinese = composed(kSimplified, kVariants);
+const auto kChinese = composed(kSimplified, kVariants);
+
+// kChinese turned round, sorted by what a character folds to, so that unfolded() finds every
+// character folding to one in a lookup: an initial of pinyin stands for thousands of characters.
+const auto kChineseByTarget = [] {
+  std::array<Pair, std::size(kChinese)> out;
+  std::transform(kChinese.begin(), kChinese.end(), out.begin(), [](const Pair& p) {
+    return Pair{p[1], p[0]};
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}();
+
+// Appends to `out` every character that the case folding maps to `c`, and `c` itself when it
+// leaves it as it is.
+void casePreimages(char32_t c, std::vector<char32_t>& out) {
+  if (mapped(kCaseFolded, c) == c) out.push_back(c);
+  for (const auto& pair : kCaseFolded)
+    if (pair[1] == c) out.push_back(pair[0]);
+}
 
 // The CJK ideographs, most of a Chinese text: the blocks from Extension A to the Unified
 // Ideographs, and the planes of the extensions. No punctuation and no case folding touches them,
@@ -75,7 +85,9 @@ static_assert(std::none_of(std::begin(kPunctuation), std::end(kPunctuation),
                            }),
               "punctuation among the ideographs");
 static_assert(std::none_of(std::begin(kCaseFolded), std::end(kCaseFolded),
-                           [](const auto& pair) { return ideograph(pair[0]); }),
+                           [](const auto& pair) {
+                             return ideograph(pair[0]) || ideograph(pair[1]);
+                           }),
               "case folding among the ideographs");
 
 constexpr char32_t kWide = 0xFF01 - 0x21;  // from an ASCII character to its full-width form
@@ -102,9 +114,19 @@ std::u32string folded(std::string_view utf8) {
 // step may have been taken from a character that an earlier step changes or drops.
 std::vector<char32_t> unfolded(char32_t c) {
   if (c == kDropped) return {};
-  std::vector<char32_t> chinese, cased;
-  preimages(kChinese, c, chinese);
-  for (const char32_t s : chinese) preimages(kCaseFolded, s, cased);
+  std::vector<char32_t> chinese;
+  if (mapped(kChinese, c) == c) chinese.push_back(c);
+  const auto [from, to] =
+      std::equal_range(kChineseByTarget.begin(), kChineseByTarget.end(), Pair{c, 0},
+                       [](const Pair& x, const Pair& y) { return x[0] < y[0]; });
+  for (auto at = from; at != to; ++at) chinese.push_back((*at)[1]);
+  // No case folding maps to or from an ideograph (checked above).
+  std::vector<char32_t> cased;
+  for (const char32_t s : chinese)
+    if (ideograph(s))
+      cased.push_back(s);
+    else
+      casePreimages(s, cased);
   std::vector<char32_t> out;
   const auto add = [&](char32_t x) {
     if (fold(x) == c && std::find(out.begin(), out.end(), x) == out.end()) out.push_back(x);

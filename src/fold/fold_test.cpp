@@ -49,6 +49,12 @@ TEST(FoldTest, Folds) {
       // Unihan calls these variants too, but they are distinct characters of GB 2312 (箫 and 烧
       // through 簫 and 燒).
       {"他她 着著 沈沉 只子 一壹 箫烧 簫燒", U"他她着著沈沉只子一壹箫烧箫烧"},
+      // A rare form joins the class whose character it sounds like: Unihan links 雝 (yōng) to 簌
+      // (sù) by one dictionary, and to 廱 and 𪪝, which it links to 雍 (all yōng). A single
+      // dictionary's link between characters that share no reading folds nothing into GB 2312:
+      // 刓 (wán) is not 园.
+      {"肃肃雝雝 廱𪪝雍 簌", U"肃肃雍雍雍雍雍簌"},
+      {"刓园 園", U"刓园园"},
       {"ΩΜΕΓΑ Ωmega", U"ωμεγαωmega"},  // the ohm sign folds as omega does
       {"ЯБЛОКО", U"яблоко"},
       {"École ÉCOLE", U"écoleécole"},
@@ -146,6 +152,9 @@ TEST(FoldTest, UnfoldsToEveryCharacterThatFoldsToIt) {
       {U'1', {U'1', U'１'}},
       {U'淼', {U'淼'}},
       {U'奔', {U'奔', U'犇'}},
+      {U'雍', {U'雍', U'雝', U'廱', U'𪪝'}},
+      {U'簌', {U'簌'}},
+      {U'刓', {U'刓'}},
       {U'\0', {U'\0'}},
       {U'苧', {}},  // it folds to 苎
       {U'緜', {}},

@@ -8,8 +8,9 @@ character is first simplified, and the table then maps the simplified form to it
 A class is what the links of both join: OpenCC's (a character and its simplified form) and
 Unihan's. Each class folds to one member, chosen so that what a reader types and simplified text
 agree: the simplified form of its characters of GB 2312; else one that OpenCC gives as a
-simplified form, one of GBK, of the first CJK block, the lowest code point, in that order. Only characters that OpenCC leaves as they are map in the table, each to its class's
-member, which maps nowhere: folding twice changes nothing.
+simplified form, one of GBK, of the first CJK block, the lowest code point, in that order. Only
+characters that OpenCC leaves as they are map in the table, each to its class's member, which maps
+nowhere: folding twice changes nothing.
 
 The precision guard: two characters of GB 2312 fold together only when OpenCC's t2s already
 makes them one. Its 6,763 characters are the ones a reader types, its first level (bytes
@@ -17,18 +18,32 @@ B0A1-D7F9) the 3,755 commonest; Unihan links many of them that are distinct word
 着 and 著, and in the second level 箫 through 簫 and 燒 to 烧). A link that would put two of them
 with different simplified forms into one class, directly or through a chain of rarer
 characters, is dropped: what is folded is the variants beyond GB 2312, which a reader seldom
-types. The links are taken kZVariant first, then kSemanticVariant, each by how many of Unihan's
-sources attest them, most first, then in code point order, so the table is the same on every
-run.
+types. The links are taken kZVariant first, then kSemanticVariant; within each, those whose two
+characters share a Mandarin reading (Unihan_Readings' kMandarin, tones aside) first, then by how
+many of Unihan's sources (the dictionaries named after "<") attest them, most first, then those
+that touch a commoner character (GB 2312's first level, then its second), then in code point
+order, so the table is the same on every run: where a rare character is linked to two classes, it
+joins the one it sounds like (雝 joins 雍, yōng, not 簌, sù), and of two that sound alike the one
+a reader types more (雍 rather than 邕).
+
+A second guard keeps a semantic link of one source out: a link by kSemanticVariant that one
+dictionary at most attests, between two characters that share no Mandarin reading, is dropped
+when it would bring a character into a class holding one of GB 2312 (刓, wán, stays apart from
+园, yuán). A meaning shared in one dictionary's reading is too weak a ground to find one
+character for another that a reader types.
 
 usage: variants_gen.py FOLD_TABLE [UCD_FOLDER] > variants.inc
        variants_gen.py --dropped FOLD_TABLE [UCD_FOLDER]   (lists the links dropped)
-UCD_FOLDER holds Unihan_Variants.txt.bz2 (Debian's unicode-data: /usr/share/unicode).
+UCD_FOLDER holds Unihan_Variants.txt.bz2 and Unihan_Readings.txt.bz2 (Debian's unicode-data:
+/usr/share/unicode).
 """
-import bz2
 import os
 import re
 import sys
+import unicodedata
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import unihan  # noqa: E402
 
 FIELDS = ("kZVariant", "kSemanticVariant")  # the order their links are taken in
 
@@ -38,7 +53,7 @@ if list_dropped:
     args = args[1:]
 if not 1 <= len(args) <= 2:
     sys.exit(__doc__.split("\n\n")[-1])
-folder = args[1] if len(args) > 1 else "/usr/share/unicode"
+folder = args[1] if len(args) > 1 else unihan.FOLDER
 
 with open(args[0], encoding="utf-8") as f:
     simplified = {int(a, 16): int(b, 16)
@@ -70,6 +85,7 @@ if len(first_level) != 3755 or len(gb2312) != 6763:
 
 
 def in_gbk(c):
+    """Whether GBK has `c`, as Python's GBK codec says (which is what iconv's GBK has too)."""
     try:
         chr(c).encode("gbk")
         return True
@@ -78,21 +94,38 @@ def in_gbk(c):
 
 
 sources = {field: {} for field in FIELDS}  # (lower, higher code point) -> the sources
-version = None
-with bz2.open(os.path.join(folder, "Unihan_Variants.txt.bz2"), "rt", encoding="utf-8") as f:
-    for line in f:
-        if version is None and line.startswith("# Unicode version:"):
-            version = line.split(":")[1].strip()
-        if line.startswith("#") or not line.strip():
-            continue
-        code, field, value = line.rstrip("\n").split("\t")
-        if field in sources:
-            for item in value.split(" "):
-                other, _, where = item.partition("<")
-                a, b = sorted((int(code[2:], 16), int(other[2:], 16)))
-                if a != b:
-                    sources[field].setdefault((a, b), set()).update(where.split(",") if where
-                                                                    else ["Unihan"])
+version, rows = unihan.read("Unihan_Variants.txt", FIELDS, folder)
+for code, field, value in rows:
+    for item in value.split(" "):
+        other, _, where = item.partition("<")
+        a, b = sorted((code, int(other[2:], 16)))
+        if a != b:
+            # A link that names no source is Unihan's own: it adds no dictionary to the count.
+            sources[field].setdefault((a, b), set()).update(where.split(",") if where else [])
+
+
+def toneless(written):
+    return "".join(c for c in unicodedata.normalize("NFD", written) if c.isascii())
+
+
+_, rows = unihan.read("Unihan_Readings.txt", ("kMandarin",), folder)
+readings = {code: {toneless(w) for w in value.split(" ")} for code, _, value in rows}
+
+
+def sounds(c):
+    """The Mandarin readings of c, tones aside, or else those of its simplified form."""
+    return readings.get(c) or readings.get(t2s(c), set())
+
+
+def rarity(c):
+    """0 for a character whose simplified form is of GB 2312's first level, 1 of its second, 2
+    for the rest."""
+    return 0 if t2s(c) in first_level else 1 if t2s(c) in gb2312 else 2
+
+
+def share_reading(a, b):
+    return bool(sounds(a) & sounds(b))
+
 
 # Classes by union-find; each root keeps the simplified forms of its characters of GB 2312, of
 # which there may be one at most.
@@ -132,19 +165,26 @@ for c, s in simplified.items():
         sys.exit(f"variants_gen.py: OpenCC joins characters of GB 2312 in U+{c:X} and U+{s:X}")
 
 seen = set()
-dropped = []  # (field, a, b)
+dropped = []  # (field, a, b, why)
 for field in FIELDS:
-    # The links that most dictionaries attest first: where a rare character is linked to two
-    # characters of GB 2312, it joins the better attested (氷 joins 冰 by two, not 冫 by one).
-    for a, b in sorted(sources[field], key=lambda pair: (-len(sources[field][pair]), pair)):
+    for a, b in sorted(sources[field], key=lambda pair: (not share_reading(*pair),
+                                                         -len(sources[field][pair]),
+                                                         min(map(rarity, pair)), pair)):
         if (a, b) in seen:
             continue
         seen.add((a, b))
-        if not join(a, b):
-            dropped.append((field, a, b))
+        if (field == "kSemanticVariant" and len(sources[field][a, b]) < 2
+                and not share_reading(a, b) and find(a) != find(b)
+                and (keys.get(find(a)) or keys.get(find(b)))):
+            dropped.append((field, a, b, "one source, no reading shared"))
+        elif not join(a, b):
+            dropped.append((field, a, b, None))
 
 if list_dropped:
-    for field, a, b in dropped:
+    for field, a, b, why in dropped:
+        if why:
+            print(f"U+{a:04X} {chr(a)} U+{b:04X} {chr(b)}  {field}, {why}")
+            continue
         how = ("both in GB 2312" if a in gb2312 and b in gb2312 else "both once simplified"
                if t2s(a) in gb2312 and t2s(b) in gb2312 else "through a chain")
         if a in first_level and b in first_level:
@@ -171,12 +211,18 @@ for root, all in members.items():
         if c != member:
             table[c] = member
 
-both = sum(1 for _, a, b in dropped if a in gb2312 and b in gb2312)
-first = sum(1 for _, a, b in dropped if a in first_level and b in first_level)
+guarded = [(a, b) for _, a, b, why in dropped if not why]
+both = sum(1 for a, b in guarded if a in gb2312 and b in gb2312)
+first = sum(1 for a, b in guarded if a in first_level and b in first_level)
+unheard = len(dropped) - len(guarded)
+apart = sum(1 for c in table if table[c] in gb2312 and not share_reading(c, table[c]))
 print(f"// Generated by src/fold/variants_gen.py from Unicode {version}'s Unihan_Variants.txt, "
       f"fields {', '.join(FIELDS)}, on top of OpenCC's t2s (scripts/tables.sh). Do not edit.")
-print(f"// {classes} classes, {len(table)} characters folded to another; {len(dropped)} links "
-      f"dropped, {both} of them between two characters of GB 2312, {first} of its first level.")
+print(f"// {classes} classes, {len(table)} characters folded to another ({apart} of them to a "
+      f"character of GB 2312 with no Mandarin reading in common); {len(dropped)} links dropped: "
+      f"{len(guarded)} joining characters of GB 2312 that OpenCC keeps apart, {both} of them "
+      f"between two of its characters, {first} of its first level; {unheard} of one source "
+      f"between characters that share no reading.")
 print("constexpr char32_t kVariants[][2] = {")
 for k, c in enumerate(sorted(table)):
     print(f"{{0x{c:X}, 0x{table[c]:X}}},", end="\n" if (k + 1) % 6 == 0 else " ")
