@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -58,7 +57,7 @@ class Fuzzy : public Matcher {
     // whose pieces of two characters (one more piece than halves allowed) passed so many lines
     // that searching them substring by substring took 45% of a ten-character verse's time, and
     // the one pass of presence_ over a window tells every position at once (1.8 times faster).
-    // Without a test (no position spelled), each piece's spellings are sought one by one.
+    // Without a test, no position is spelled, and no piece kept.
     const PresenceTest test = presenceTest(sets, sets.spelled());
     presence_ = test.presence;
     std::vector<bool> key(sets.cost.size(), false);  // the sets of each piece's key positions
@@ -135,9 +134,6 @@ class Fuzzy : public Matcher {
   // of its way as it stands.
   struct Piece {
     std::uint32_t from, to;
-    // Of the entry's folded text alone, the spellings of each of the piece's positions, its key
-    // first.
-    std::vector<std::vector<std::string>> spellings;
     std::uint64_t need = 0;  // the bits of presence_ of its edges
   };
 
@@ -150,13 +146,10 @@ class Fuzzy : public Matcher {
     // on counted as admitted), and the most characters a stretch within the budget covers.
     std::vector<bool> admitted;
     std::size_t widest = 0;
-    // Tested by substring search (the entry's folded text alone): the spellings of each distinct
-    // set of its positions, and how many positions take it.
-    std::vector<std::pair<std::size_t, std::vector<std::string>>> counted;
     bool cut = false;           // whether it is cut into pieces (else every line is tested)
     std::vector<Piece> pieces;  // those that the code page can spell
-    // Tested by presence_ (forms in pinyin): the bits of presence_ of each edge (0: not tested)
-    // and of those that every way takes, and whether the code page spells an edge's position.
+    // The bits of presence_ of each edge (0: not tested) and of those that every way takes, and
+    // whether the code page spells an edge's position.
     EdgeBits bits;
     std::vector<bool> spelled;
   };
@@ -164,8 +157,7 @@ class Fuzzy : public Matcher {
   // `lattice` as a form, allowed the halves that `asked` gives its shortest way (at most `cap`):
   // cut into one piece more than those, as even as can be (the pigeonhole), unless it has too
   // few nodes that every way passes, and keeping the pieces that the code page can spell, each of
-  // whose key's sets `key` gets marked. `bits`: the bit of presence_ of each set, or none where the
-  // entry's folded text alone is tested by substring search.
+  // whose key's sets `key` gets marked. `bits`: the bit of presence_ of each set.
   static Form formOf(Lattice lattice, const PositionSets& sets,
                      const std::vector<std::uint64_t>& bits, std::optional<unsigned> asked,
                      std::vector<bool>& key, unsigned cap) {
@@ -174,16 +166,8 @@ class Fuzzy : public Matcher {
     const std::vector<bool> spelled = sets.spelled(set);
     form.shortest = shortest(lattice);
     form.most = std::min(fuzzyBudget(form.shortest, asked), cap);
-    if (!bits.empty()) {
-      form.bits = edgeBits(lattice, set, bits);
-      for (const Lattice::Edge& edge : lattice.edges)
-        form.spelled.push_back(spelled[edge.position]);
-    }
-    if (bits.empty()) {
-      std::map<std::size_t, std::size_t> times;  // by set
-      for (const Lattice::Edge& edge : lattice.edges) ++times[set[edge.position]];
-      for (const auto& [each, n] : times) form.counted.push_back({n, sets.spellings[each]});
-    }
+    form.bits = edgeBits(lattice, set, bits);
+    for (const Lattice::Edge& edge : lattice.edges) form.spelled.push_back(spelled[edge.position]);
     const auto cut = evenPieces(lattice, form.most + 1);
     form.cut = !cut.empty();
     for (const auto& [from, to] : cut) {
@@ -191,24 +175,11 @@ class Fuzzy : public Matcher {
       if (!reaches(lattice, from, to,
                    [&](std::uint32_t e) { return spelled[lattice.edges[e].position]; }))
         continue;
-      Piece piece{from, to, {}, 0};
-      const std::vector<std::uint32_t> keyed = keyOf(lattice, from, to, sets, set);
-      for (const std::uint32_t p : keyed) key[set[p]] = true;
-      if (bits.empty()) {
-        // A chain: its positions, the key first.
-        std::vector<bool> taken(lattice.positions.size(), false);
-        for (const std::uint32_t p : keyed) taken[p] = true;
-        for (const std::uint32_t p : keyed) piece.spellings.push_back(sets.spellings[set[p]]);
-        for (std::uint32_t e = lattice.out[from]; e < lattice.out[to]; ++e)
-          if (const std::uint32_t p = lattice.edges[e].position; !taken[p]) {
-            taken[p] = true;
-            piece.spellings.push_back(sets.spellings[set[p]]);
-          }
-      } else {
-        for (std::uint32_t e = lattice.out[from]; e < lattice.out[to]; ++e)
-          piece.need |= form.bits.need[e];
-      }
-      form.pieces.push_back(std::move(piece));
+      Piece piece{from, to, 0};
+      for (const std::uint32_t p : keyOf(lattice, from, to, sets, set)) key[set[p]] = true;
+      for (std::uint32_t e = lattice.out[from]; e < lattice.out[to]; ++e)
+        piece.need |= form.bits.need[e];
+      form.pieces.push_back(piece);
     }
     form.admitted.assign(kAdmittedEnd, false);
     for (const std::u32string& position : lattice.positions)
@@ -247,45 +218,31 @@ class Fuzzy : public Matcher {
   // differs costs a half at least), and of each position of one of its pieces, anywhere: a quick
   // test that no hit fails.
   bool mayHold(std::string_view text) const {
-    const bool test = lines_->bytesTell();
-    const std::uint64_t held = test && presence_ ? presence_->held(text) : 0;
+    const bool test = lines_->bytesTell() && presence_;
+    const std::uint64_t held = test ? presence_->held(text) : 0;
     return std::any_of(forms_.begin(), forms_.end(), [&](const Form& form) {
       // At most one left out for every two halves.
       if (text.size() + form.most / 2 < form.shortest) return false;
       if (!test) return true;
       // A match within `most` halves takes all but `most` positions of its way as they stand, and
       // the line holds those.
-      if (presence_ && !allButMost(form, held)) return false;
+      if (!allButMost(form, held)) return false;
       // A form too short for its pieces (a slip allowed in every position) has every line tested.
       if (!form.cut) return true;
       const Lattice& lattice = form.lattice;
-      const auto holds = [&](std::uint32_t e) {
-        return form.spelled[e] && (held & form.bits.need[e]) == form.bits.need[e];
-      };
-      return std::any_of(form.pieces.begin(), form.pieces.end(),
-                         [&](const Piece& piece) {
-                           // A piece of a chain holds all its positions, which the code page
-                           // spells.
-                           if (presence_)
-                             return lattice.chain() ? (held & piece.need) == piece.need
-                                                    : reaches(lattice, piece.from, piece.to, holds);
-                           return holdsEach(text, piece.spellings);
-                         }) &&
-             (presence_ || allButMostSpelled(form, text));
+      return std::any_of(form.pieces.begin(), form.pieces.end(), [&](const Piece& piece) {
+        // A piece of a chain holds all its positions, which the code page spells.
+        return lattice.chain() ? (held & piece.need) == piece.need
+                               : reaches(lattice, piece.from, piece.to,
+                                         [&](std::uint32_t e) { return edgeHeld(form, held, e); });
+      });
     });
   }
 
-  // Whether `text` holds some spelling of all but `most` positions of `form`, a chain tested by
-  // substring search: a candidate that holds a piece of a verse often holds little else of it,
-  // and this passes it over before its window is folded.
-  static bool allButMostSpelled(const Form& form, std::string_view text) {
-    std::size_t missing = 0;
-    for (const auto& [times, spellings] : form.counted)
-      if (std::none_of(spellings.begin(), spellings.end(),
-                       [&](const std::string& s) { return text.find(s) != text.npos; }) &&
-          (missing += times) > form.most)
-        return false;
-    return true;
+  // Whether a line whose bytes hold the bits `held` of presence_ holds the position of edge `e` of
+  // `form`.
+  static bool edgeHeld(const Form& form, std::uint64_t held, std::uint32_t e) {
+    return form.spelled[e] && (held & form.bits.need[e]) == form.bits.need[e];
   }
 
   // Whether a line whose bytes hold the bits `held` of presence_ holds all but `most` positions of
@@ -293,12 +250,11 @@ class Fuzzy : public Matcher {
   // at least one), then, of a lattice that is more than a chain, of every way. Most lines pass for
   // an entry of common syllables, and following the lattice for each took half as long again as
   // the whole search.
-  bool allButMost(const Form& form, std::uint64_t held) const {
-    const auto holds = [&](std::uint32_t e) {
-      return form.spelled[e] && (held & form.bits.need[e]) == form.bits.need[e];
-    };
+  static bool allButMost(const Form& form, std::uint64_t held) {
     return static_cast<unsigned>(std::popcount(form.bits.common & ~held)) <= form.most &&
-           (form.lattice.chain() || fewestRefused(form.lattice, holds) <= form.most);
+           (form.lattice.chain() || fewestRefused(form.lattice, [&](std::uint32_t e) {
+                                      return edgeHeld(form, held, e);
+                                    }) <= form.most);
   }
 
   // The hit of the nearest stretch that starts in `line` and runs on across the line breaks of its
