@@ -60,10 +60,11 @@ class ShiftScan {
     kBreakChar = 3,  // LF: dropped, and where carried() is told
     kFirstClass = 4
   };
-  // What the spelling of `key` (table_'s index) is, kOtherChar or kDropped, found by converting it.
+  // What the spelling of `key` (table_'s index) is, kOtherChar or kDroppedChar, found by
+  // converting it.
   std::uint8_t resolve(std::uint32_t key);
 
-  // Each form: its bits' first and last node's, and the steps its edges go forward by.
+  // Each form: the bit of its last node, and the steps its edges go forward by.
   struct Form {
     std::uint64_t accept = 0;
     std::vector<std::uint32_t> spans;
