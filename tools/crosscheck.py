@@ -315,9 +315,10 @@ class Homophones:
     ENDS = (("ang", "an"), ("eng", "en"), ("ing", "in"))
 
     def __init__(self, path, fold):
-        self.own, self.syllables = {}, set()
+        self.own, self.folded, self.syllables = {}, {}, set()
         for ch, letters, _ in unihan_readings(path):
             self.own.setdefault(ch, set()).add(letters)
+            self.folded.setdefault(fold(ch), set()).add(letters)
             self.syllables.add(letters)
         self.near_of, self.pairs = {}, {}
 
@@ -346,11 +347,10 @@ class Homophones:
         return self.near_of[letters]
 
     def slip(self, x, y):
-        """Whether the text's character `y` is a slip for the entry's character `x` (both
-        folded): one of y's own readings, not those of a form folded to it, is near one of x's."""
+        """Whether the text's character `y` is a slip for the entry's character `x`."""
         if (x, y) not in self.pairs:
             near = set().union(*(self.near(r) for r in self.own.get(x, ())))
-            self.pairs[(x, y)] = bool(near & self.own.get(y, set()))
+            self.pairs[(x, y)] = bool(near & self.folded.get(y, set()))
         return self.pairs[(x, y)]
 
 

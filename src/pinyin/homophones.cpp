@@ -75,22 +75,9 @@ std::u32string nearCharactersOf(const std::vector<std::string>& letters) {
 }
 
 std::u32string homophonesOf(char32_t c) {
-  std::vector<std::string> letters, near;
-  for (const Syllable& reading : readingsOf(c)) {
-    letters.push_back(reading.letters);
-    for (std::string& each : nearSyllables(reading.letters)) near.push_back(std::move(each));
-  }
-  std::sort(near.begin(), near.end());
-  std::u32string out = nearCharactersOf(letters);
-  // A folded character stands for the readings of every form folded to it (离 for a rare gu of
-  // 離, 家 for a xiang of 傢): only those whose own readings are near are its homophones.
-  std::erase_if(out, [&](char32_t x) {
-    const std::vector<Syllable> own = readingsOf(x);
-    return std::none_of(own.begin(), own.end(), [&](const Syllable& reading) {
-      return std::binary_search(near.begin(), near.end(), reading.letters);
-    });
-  });
-  return out;
+  std::vector<std::string> letters;
+  for (const Syllable& reading : readingsOf(c)) letters.push_back(reading.letters);
+  return nearCharactersOf(letters);
 }
 
 }  // namespace tessivar

@@ -21,10 +21,9 @@ std::vector<std::string> nearSyllables(std::string_view letters);
 // (nearSyllables()), in any tone: sorted, each once.
 std::u32string nearCharactersOf(const std::vector<std::string>& letters);
 
-// The homophones of the folded character `c`: the folded characters whose own readings
-// (readingsOf(), not those of the forms folded to them) hold a syllable near one of c's (tones
-// ignored), c among them when it has a reading; sorted, each once. Empty for a character without
-// readings (letters, punctuation).
+// The homophones of the folded character `c`: the folded characters that read a syllable near one
+// of c's readings (readingsOf(); tones ignored), c among them when it has a reading; sorted, each
+// once. Empty for a character without readings (letters, punctuation).
 std::u32string homophonesOf(char32_t c);
 
 }  // namespace tessivar

@@ -47,9 +47,6 @@ TEST(HomophonesTest, HomophonesOfCharacters) {
       {U'登', U"登等灯邓", U"楼"},
       {U'难', U"难南男蓝狼浪", U"山"},  // nan, lan, lang, nang
       {U'詩', U"诗思", U"夜"},          // folded: as 诗
-      // Only a character's own readings: 离 is no gu for 離's rare reading, nor 家 xiang for 傢's.
-      {U'故', U"故古顾", U"离"},
-      {U'相', U"相想香", U"家"},
   };
   for (const auto& c : cases) {
     const std::u32string got = homophonesOf(c.c);
