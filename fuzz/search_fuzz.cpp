@@ -18,11 +18,12 @@
 // hide: each run of letters is split by recursion over its offsets into syllables that
 // isSyllable() knows, tones from marks and digits set by pinyin's own rules, each syllable as
 // charactersOf() it; a run that splits into none is, without a tone, initials when each letter may
-// be one (isInitial(), zh, ch and sh whole or not), each as charactersStarting() it, else its
-// letters or one position that no character takes; an entry none of whose runs is syllables or
-// initials has no way in pinyin. The search reads the ways as one lattice. The differences
-// allowed for a way in pinyin are those for the fewest positions of any, and the folded text
-// gets no more than those.
+// be one (isInitial(), zh, ch and sh whole or not) and it has two letters or more, each as
+// charactersStarting() it, else its letters or one position that no character takes; an entry
+// none of whose runs is syllables or initials has no way in pinyin. The search reads the ways as
+// one lattice. The differences allowed for a way in pinyin are those for the fewest positions of
+// any, and the folded text gets no more than those unless some way takes a position that no
+// character takes.
 //
 // Byte 0 picks the code page (its low three bits), where the entry comes from (bit 3: from
 // the text, else from the input's start) and the differences asked for in fuzzy search (its high
@@ -251,7 +252,8 @@ std::optional<Splits> readWays(std::string_view entry, std::size_t most) {
       const bool toned =
           part.digit != 0 || std::any_of(part.run.begin(), part.run.end(),
                                          [](const Typed& letter) { return letter.tone != 0; });
-      if (each.empty() && !toned) each = initialsFrom(part, 0, most);
+      // One letter alone is no initials.
+      if (each.empty() && !toned && part.run.size() > 1) each = initialsFrom(part, 0, most);
       if (each.empty()) {
         // Its letters as themselves, or one position that no character takes.
         std::vector<Token> letters;
@@ -289,6 +291,7 @@ std::vector<std::pair<Way, std::size_t>> waysOf(const std::string& entry, const 
   out.push_back({letters, letters.size()});
   slips.push_back(slipped);
   std::size_t fewest = SIZE_MAX;
+  bool unread = false;  // whether some way takes a position that no character takes
   for (const std::vector<Token>& way : ways) {
     Way read;
     slipped.clear();
@@ -302,13 +305,14 @@ std::vector<std::pair<Way, std::size_t>> waysOf(const std::string& entry, const 
     }
     if (std::none_of(read.begin(), read.end(), [](const auto& p) { return p.empty(); })) {
       fewest = std::min(fewest, read.size());
+      unread |= std::find(read.begin(), read.end(), U"\uFFFD") != read.end();
       out.push_back({read, 0});
       slips.push_back(slipped);
     }
   }
   for (std::size_t k = 1; k < out.size(); ++k) out[k].second = fewest;
-  // The folded text gets no more differences than the pinyin.
-  out[0].second = std::min(out[0].second, fewest);
+  // The folded text gets no more differences than the pinyin, unless a run of it is no pinyin.
+  if (!unread) out[0].second = std::min(out[0].second, fewest);
   return out;
 }
 
