@@ -1,0 +1,94 @@
+// The terminal that the full-screen reader draws on and reads keys from: the controlling terminal
+// (/dev/tty) on Linux, the console (CONIN$ and CONOUT$) on Windows, whatever standard input and
+// output are, so that standard output may carry the chosen poem to a file or a pipe.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tessivar {
+
+// One key as the reader takes it.
+struct Key {
+  enum Kind : std::uint8_t {
+    kChar,  // a character typed (`ch`), no control character
+    kCtrl,  // a letter with Ctrl held (`ch`, 'a' to 'z'): Ctrl-C, Ctrl-U, Ctrl-W, Ctrl-Z, ...;
+            // Tab, Enter and Backspace come as their own kinds, never as kCtrl
+    kLeft,
+    kRight,
+    kUp,
+    kDown,
+    kHome,
+    kEnd,
+    kPageUp,
+    kPageDown,
+    kBackspace,
+    kDelete,
+    kTab,
+    kEnter,
+    kEscape,  // Esc alone: no byte came after it within 50 ms
+    kOther,   // a sequence the reader has no use for (F1, Alt-x, a mouse report, ...), whole
+  };
+  Kind kind = kOther;
+  char32_t ch = 0;
+
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+// What Terminal::next() brings.
+struct Event {
+  enum Kind : std::uint8_t {
+    kKey,        // `key`
+    kResize,     // the window changed size, or the screen must be drawn again whole (after the
+                 // program was stopped and continued)
+    kWake,       // wake() was called
+    kTimeout,    // nothing came within the time given
+    kInterrupt,  // SIGINT (Ctrl-C as a key comes as kCtrl 'c')
+    kTerminate,  // SIGTERM or SIGHUP (Linux), or the console is being closed (Windows)
+    kEnd,        // the input has ended (the terminal hung up)
+    kFailed,     // the input can't be read
+  };
+  Kind kind = kTimeout;
+  Key key;
+};
+
+struct TerminalSize {
+  int columns = 80;
+  int rows = 24;
+};
+
+// The terminal while the reader holds it: on open(), input raw (no echo, no line editing, no
+// signal keys: Ctrl-C and Ctrl-Z come as keys), the alternate screen, the cursor kept for the
+// entry; every way out restores what was there (the destructor, a fatal signal, exit()).
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // The terminal, ready; or nullptr with `error` set (a sentence in Simplified Chinese, for the
+  // reader) when there is none (no controlling terminal, no console) or it can't be set up.
+  static std::unique_ptr<Terminal> open(std::string& error);
+
+  virtual TerminalSize size() const = 0;
+
+  // Draws `utf8` (text and VT sequences) on the terminal, converted to its character set, whole:
+  // false when it can't be written.
+  virtual bool write(std::string_view utf8) = 0;
+
+  // Waits at most `timeoutMs` milliseconds (-1: no limit) for a key, a resize, a wake() or a
+  // signal, and returns the first to come. A key's bytes are read whole (an escape sequence
+  // split across reads included); Esc is told from the start of a sequence by waiting 50 ms for
+  // the next byte. Typed text in the terminal's character set comes as characters (kChar).
+  virtual Event next(int timeoutMs) = 0;
+
+  // Makes a next() that is waiting, or the next one to come, return kWake; from any thread.
+  virtual void wake() = 0;
+
+  // Ctrl-Z: gives the terminal back as it was found and stops the program as the shell's job
+  // control does (Linux); once it is continued (fg), takes the terminal again and returns, and
+  // the next next() brings kResize so that the screen is drawn whole. Does nothing on Windows.
+  virtual void suspend() = 0;
+};
+
+}  // namespace tessivar
