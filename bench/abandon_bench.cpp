@@ -3,11 +3,15 @@
 // that looks at a flag between hits, the flag set some milliseconds in; once with the matcher
 // given that flag as its stop (Search::stop), once without, when only the hit that next() finds
 // returns to it.
+// Each figure is the median of five runs.
 // usage: abandon_bench ANTHOLOGY [MILLISECONDS]   (the anthology in GBK; the flag set after 5 ms)
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -15,14 +19,11 @@
 #include "anthology/poem_index.h"
 #include "anthology/read.h"
 #include "search/source.h"
+#include "text/width.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // Drains the matcher of `entry`, abandoned after `after` (never, when zero): returns the
 // milliseconds from the flag being set to the drain ending, or the whole drain when never set.
@@ -50,6 +51,20 @@ double drain(const tessivar::Texts& texts, const tessivar::Rarity& rarity, const
   abandon = true;
   walk.join();
   return end > set ? std::chrono::duration<double, std::milli>(end - set).count() : 0.0;
+}
+
+// The median of five drains.
+double median(const std::function<double()>& once) {
+  std::array<double, 5> times;
+  for (double& time : times) time = once();
+  std::sort(times.begin(), times.end());
+  return times[2];
+}
+
+// `text` (UTF-8) padded with spaces to `width` columns.
+std::string padded(const std::string& text, std::size_t width) {
+  const std::size_t columns = tessivar::columnsOf(text);
+  return text + std::string(columns < width ? width - columns : 0, ' ');
 }
 
 }  // namespace
@@ -84,17 +99,18 @@ int main(int argc, char** argv) {
       {"电脑手机上网络", true, true},
       {"床前明月光疑是地上霜", true, true},
   };
-  std::printf("%-28s %-6s %10s %14s %14s %8s\n", "entry", "mode", "whole ms", "no stop ms",
-              "stop ms", "ratio");
+  std::printf("%s %-6s %10s %14s %14s %8s\n", padded("entry", 28).c_str(), "mode", "whole ms",
+              "no stop ms", "stop ms", "ratio");
   for (const Case& c : cases) {
     tessivar::Search search;
     search.loose = c.loose;
     search.fuzzy = c.fuzzy;
     search.poems = &*poems;
-    const double whole = drain(texts, rarity, c.entry, search, false, {});
-    const double without = drain(texts, rarity, c.entry, search, false, after);
-    const double with = drain(texts, rarity, c.entry, search, true, after);
-    std::printf("%-28s %-6s %10.1f %14.2f %14.2f %8.3f\n", c.entry,
+    const double whole = median([&] { return drain(texts, rarity, c.entry, search, false, {}); });
+    const double without =
+        median([&] { return drain(texts, rarity, c.entry, search, false, after); });
+    const double with = median([&] { return drain(texts, rarity, c.entry, search, true, after); });
+    std::printf("%s %-6s %10.1f %14.2f %14.2f %8.3f\n", padded(c.entry, 28).c_str(),
                 c.fuzzy   ? "-Z"
                 : c.loose ? "-l"
                           : "exact",
