@@ -39,6 +39,25 @@ constexpr const char* kAnthology =
     "【秋夕】杜牧\r\n"
     "银烛秋光冷画屏。\r\n";
 
+// What `tessivar -t -q ENTRY` lists, from the dialogue's own source: each titled poem once, at its
+// first hit, with the hits in it.
+std::vector<Listed> titlesListOf(const Texts& texts, const Rarity& rarity, const PoemIndex& poems,
+                                 const std::string& entry, const Search& search) {
+  std::vector<Listed> listed;
+  std::vector<std::size_t> placeOf(poems.count(), 0);  // in listed, plus one
+  Source source = sourceFor(texts, rarity, entry, search);
+  while (const std::optional<Hit> hit = source.next()) {
+    const std::size_t poem = poems.poemAt(hit->line.start);
+    if (!poems.titled(poem)) continue;
+    if (placeOf[poem] == 0) {
+      listed.push_back({static_cast<std::uint32_t>(poem), 0});
+      placeOf[poem] = listed.size();
+    }
+    ++listed[placeOf[poem] - 1].hits;
+  }
+  return listed;
+}
+
 struct Mode {
   const char* name;
   bool loose, fuzzy;
@@ -59,22 +78,8 @@ class ResultsTest : public ::testing::Test {
     return search;
   }
 
-  // What `tessivar -t -q ENTRY` lists, from the dialogue's own source: each titled poem once, at
-  // its first hit, with the hits in it.
   std::vector<Listed> titlesList(const std::string& entry, const Search& search) const {
-    std::vector<Listed> listed;
-    Source source = sourceFor(texts_, rarity_, entry, search);
-    while (const std::optional<Hit> hit = source.next()) {
-      const auto poem = static_cast<std::uint32_t>(poems_.poemAt(hit->line.start));
-      if (!poems_.titled(poem)) continue;
-      auto at = std::find_if(listed.begin(), listed.end(),
-                             [&](const Listed& l) { return l.poem == poem; });
-      if (at == listed.end()) listed.push_back({poem, 0});
-      at = std::find_if(listed.begin(), listed.end(),
-                        [&](const Listed& l) { return l.poem == poem; });
-      ++at->hits;
-    }
-    return listed;
+    return titlesListOf(texts_, rarity_, poems_, entry, search);
   }
 
   // The results of look() number `number`, once done (or whatever there is after a minute).
@@ -123,6 +128,30 @@ TEST_F(ResultsTest, ListedAsTheTitlesListIs) {
   ASSERT_GE(fuzzy.size(), 2u);
   EXPECT_EQ(fuzzy[0].poem, 2u);
   EXPECT_EQ(fuzzy[1].poem, 7u);
+}
+
+// Under fuzzy search a poem's later hit may be nearer than its first, after the list has been
+// published with the first: the final order is still the titles list's.
+TEST_F(ResultsTest, NearerHitsFoundLater) {
+  // Poems of a slip (静夜诗) and then the verse as typed, of the verse alone, of the slip alone,
+  // one after the other: the 64th poem found, which fills the first list published, is of the
+  // first kind, and ranks sooner than the poems of a slip alone once its second hit comes.
+  std::string text = "第一卷\r\n";
+  for (int k = 0; k < 400; ++k)
+    text += "【诗" + std::to_string(k) + "】\r\n" + (k % 3 != 1 ? "静夜诗\r\n" : "") +
+            (k % 3 != 2 ? "春眠不觉晓，静夜思\r\n" : "");
+  const Texts texts = testing::textsOf(text);
+  const PoemIndex poems = *indexPoems(texts);
+  const Rarity rarity = rarityOf(texts.all());
+  Searcher searcher(texts, rarity, poems, {});
+  Search search;
+  search.loose = search.fuzzy = true;
+  search.poems = &poems;
+  const std::vector<Listed> expected = titlesListOf(texts, rarity, poems, "静夜思", search);
+  ASSERT_EQ(expected.size(), 400u);
+  EXPECT_EQ(expected[0], (Listed{1, 2}));
+  EXPECT_EQ(expected.back(), (Listed{399, 1}));
+  EXPECT_EQ(doneWith(searcher, searcher.look("静夜思", search))->poems, expected);
 }
 
 TEST_F(ResultsTest, EntriesThatAskNothing) {
