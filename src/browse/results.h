@@ -45,8 +45,9 @@ struct Results {
 // Runs one search at a time on a thread of its own. Every member may be called from any thread.
 class Searcher {
  public:
-  // `texts`, `rarity` and `poems` must outlive the searcher. `changed` is called on the search
-  // thread each time results() has newer results: it should only wake whoever shows them.
+  // `texts`, `rarity` and `poems` must outlive the searcher. `changed` (which may be empty) is
+  // called on the search thread each time results() has newer results, until the destructor
+  // returns: it should only wake whoever shows them.
   Searcher(const Texts& texts, const Rarity& rarity, const PoemIndex& poems,
            std::function<void()> changed);
   // Stops the search under way, and the thread.

@@ -96,7 +96,8 @@ class Source {
 
 // The matcher that sourceFor() drains for `entry` (UTF-8): under the reader options the one of
 // its word (kLines) or poemMatcher()'s (kPoems), else the one of the mode; nullptr when the entry
-// asks for nothing (asks(): kNothing or kNoWord). `texts` (and search.poems) must outlive it.
+// asks for nothing (asks(): kNothing or kNoWord). `texts` (and search.poems) must outlive it. Like
+// every matcher it serves one thread at a time: marks() may keep what it last found.
 std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
                                     const std::string& entry, const Search& search);
 
