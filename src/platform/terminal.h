@@ -51,7 +51,7 @@ struct Event {
     kFailed,     // the input can't be read
   };
   Kind kind = kTimeout;
-  Key key;
+  Key key = {};
 };
 
 struct TerminalSize {
