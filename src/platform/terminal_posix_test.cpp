@@ -34,6 +34,7 @@ class Pty {
     const std::string name = ::ptsname(master_);
     // Held open here too, so that the terminal's mode can be read once the child has gone.
     slave_ = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+    ::tcgetattr(slave_, &found_);
     int pipe[2];
     if (::pipe(pipe) != 0) return;
     child_ = ::fork();
@@ -62,6 +63,8 @@ class Pty {
   bool ready() const { return report_ >= 0; }
   pid_t child() const { return child_; }
   int slave() const { return slave_; }
+  // The terminal's mode before the child ran.
+  const termios& found() const { return found_; }
 
   void type(std::string_view bytes) { writeAll(master_, bytes); }
 
@@ -112,6 +115,7 @@ class Pty {
 
   int master_ = -1, slave_ = -1, report_ = -1;
   pid_t child_ = -1;
+  termios found_{};
 };
 
 void say(int report, const std::string& line) { writeAll(report, line + "\n"); }
@@ -193,8 +197,6 @@ int readerOnTty(int report) {
 TEST(TerminalPosixTest, KeysSizeAndTheScreenGivenBack) {
   Pty pty(readerOnTty);
   ASSERT_TRUE(pty.ready());
-  termios found;
-  ASSERT_EQ(::tcgetattr(pty.slave(), &found), 0);
   // A terminal that tells no size is taken as 80x24.
   ASSERT_EQ(pty.heard(), "open 80x24");
   EXPECT_EQ(pty.drawn(), kTaken);
@@ -239,7 +241,7 @@ TEST(TerminalPosixTest, KeysSizeAndTheScreenGivenBack) {
   EXPECT_EQ(pty.drawn(), kGivenBack);
   termios after;
   ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
-  EXPECT_TRUE(sameMode(found, after));
+  EXPECT_TRUE(sameMode(pty.found(), after));
   EXPECT_EQ(pty.status(), 0);
 }
 
@@ -285,8 +287,6 @@ TEST(TerminalPosixTest, GivenBackWhenTheProgramEnds) {
   for (const auto& c : cases) {
     Pty pty(readerOnTty);
     ASSERT_TRUE(pty.ready());
-    termios found;
-    ASSERT_EQ(::tcgetattr(pty.slave(), &found), 0);
     ASSERT_EQ(pty.heard(), "open 80x24");
     pty.type(c.typed);
     const int status = pty.status();
@@ -298,8 +298,66 @@ TEST(TerminalPosixTest, GivenBackWhenTheProgramEnds) {
     EXPECT_EQ(pty.drawn(), std::string(kTaken) + std::string(kGivenBack)) << c.name;
     termios after;
     ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
-    EXPECT_TRUE(sameMode(found, after)) << c.name;
+    EXPECT_TRUE(sameMode(pty.found(), after)) << c.name;
   }
+}
+
+// A shell's job control in small: runs the reader as a job in the foreground and, each time it
+// stops, says whether the terminal is back as it was found, then continues it in the foreground
+// (fg).
+int shell(int report) {
+  // Ignored as a shell ignores it, to take the terminal back from a stopped job.
+  std::signal(SIGTTOU, SIG_IGN);
+  const int tty = ::open("/dev/tty", O_RDWR);
+  termios found;
+  ::tcgetattr(tty, &found);
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::setpgid(0, 0);
+    ::tcsetpgrp(tty, ::getpid());
+    std::signal(SIGTTOU, SIG_DFL);
+    std::_Exit(readerOnTty(report));
+  }
+  ::setpgid(job, job);
+  ::tcsetpgrp(tty, job);
+  say(report, "job " + std::to_string(job));
+  for (;;) {
+    int status;
+    if (::waitpid(job, &status, WUNTRACED) != job) return 1;
+    if (!WIFSTOPPED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    termios now;
+    ::tcgetattr(tty, &now);
+    say(report, sameMode(found, now) ? "stopped, given back" : "stopped, still raw");
+    ::tcsetpgrp(tty, job);
+    ::kill(-job, SIGCONT);
+  }
+}
+
+TEST(TerminalPosixTest, StoppedAndContinuedAsAJob) {
+  Pty pty(shell);
+  ASSERT_TRUE(pty.ready());
+  const std::string job = pty.heard();
+  ASSERT_EQ(job.rfind("job ", 0), 0u);
+  ASSERT_EQ(pty.heard(), "open 80x24");
+  EXPECT_EQ(pty.drawn(), kTaken);
+  // Ctrl-Z as the reader takes it, and SIGTSTP from outside.
+  const std::function<void()> stops[] = {[&] {
+                                           pty.type("Z");
+                                           EXPECT_EQ(pty.heard(), key(Key::kChar, 'Z'));
+                                         },
+                                         [&] { ::kill(std::stoi(job.substr(4)), SIGTSTP); }};
+  for (const auto& stop : stops) {
+    stop();
+    EXPECT_EQ(pty.heard(), "stopped, given back");
+    EXPECT_EQ(pty.heard(), "resize 80x24");
+    EXPECT_EQ(pty.drawn(), std::string(kGivenBack) + std::string(kTaken));
+    pty.type("b");
+    EXPECT_EQ(pty.heard(), key(Key::kChar, 'b'));
+  }
+  pty.type("\x11");
+  EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q'));
+  EXPECT_EQ(pty.heard(), "restored");
+  EXPECT_EQ(pty.status(), 0);
 }
 
 TEST(TerminalPosixTest, NoTerminal) {
