@@ -1,17 +1,16 @@
 // The Windows console as the reader's terminal: CONIN$ and CONOUT$, opened on their own so that
 // standard input and output may be anything. Output goes through WriteConsoleW, with the console's
 // virtual-terminal processing for the alternate screen and the marks; input comes as the console's
-// input records, whose keys are told by their virtual key codes and characters (no escape
+// input records, whose keys are told by their key codes and characters (console_keys.h; no escape
 // sequences: Esc is a key of its own). What the program changed is held in one place, `held`
 // below, so that exit() and the closing of the console can put it back.
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
-#include <optional>
 
+#include "platform/console_keys.h"
 #include "platform/terminal.h"
 #include "platform/wide_win32.h"
 
@@ -80,7 +79,13 @@ BOOL WINAPI onControl(DWORD type) {
 
 void giveBackAtExit() { giveBack(); }
 
-bool pressed(DWORD state, DWORD keys) { return (state & keys) != 0; }
+static_assert(vk::kBack == VK_BACK && vk::kTab == VK_TAB && vk::kReturn == VK_RETURN &&
+              vk::kMenu == VK_MENU && vk::kEscape == VK_ESCAPE && vk::kPrior == VK_PRIOR &&
+              vk::kNext == VK_NEXT && vk::kEnd == VK_END && vk::kHome == VK_HOME &&
+              vk::kLeft == VK_LEFT && vk::kUp == VK_UP && vk::kRight == VK_RIGHT &&
+              vk::kDown == VK_DOWN && vk::kDelete == VK_DELETE);
+static_assert(vk::kRightAlt == RIGHT_ALT_PRESSED && vk::kLeftAlt == LEFT_ALT_PRESSED &&
+              vk::kRightCtrl == RIGHT_CTRL_PRESSED && vk::kLeftCtrl == LEFT_CTRL_PRESSED);
 
 class Win32Terminal final : public Terminal {
  public:
@@ -165,79 +170,14 @@ class Win32Terminal final : public Terminal {
   }
 
   void take(const KEY_EVENT_RECORD& event) {
-    const wchar_t unit = event.uChar.UnicodeChar;
-    // A character typed with Alt and the numeric keypad comes as Alt is let go.
-    const bool altCode = !event.bKeyDown && event.wVirtualKeyCode == VK_MENU && unit != 0;
-    if (!event.bKeyDown && !altCode) return;
-    const std::optional<Key> key = altCode ? character(unit, 0) : keyOf(event);
-    if (!key) return;
-    for (WORD k = 0; k < std::max<WORD>(1, event.wRepeatCount); ++k) keys_.push_back(*key);
+    const KeyRecord record{event.bKeyDown != 0, event.wRepeatCount, event.wVirtualKeyCode,
+                           static_cast<char16_t>(event.uChar.UnicodeChar), event.dwControlKeyState};
+    reader_.take(record, keys_);
   }
 
-  std::optional<Key> keyOf(const KEY_EVENT_RECORD& event) {
-    switch (event.wVirtualKeyCode) {
-      case VK_LEFT:
-        return Key{Key::kLeft};
-      case VK_RIGHT:
-        return Key{Key::kRight};
-      case VK_UP:
-        return Key{Key::kUp};
-      case VK_DOWN:
-        return Key{Key::kDown};
-      case VK_HOME:
-        return Key{Key::kHome};
-      case VK_END:
-        return Key{Key::kEnd};
-      case VK_PRIOR:
-        return Key{Key::kPageUp};
-      case VK_NEXT:
-        return Key{Key::kPageDown};
-      case VK_DELETE:
-        return Key{Key::kDelete};
-      case VK_BACK:
-        return Key{Key::kBackspace};
-      case VK_TAB:
-        return Key{Key::kTab};
-      case VK_RETURN:
-        return Key{Key::kEnter};
-      case VK_ESCAPE:
-        return Key{Key::kEscape};
-      default:
-        return character(event.uChar.UnicodeChar, event.dwControlKeyState);
-    }
-  }
-
-  // The key of a UTF-16 unit typed with the modifier keys `state`: nothing for a key that types
-  // none (Shift alone) or for the first half of a surrogate pair, which waits for its second.
-  std::optional<Key> character(wchar_t unit, DWORD state) {
-    const char16_t high = high_;
-    high_ = 0;
-    if (unit == 0) return std::nullopt;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-      high_ = unit;
-      return std::nullopt;
-    }
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      if (high == 0) return Key{Key::kOther};
-      return Key{Key::kChar, 0x10000 + ((char32_t{high} - 0xD800) << 10) + (unit - 0xDC00)};
-    }
-    // As a terminal sends them: Ctrl-I is Tab, Ctrl-M Enter, Ctrl-H Backspace.
-    if (unit == 0x09) return Key{Key::kTab};
-    if (unit == 0x0D || unit == 0x0A) return Key{Key::kEnter};
-    if (unit == 0x08) return Key{Key::kBackspace};
-    if (unit >= 0x01 && unit <= 0x1A)
-      return Key{Key::kCtrl, static_cast<char32_t>(U'a' + unit - 1)};
-    if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) return Key{Key::kOther};
-    // Alt with a key is no text; Ctrl with Alt is AltGr, which types characters on many layouts.
-    const DWORD alt = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
-    const DWORD ctrl = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
-    if (pressed(state, alt) && !pressed(state, ctrl)) return Key{Key::kOther};
-    return Key{Key::kChar, unit};
-  }
-
+  ConsoleKeys reader_;
   std::deque<Key> keys_;
   bool resized_ = false;
-  char16_t high_ = 0;  // the first half of a surrogate pair, until its second comes
 };
 
 HANDLE openConsole(const wchar_t* name) {
