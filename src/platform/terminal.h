@@ -93,7 +93,8 @@ class Terminal {
 
   // Ctrl-Z: gives the terminal back as it was found and stops the program as the shell's job
   // control does (Linux); once it is continued (fg), takes the terminal again and returns, and
-  // the next next() brings kResize so that the screen is drawn whole. Does nothing on Windows.
+  // the next next() brings kResize so that the screen is drawn whole. Does nothing on Windows,
+  // nor where SIGTSTP was ignored when the terminal was opened (a shell without job control).
   virtual void suspend() = 0;
 };
 

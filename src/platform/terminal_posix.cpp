@@ -128,14 +128,14 @@ void install() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  const auto take = [&](int signal, void (*handler)(int)) {
+  const auto handle = [&](int signal, void (*handler)(int)) {
     action.sa_handler = handler;
     ::sigaction(signal, &action, &before(signal));
     if (before(signal).sa_handler == SIG_IGN && signal != SIGWINCH && signal != SIGCONT)
       ::sigaction(signal, &before(signal), nullptr);
   };
-  for (const int s : kEventSignals) take(s, onEvent);
-  for (const int s : kFatalSignals) take(s, onFatal);
+  for (const int s : kEventSignals) handle(s, onEvent);
+  for (const int s : kFatalSignals) handle(s, onFatal);
 }
 
 void uninstall() {
@@ -242,6 +242,8 @@ class PosixTerminal final : public Terminal {
   }
 
   void suspend() override {
+    // Started with Ctrl-Z ignored, by a shell without job control: nothing could continue it.
+    if (before(SIGTSTP).sa_handler == SIG_IGN) return;
     giveBack();
     struct sigaction ours {
     }, standard{};
