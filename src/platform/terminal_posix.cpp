@@ -209,14 +209,7 @@ class PosixTerminal final : public Terminal {
       int wait = timeoutMs < 0 ? -1 : std::max(0, timeoutMs - msSince(start));
       const bool holding = keys_.holding() || charset_.holding();
       if (holding) {
-        const int left = kEscapeWaitMs - msSince(lastRead_);
-        if (left <= 0) {
-          std::string released;
-          charset_.release(released);
-          keys_.feed(released);
-          keys_.expire();
-          continue;
-        }
+        const int left = std::max(0, kEscapeWaitMs - msSince(lastRead_));
         if (wait < 0 || left < wait) wait = left;
       }
       pollfd fds[] = {{held.tty, POLLIN, 0}, {held.pipeIn, POLLIN, 0}};
@@ -231,9 +224,17 @@ class PosixTerminal final : public Terminal {
       }
       if (fds[0].revents & POLLHUP) return {Event::kEnd};
       if (fds[0].revents & (POLLERR | POLLNVAL)) return {Event::kFailed};
-      if (ready == 0 && timeoutMs >= 0 && msSince(start) >= timeoutMs &&
-          !(holding && msSince(lastRead_) >= kEscapeWaitMs))
-        return {Event::kTimeout};
+      if (ready > 0) continue;
+      // The wait for the rest of a key ends only when the terminal has nothing more: bytes that
+      // came while the program was busy elsewhere still finish it.
+      if (holding && msSince(lastRead_) >= kEscapeWaitMs) {
+        std::string released;
+        charset_.release(released);
+        keys_.feed(released);
+        keys_.expire();
+        continue;
+      }
+      if (timeoutMs >= 0 && msSince(start) >= timeoutMs) return {Event::kTimeout};
     }
   }
 
@@ -245,8 +246,8 @@ class PosixTerminal final : public Terminal {
     // Started with Ctrl-Z ignored, by a shell without job control: nothing could continue it.
     if (before(SIGTSTP).sa_handler == SIG_IGN) return;
     giveBack();
-    struct sigaction ours {
-    }, standard{};
+    struct sigaction standard = {};
+    struct sigaction ours = {};
     sigemptyset(&standard.sa_mask);
     standard.sa_handler = SIG_DFL;
     ::sigaction(SIGTSTP, &standard, &ours);

@@ -154,9 +154,9 @@ bool sameMode(const termios& a, const termios& b) {
 }
 
 // The reader's side: opens the terminal, says "open WxH", then says each event that comes, until
-// Ctrl-Q; on W wakes itself from another thread, on P draws "明月", on Z suspends, on X
-// leaves through exit() and on A aborts, with the terminal still open. Last it says whether the
-// terminal's mode is back as it was.
+// Ctrl-Q; on S is busy for 150 ms, on W wakes itself from another thread, on P draws "明月", on Z
+// suspends, on X leaves through exit() and on A aborts, with the terminal still open. Last it says
+// whether the terminal's mode is back as it was.
 int reader(int report) {
   termios before;
   ::tcgetattr(STDIN_FILENO, &before);
@@ -174,6 +174,8 @@ int reader(int report) {
     if (event.kind == Event::kTimeout || event.kind == Event::kEnd) break;
     if (event.kind != Event::kKey) continue;
     if (event.key == Key{Key::kCtrl, 'q'}) break;
+    if (event.key == Key{Key::kChar, 'S'})
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
     if (event.key == Key{Key::kChar, 'W'}) std::thread([&] { terminal->wake(); }).join();
     if (event.key == Key{Key::kChar, 'P'}) terminal->write("明月");
     if (event.key == Key{Key::kChar, 'Z'}) terminal->suspend();
@@ -217,6 +219,9 @@ TEST(TerminalPosixTest, KeysSizeAndTheScreenGivenBack) {
       {"Enter as the terminal sends it", {"\r"}, {key(Key::kEnter)}},
       {"a sequence split across reads", {"\x1B[1;", "5C"}, {key(Key::kRight)}},
       {"Esc alone, once the wait has ended", {"\x1B"}, {key(Key::kEscape)}},
+      {"a sequence finished while the reader was busy",
+       {"S\x1B", "[A"},
+       {key(Key::kChar, 'S'), key(Key::kUp)}},
       {"a character split across reads", {"\xE6\x98", "\x8E"}, {key(Key::kChar, U'明')}},
       {"woken from another thread", {"W"}, {key(Key::kChar, 'W'), "wake"}},
   };
