@@ -121,7 +121,8 @@ Row topLine(const State& state, const View& view, int width, int& cursorColumn) 
 
 Row listRow(const ListRow& listed, bool chosen, int width) {
   const Style style = chosen ? Style::kChosen : Style::kPlain;
-  const std::string hits = listed.hits > 0 ? " " + std::to_string(listed.hits) : "";
+  std::string hits;
+  if (listed.hits > 0) hits = ' ' + std::to_string(listed.hits);
   const int hitsColumns = static_cast<int>(hits.size());
   RowBuilder row(width);
   row.add(chosen ? "> " : "  ", style);
