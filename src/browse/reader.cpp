@@ -1,6 +1,7 @@
 #include "browse/reader.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace {
 // The most lines of a poem the reader shows: a file without title lines is one poem of millions
 // of lines, which would be converted and wrapped whole for every key.
 constexpr std::size_t kMostPoemLines = 20000;
+
+constexpr std::uint32_t kNoPoem = 0xFFFFFFFF;
 
 std::string entryUtf8(const std::u32string& text) {
   std::string out;
@@ -123,6 +126,8 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
   Frame before;
   bool drawn = false;
   const std::vector<Listed> none;
+  std::uint64_t followedEntry = 0;   // the results the last screen showed
+  std::uint32_t followed = kNoPoem;  // the poem selected on it
 
   for (;;) {
     const std::shared_ptr<const Results> results = searcher.results();
@@ -132,6 +137,15 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
       Left left = leaving(2);
       left.shrunk = true;
       return left;
+    }
+
+    // A poem the reader has moved to stays selected while the list of its entry fills in and
+    // reorders (under fuzzy search better hits come in above it); the first row, untouched,
+    // stays the best.
+    if (results && state.selected > 0 && results->entry == followedEntry && followed != kNoPoem &&
+        (state.selected >= list.size() || list[state.selected].poem != followed)) {
+      for (std::size_t k = 0; k < list.size(); ++k)
+        if (list[k].poem == followed) state.selected = k;
     }
 
     const Panes p = panes(size);
@@ -169,6 +183,8 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
       extent.poemRows = wrap(view.poem, p.poemColumns).size();
       keep(state, extent);
     }
+    followedEntry = results ? results->entry : 0;
+    followed = state.selected < list.size() ? list[state.selected].poem : kNoPoem;
     const Frame frame = layout(state, view, size);
     if (!terminal.write(draw(frame, drawn ? &before : nullptr, how.color))) {
       Left left = leaving(2);
