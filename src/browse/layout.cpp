@@ -237,11 +237,15 @@ Frame layout(const State& state, const View& view, TerminalSize size) {
     }
   }
   std::vector<Row> poem;
-  const std::vector<Wrapped> wrapped = wrap(view.poem, p.poemColumns);
+  static const std::vector<PoemLine> kNoLines;
+  const std::vector<PoemLine>& lines = view.poem ? *view.poem : kNoLines;
+  std::vector<Wrapped> ours;
+  if (!view.rows) ours = wrap(lines, p.poemColumns);
+  const std::vector<Wrapped>& wrapped = view.rows ? *view.rows : ours;
   for (int k = 0; k < p.poemHeight; ++k) {
     const std::size_t index = state.poemTop + static_cast<std::size_t>(k);
     poem.push_back(index < wrapped.size()
-                       ? poemRow(view.poem[wrapped[index].line], wrapped[index], p.poemColumns)
+                       ? poemRow(lines[wrapped[index].line], wrapped[index], p.poemColumns)
                        : RowBuilder(p.poemColumns).done());
   }
 

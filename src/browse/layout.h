@@ -83,8 +83,11 @@ struct View {
   bool counting = false;  // more may come: the count is marked as running
   // The list's row `k` (< count); called only for the rows on the screen.
   std::function<ListRow(std::size_t)> row;
-  std::vector<PoemLine> poem;  // the selected poem's lines; empty when none is shown
-  std::string nothing;         // shown in the list's pane when it is empty (UTF-8), or ""
+  // The selected poem's lines (nullptr or empty when none is shown), and the rows wrap() cuts
+  // them into for the poem's pane (nullptr: layout() wraps them itself); both outlive the call.
+  const std::vector<PoemLine>* poem = nullptr;
+  const std::vector<Wrapped>* rows = nullptr;
+  std::string nothing;  // shown in the list's pane when it is empty (UTF-8), or ""
 };
 
 // The screen: on the top line 查找： and the entry (scrolled so that the cursor shows), and at
