@@ -111,7 +111,10 @@ int browseIn(const Options& options, const Read& anthology, const PoemIndex& poe
       break;
   }
   if (!left.poem) return left.status;
-  writeText(console, chosenText(texts, poems, *left.poem));
+  const std::string_view chosen = chosenText(texts, poems, *left.poem);
+  writeText(console, chosen);
+  // The file's last line may have no break: the shell's prompt goes on a line of its own.
+  if (!chosen.ends_with('\n') && !chosen.ends_with('\r')) write(console, "\n");
   return flush(console) ? 0 : 2;
 }
 

@@ -62,10 +62,10 @@ class RowBuilder {
   void put(std::string text, Style style, int columns) {
     if (text.empty()) return;
     used_ += columns;
-    if (!row_.pieces.empty() && row_.pieces.back().style == style)
-      row_.pieces.back().text += text;
+    if (!row_.styled.empty() && row_.styled.back().style == style)
+      row_.styled.back().text += text;
     else
-      row_.pieces.push_back({style, std::move(text)});
+      row_.styled.push_back({style, std::move(text)});
   }
 
   int width_;
@@ -157,11 +157,11 @@ Row poemRow(const PoemLine& line, const Wrapped& wrapped, int width) {
 
 // Appends `right` (as wide as `columns`) to `left`.
 void join(Row& left, Row right) {
-  for (Piece& piece : right.pieces) {
-    if (!left.pieces.empty() && left.pieces.back().style == piece.style)
-      left.pieces.back().text += piece.text;
+  for (Styled& piece : right.styled) {
+    if (!left.styled.empty() && left.styled.back().style == piece.style)
+      left.styled.back().text += piece.text;
     else
-      left.pieces.push_back(std::move(piece));
+      left.styled.push_back(std::move(piece));
   }
 }
 

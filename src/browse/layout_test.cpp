@@ -13,14 +13,14 @@ namespace {
 
 int columnsOf(const Row& row) {
   int total = 0;
-  for (const Piece& piece : row.pieces)
+  for (const Styled& piece : row.styled)
     for (std::size_t at = 0; at < piece.text.size();) total += columns(utf8Next(piece.text, at));
   return total;
 }
 
 std::string textOf(const Row& row) {
   std::string text;
-  for (const Piece& piece : row.pieces) text += piece.text;
+  for (const Styled& piece : row.styled) text += piece.text;
   return text;
 }
 
@@ -152,9 +152,9 @@ TEST(LayoutTest, SelectedRowIsChosenAndHitsAreMarked) {
   const Frame frame = layout(state, view, {120, 10});
   EXPECT_TRUE(textOf(frame.rows[1]).starts_with("  【"));
   EXPECT_TRUE(textOf(frame.rows[2]).starts_with("> 【"));
-  EXPECT_EQ(frame.rows[2].pieces.front().style, Style::kChosen);
+  EXPECT_EQ(frame.rows[2].styled.front().style, Style::kChosen);
   bool marked = false;
-  for (const Piece& piece : frame.rows[1].pieces)
+  for (const Styled& piece : frame.rows[1].styled)
     if (piece.style == Style::kHit) marked = piece.text == "明月";
   EXPECT_TRUE(marked);
 }

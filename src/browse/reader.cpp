@@ -69,7 +69,8 @@ class PoemShown {
  public:
   PoemShown(const Texts& texts, const PoemIndex& poems) : texts_(texts), poems_(poems) {}
 
-  const PoemOnScreen& of(std::size_t poem, const Matcher* marker, std::uint64_t entry, int columns) {
+  const PoemOnScreen& of(std::size_t poem, const Matcher* marker, std::uint64_t entry,
+                         int columns) {
     if (made_ && poem == poem_ && entry == entry_ && marker == marker_) {
       if (columns != columns_) shown_.rows = wrap(shown_.lines, columns);
       columns_ = columns;
