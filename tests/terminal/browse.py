@@ -8,7 +8,7 @@ with a tab and □, a poem longer than the screen): the top line, the list and t
 side at 100 columns; the entry edited with the arrows, Home, End, Backspace, Delete, Ctrl-W and
 Ctrl-U, the cursor after double-width text; Up and Down moving the selection and the poem with
 it; Tab and PgDn scrolling the poem; Ctrl-T cycling the modes, each searching anew; the stacked
-layout at 60 columns. Every way out (Enter with the poem on standard output, in UTF-8 and in GBK
+layout at 60 columns; the hits in colour, and in bold with NO_COLOR. Every way out (Enter with the poem on standard output, in UTF-8 and in GBK
 by the locale; Esc; Ctrl-C; SIGTERM) with its exit status, the normal screen back and the
 terminal's modes as they were; Ctrl-Z and fg; no terminal at all. LOCALE_FOLDER holds zh_CN.GBK
 (made there by localedef when it is missing); without it the locale is made in a scratch folder.
@@ -168,19 +168,30 @@ def reversed_rows():
     return found
 
 
-def marked(line):
-    """Whether some of `line`, shown whole on the screen, is drawn in colour or bold."""
+def marks(line):
+    """The SGR parameters set inside `line`, shown whole on the screen: how its hits are
+    marked."""
     for row in rows(escapes=True):
         plain, changes = "", []
         for piece in re.split(r"(\x1b\[[0-9;]*m)", row):
             if piece.startswith("\x1b"):
-                changes.append(len(plain))
+                changes.append((len(plain), piece[2:-1]))
             else:
                 plain += piece
         at = plain.find(line)
         if at >= 0:
-            return any(at < change < at + len(line) for change in changes)
+            return {param for where, params in changes if at < where < at + len(line)
+                    for param in params.split(";")}
     raise AssertionError(f"{line} is not on the screen")
+
+
+def marked(line):
+    """Whether some of `line`, shown whole on the screen, is drawn in colour or bold."""
+    return bool(marks(line) - {"0", ""})
+
+
+# SGR's foreground colours (39, the default, is none).
+COLOURS = {str(n) for n in [*range(30, 39), *range(90, 98)]}
 
 
 def session(command, columns=100, lines=30):
@@ -287,7 +298,7 @@ def browse(folder, binary):
     assert shows(s.list[1], *ALL[3], 1, False, s.divider), s.list[1]
     assert s.text()[:3] == JINGYESI, s.text()
     assert reversed_rows() == [0], f"reverse video on rows {reversed_rows()}"
-    assert marked("床前明月光，疑是地上霜。"), "the hit is not marked"
+    assert marks("床前明月光，疑是地上霜。") & COLOURS, "the hit is not in colour"
 
     # Down and Up move the selection, and the poem follows.
     keys("Down")
@@ -384,6 +395,18 @@ def ways_out(folder, binary):
     restored(1)
     end_session()
     print("ok   Esc, Ctrl-C and SIGTERM: their statuses, no output, the terminal restored")
+
+    # With colour off the hits are bold.
+    run_reader(folder, binary, env="NO_COLOR=1 LC_ALL=C.UTF-8")
+    settled("", count=len(ALL))
+    typed("明月")
+    settled("明月", count=2)
+    shown = marks("床前明月光，疑是地上霜。")
+    assert "1" in shown and not shown & COLOURS, f"NO_COLOR: the hit is drawn with {shown}"
+    keys("Escape")
+    restored(1)
+    end_session()
+    print("ok   NO_COLOR: the hits in bold")
 
 
 def suspended(folder, binary):
