@@ -23,7 +23,7 @@ import time
 import unicodedata
 
 SERVER = f"tessivar-browse-{os.getpid()}"
-HELP = "↑↓ 选择  Tab 切换  Ctrl-T 模式  Enter 输出  Esc 退出"
+HELP = "↑↓ 选择  PgUp/PgDn 翻页  Tab 看诗  Ctrl-T 模式  Enter 输出  Esc 退出"
 MODES = ["精确", "宽松", "模糊"]
 
 LONG = [f"长歌{n:02d}句，青山隐隐水迢迢。" for n in range(1, 45)] + ["长歌45句，明月照我还。"]
