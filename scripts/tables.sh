@@ -2,7 +2,8 @@
 # Generates the tables that the program carries, from the data installed on this machine:
 # OpenCC's traditional to simplified characters, Unicode's punctuation and white space, its case
 # folding, the variant forms and the Mandarin readings of its Unihan database (Debian's
-# unicode-data), and the code pages' tables (the C library's iconv).
+# unicode-data), the columns a terminal gives each character (its East Asian widths and general
+# categories), and the code pages' tables (the C library's iconv).
 # They are kept in the repository, so that no build runs a generator.
 #
 # usage: tables.sh write|check FOLD_TABLE_GEN CODEPAGE_TABLE_GEN
@@ -42,6 +43,7 @@ generate src/fold/variants.inc python3 "$here/src/fold/variants_gen.py" "$fresh/
 generate src/fold/punctuation.inc python3 "$here/src/fold/punctuation_gen.py"
 generate src/fold/case_folding.inc python3 "$here/src/fold/case_folding_gen.py"
 generate src/pinyin/readings.inc python3 "$here/src/pinyin/readings_gen.py"
+generate src/text/width.inc python3 "$here/src/text/width_gen.py"
 generate src/platform/codepage_tables.inc "$codepage_table_gen" \
   Gbk=GBK Gb18030=GB18030+quads Big5=BIG5 Cp950=CP950
 generate src/platform/gb18030_text.inc "$codepage_table_gen" --text Gb18030=GB18030

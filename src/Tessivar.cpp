@@ -1,12 +1,14 @@
 // tessivar: looks up poems in an anthology, Tessivar.txt in the working directory unless the
 // command line names another.
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "anthology/poem_index.h"
 #include "anthology/read.h"
+#include "browse/reader.h"
 #include "cli/color.h"
 #include "cli/options.h"
 #include "dialogue/loop.h"
@@ -15,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/terminal.h"
 #include "text/message.h"
 
 namespace tessivar {
@@ -30,9 +33,16 @@ Parsed commandLine(const std::vector<std::string>& args) {
   return parse(args, *mine.options);
 }
 
+// Whether the full-screen reader runs: asked for on the command line, or by the configuration
+// file for a run at a terminal that asks no -q.
+bool browses(const Options& options) {
+  return options.browse == Browse::kAsked ||
+         (options.browse == Browse::kDefault && options.queries.empty() && interactive());
+}
+
 // Whether the options read the anthology as poems: the reader options.
 bool readsPoems(const Options& options) {
-  return options.loose || options.fuzzy || options.poems || options.titles;
+  return options.loose || options.fuzzy || options.poems || options.titles || browses(options);
 }
 
 // How the options ask for hits to be looked for and shown, over the anthology's `poems` (under
@@ -65,6 +75,39 @@ int lookUp(const Options& options, const Read& anthology, const PoemIndex* poems
     return 2;
   }
   return found == Looked::kSome ? 0 : 1;
+}
+
+// Runs the full-screen reader on the terminal, then writes the chosen poem to standard output:
+// the reader's status (0 chosen, 1 left with Esc, 130, 143), or 2 on a failure.
+int browseIn(const Options& options, const Read& anthology, const PoemIndex& poems,
+             const Codepage& codepage, Console& console) {
+  const Texts& texts = *anthology.texts;
+  std::string error;
+  std::unique_ptr<Terminal> terminal = Terminal::open(error);
+  if (!terminal) {
+    console.complain(message(error));
+    return 2;
+  }
+  // The colours follow the terminal drawn on, not standard output, which may be a file.
+  const Browsing how{.mode = options.fuzzy   ? Mode::kFuzzy
+                             : options.loose ? Mode::kLoose
+                                             : Mode::kExact,
+                     .differences = options.differences,
+                     .color = marksInColor(options.color, true, false, std::getenv("NO_COLOR"))};
+  const Left left = browse(texts, poems, *terminal, how);
+  // The terminal is given back before anything is written: standard output may be the same one.
+  terminal.reset();
+  if (left.shrunk) {
+    failed(options.fn, Failure{ReadError::kShrunk}, codepage, console);
+    return 2;
+  }
+  if (left.unreadable) {
+    console.complain(message("读取输入出错。"));
+    return 2;
+  }
+  if (!left.poem) return left.status;
+  writeText(console, chosenText(texts, poems, *left.poem));
+  return flush(console) ? 0 : 2;
 }
 
 }  // namespace
@@ -107,6 +150,13 @@ int main(int argc, char** argv) {
   }
   const PoemIndex* poems = index ? &*index : nullptr;
   if (!options.queries.empty()) return lookUp(options, anthology, poems, *codepage, console);
+  if (browses(options)) {
+    if (!anthology.texts) {
+      console.complain(complaint(options.fn, anthology.failure, *codepage));
+      return 2;
+    }
+    return browseIn(options, anthology, *poems, *codepage, console);
+  }
   // A file that can't be read is a failure, as grep counts one; an empty one is not.
   if (!start(options.fn, anthology, *codepage, console, poems)) return console.broken ? 1 : 2;
   const Texts& texts = *anthology.texts;

@@ -58,6 +58,12 @@ constexpr std::string_view kHelp =
     "                       -p、-t 同用，或查询有几个词、-词、作者:、题: 时\n"
     "                       为诗的首数）：tessivar -q 明月 -c；查询不止一项时\n"
     "                       每行写成 查询：数。\n"
+    "  -b, --browse         全屏阅读：边输入边查，列出找到的诗（标题行、卷名、\n"
+    "                       处数），选中的一首整首显示在旁边，找到的文字标出。\n"
+    "                       ↑↓ 选诗，PgUp/PgDn 翻页，Tab 在列表和诗之间切换，\n"
+    "                       Ctrl-T 换查找方式（精确、宽松、模糊），Enter 把选中\n"
+    "                       的诗整首写到标准输出后退出，Esc 不写就退出。画在\n"
+    "                       终端上，所以标准输出可以改向：tessivar -b > 诗.txt\n"
     "  --no-config          不读配置文件（脚本里用 -q 时宜加上）。\n"
     "  --history            在终端上把输入的查询记下，下次运行时也能用上箭头\n"
     "                       键调出，最多记 1000 条，存在\n"
@@ -79,15 +85,17 @@ constexpr std::string_view kHelp =
     "  诗集文件大于 4 GiB 时不能用这些选项。\n"
     "\n"
     "配置文件：每行写一个选项，可带值，例如 -l、-e big5 或 --color=always；\n"
-    "只能写 -e、--color、-l、-Z、-p、-t 和 --history，命令行上的选项优先；\n"
-    "# 之后是注释。\n"
+    "只能写 -e、--color、-l、-Z、-p、-t、-b 和 --history，命令行上的选项优先；\n"
+    "# 之后是注释。写在这里的 -b 只在标准输入和输出都是终端、又没有 -q 时\n"
+    "起作用。\n"
     "读的是 TESSIVAR_CONFIG 所指的文件，没有设时读\n"
     "$XDG_CONFIG_HOME/tessivar/config（默认 ~/.config/tessivar/config），\n"
     "Windows 上读 %APPDATA%\\tessivar\\config。\n"
     "\n"
     "退出状态：对话中，输入结束时为 0，输出写不出去时为 1；用 -q 时，找到了\n"
     "为 0，什么也没找到为 1，输出写不出去时为 2。命令行或配置文件有误、读不了\n"
-    "诗集（显示错误信息）、诗集文件在运行中变短或者读取输入出错时为 2。\n";
+    "诗集（显示错误信息）、诗集文件在运行中变短或者读取输入出错时为 2。\n"
+    "全屏阅读时，Enter 为 0，Esc 为 1，Ctrl-C 为 130，没有终端时为 2。\n";
 
 // The options the program knows, and what value each takes.
 enum class Id {
@@ -101,6 +109,7 @@ enum class Id {
   kCount,
   kNoConfig,
   kHistory,
+  kBrowse,
   kHelp,
   kVersion
 };
@@ -127,6 +136,7 @@ constexpr Known kKnown[] = {
     {Id::kCount, 'c', "count", Takes::kNothing, false},
     {Id::kNoConfig, 0, "no-config", Takes::kNothing, false},
     {Id::kHistory, 0, "history", Takes::kNothing, true},
+    {Id::kBrowse, 'b', "browse", Takes::kNothing, true},
     {Id::kHelp, 'h', "help", Takes::kNothing, false},
     {Id::kVersion, 'V', "version", Takes::kNothing, false},
 };
@@ -169,6 +179,7 @@ class Reader {
   bool help = false;
   bool version = false;
   std::string countAs;    // how --count was written, if it was
+  std::string browseAs;   // how --browse was written on the command line, if it was
   std::size_t taken = 0;  // values taken from the argument after their option
   std::vector<std::string> files;
 
@@ -338,6 +349,15 @@ class Reader {
       case Id::kHistory:
         options_.history = true;
         return "";
+      case Id::kBrowse:
+        // The file's asks only for a terminal's runs; the command line's, always.
+        if (from_ == From::kCommandLine) {
+          options_.browse = Browse::kAsked;
+          browseAs = as;
+        } else if (options_.browse == Browse::kNo) {
+          options_.browse = Browse::kDefault;
+        }
+        return "";
       case Id::kHelp:
         help = true;
         return "";
@@ -395,6 +415,8 @@ Parsed parse(const std::vector<std::string>& args, const Options& defaults) {
     return failure("只能给一个诗集文件，却给了 " + std::to_string(reader.files.size()) + " 个");
   if (options.count && options.queries.empty())
     return failure("选项 " + reader.countAs + " 只能与 -q 一起用");
+  if (options.browse == Browse::kAsked && !options.queries.empty())
+    return failure("选项 " + reader.browseAs + " 不能与 -q 一起用");
   options.fn = reader.files.empty() ? std::string(TxtName) + ".txt" : reader.files.front();
   parsed.options = options;
   return parsed;

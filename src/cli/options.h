@@ -10,6 +10,14 @@ namespace tessivar {
 
 enum class Color { kAuto, kAlways, kNever };
 
+// Whether the full-screen reader is asked for, and where.
+enum class Browse {
+  kNo,
+  kAsked,    // on the command line: the reader opens, or the run fails without a terminal
+  kDefault,  // in the configuration file only: the reader opens when standard input and output
+             // are both terminals and no -q is given, else the dialogue runs as without it
+};
+
 struct Options {
   std::string fn;        // the anthology file, as given; Tessivar.txt when none is
   std::string encoding;  // as given; empty for the platform's default
@@ -21,8 +29,9 @@ struct Options {
   bool titles = false;                  // a line for each poem that holds a hit: title, heading
   std::vector<std::string> queries;     // one-shot: these entries, as given, instead of a dialogue
   bool count = false;                   // one-shot: only the number of hits (poems) of each
-  bool history = false;  // the query prompt's entries are kept between runs (historyPlace())
-  bool config = true;    // the configuration file is read (--no-config: not)
+  bool history = false;         // the query prompt's entries are kept between runs (historyPlace())
+  bool config = true;           // the configuration file is read (--no-config: not)
+  Browse browse = Browse::kNo;  // -b: the full-screen reader
 };
 
 // What the command line asks for: the dialogue with `options`, or else `out` on standard output
@@ -43,7 +52,8 @@ struct Parsed {
 // to give it (a longer number there is a file). Everything after "--", and every
 // argument that does not begin with "-" (or is "-" alone), is a file. A value option given twice,
 // a flag given a value, an empty value, a missing value, a number of differences that is not one
-// digit, an empty query, or --count without --query is an error that names the option.
+// digit, an empty query, --count without --query, or --browse with --query is an error that names
+// the option.
 Parsed parse(const std::vector<std::string>& args, const Options& defaults = {});
 
 // Reads the reader's defaults from the text of a configuration file, named `name` in messages:
@@ -51,8 +61,8 @@ Parsed parse(const std::vector<std::string>& args, const Options& defaults = {})
 // blank (-e gbk, --color=always); blank lines are skipped, and so is the rest of a line from a
 // word that begins with #. A file over 64 KiB or a line over 200 bytes is an error. Only the
 // options that choose how to search and show (-e, --color, -l, -Z, -p, -t), and --history, may
-// stand there, each value option once. Any other line is an error that names the file and the line.
-// `fn` is left empty.
+// stand there, each value option once, and --browse (Browse::kDefault). Any other line is an error
+// that names the file and the line. `fn` is left empty.
 Parsed parseConfig(std::string_view text, const std::string& name);
 
 // The reader's defaults: parseConfig() of the file at configPlace() (platform/file.h), or none

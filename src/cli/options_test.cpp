@@ -301,5 +301,47 @@ TEST(OptionsTest, History) {
   }
 }
 
+// -b on the command line always asks for the reader; in the configuration file only for runs
+// at a terminal, which the program tells (Browse::kDefault), and never against -q.
+TEST(OptionsTest, Browse) {
+  const std::string usage = "。用 tessivar --help 查看用法。";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string config;
+    Browse browse;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"not asked for", {}, "-l\n", Browse::kNo, ""},
+      {"on the command line", {"-b"}, "", Browse::kAsked, ""},
+      {"in a cluster", {"-lbZ2"}, "", Browse::kAsked, ""},
+      {"long", {"--browse", "f.txt"}, "", Browse::kAsked, ""},
+      {"in the configuration file", {}, "-b\n", Browse::kDefault, ""},
+      {"in both", {"-b"}, "--browse\n", Browse::kAsked, ""},
+      {"the file's with -q", {"-q", "月"}, "-b\n", Browse::kDefault, ""},
+      {"with -q",
+       {"-b", "-q", "月"},
+       "",
+       Browse::kNo,
+       "tessivar：选项 -b 不能与 -q 一起用" + usage},
+      {"with --query",
+       {"--query=月", "--browse"},
+       "",
+       Browse::kNo,
+       "tessivar：选项 --browse 不能与 -q 一起用" + usage},
+      {"given a value", {"--browse=1"}, "", Browse::kNo, "tessivar：选项 --browse 不带值" + usage},
+  };
+  for (const Case& c : cases) {
+    const Parsed mine = parseConfig(c.config, "c");
+    ASSERT_TRUE(mine.options) << c.name;
+    const Parsed parsed = parse(c.args, *mine.options);
+    EXPECT_EQ(parsed.error, c.error) << c.name;
+    if (!c.error.empty()) continue;
+    ASSERT_TRUE(parsed.options) << c.name;
+    EXPECT_EQ(parsed.options->browse, c.browse) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tessivar

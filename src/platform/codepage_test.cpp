@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixture.h"
@@ -219,6 +220,25 @@ TEST(CodepageTest, ConvertsEntriesInAndLinesOut) {
 
 // Every code page read is converted by iconv both ways; one whose converter iconv lacks is told
 // apart.
+// The full-screen reader converts lines on its own thread while its search thread converts
+// others: each conversion must come out whole.
+TEST(CodepageTest, ConvertsOnSeveralThreadsAtOnce) {
+  const Codepage gbk = *codepageNamed("gbk");
+  const std::string line = *gbk.encode("床前明月光，疑是地上霜。举头望明月，低头思故乡。");
+  std::vector<int> wrong(4, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < wrong.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int k = 0; k < 50000; ++k) {
+        std::string out;
+        gbk.toUtf8(line, out);
+        wrong[t] += out != "床前明月光，疑是地上霜。举头望明月，低头思故乡。";
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const int n : wrong) EXPECT_EQ(n, 0);
+}
+
 TEST(CodepageTest, ConvertsOnlyWhereIconvHasTheConverters) {
   for (const auto& codepage : kCodepages)
     EXPECT_TRUE(named(codepage.name).converts()) << codepage.name;

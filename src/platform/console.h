@@ -70,6 +70,10 @@ Console openConsole();
 // the program ends; elsewhere it does nothing.
 void enableColor(Console& console);
 
+// Whether standard input and standard output are both terminals (consoles, on Windows): a run
+// where a reader sits, not a script's.
+bool interactive();
+
 // Keeps the entries that Console::get reads with `remember` (the query prompt's) between runs, in
 // the file at `path` (historyPlace(), platform/file.h), where lines are read through a line
 // editor: at a terminal on Linux. Call it once, before the dialogue asks anything. The folders

@@ -135,7 +135,7 @@ bool editLine(const std::string& prompt, std::string& raw, bool remember) {
   return true;
 }
 
-bool editing() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
+bool editing() { return interactive(); }
 
 }  // namespace
 
@@ -192,6 +192,8 @@ void keepHistory(Console& console, const std::optional<std::string>& path) {
   }
   kept = Kept{*path, console.complain};
 }
+
+bool interactive() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
 Console openConsole() {
   // A standard stream closed by the caller would otherwise be the next file opened (the

@@ -179,6 +179,12 @@ void complain(std::string_view utf8) {
   }
 }
 
+bool interactive() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+         GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+}
+
 Console openConsole() {
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);

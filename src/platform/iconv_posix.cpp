@@ -9,7 +9,7 @@ namespace tessivar {
 
 namespace {
 
-// The descriptors opened so far, closed when the program ends.
+// The descriptors a thread has opened so far, closed when the thread ends.
 struct Open {
   std::map<std::pair<std::string, std::string>, iconv_t> descriptors;
   ~Open() {
@@ -21,7 +21,9 @@ struct Open {
 }  // namespace
 
 iconv_t converter(const char* to, const char* from) {
-  static Open open;
+  // A descriptor holds the state of a conversion under way, and the map is no more shared: each
+  // thread has its own (the full-screen reader shows lines while its search thread reads them).
+  static thread_local Open open;
   const auto [at, added] = open.descriptors.try_emplace({to, from});
   if (added) at->second = iconv_open(to, from);
   return at->second;

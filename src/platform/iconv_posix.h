@@ -10,8 +10,9 @@
 
 namespace tessivar {
 
-// An iconv descriptor from `from` to `to`, opened on first use and kept for the program's life;
-// (iconv_t)-1 when the C library has no such conversion.
+// An iconv descriptor from `from` to `to`, opened on the calling thread's first use and kept for
+// that thread's life, for that thread alone; (iconv_t)-1 when the C library has no such
+// conversion.
 iconv_t converter(const char* to, const char* from);
 
 // Converts all of `text` with `cd`, appending to `out`. Where a byte sequence can't be converted,

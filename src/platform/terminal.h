@@ -51,7 +51,7 @@ struct Event {
     kFailed,     // the input can't be read
   };
   Kind kind = kTimeout;
-  Key key;
+  Key key = {};
 };
 
 struct TerminalSize {
@@ -67,19 +67,25 @@ class Terminal {
   virtual ~Terminal() = default;
 
   // The terminal, ready; or nullptr with `error` set (a sentence in Simplified Chinese, for the
-  // reader) when there is none (no controlling terminal, no console) or it can't be set up.
+  // reader, without the program's name: message() frames it) when there is none (no controlling
+  // terminal, no console: `没有终端：全屏阅读需要在终端中运行。`), it can't be set up, or one is
+  // open already: the program holds one terminal at a time. Signal handlers (Linux) and the
+  // console's control handler (Windows) are the terminal's while it is open, and put back after.
   static std::unique_ptr<Terminal> open(std::string& error);
 
   virtual TerminalSize size() const = 0;
 
-  // Draws `utf8` (text and VT sequences) on the terminal, converted to its character set, whole:
-  // false when it can't be written.
+  // Draws `utf8` (text and VT sequences) on the terminal, converted to its character set (a
+  // character it can't spell as '?'), whole: false when it can't be written.
   virtual bool write(std::string_view utf8) = 0;
 
   // Waits at most `timeoutMs` milliseconds (-1: no limit) for a key, a resize, a wake() or a
-  // signal, and returns the first to come. A key's bytes are read whole (an escape sequence
-  // split across reads included); Esc is told from the start of a sequence by waiting 50 ms for
-  // the next byte. Typed text in the terminal's character set comes as characters (kChar).
+  // signal, and returns the first to come: signals first, then keys in the order typed, then a
+  // wake(). A key's bytes are read whole (an escape sequence split across reads included); Esc is
+  // told from the start of a sequence by waiting 50 ms for the next byte, a wait that goes on
+  // over the next call when the time given runs out first. Typed text in the terminal's
+  // character set comes as characters (kChar). SIGTSTP from outside suspends (suspend()) and
+  // brings kResize.
   virtual Event next(int timeoutMs) = 0;
 
   // Makes a next() that is waiting, or the next one to come, return kWake; from any thread.
@@ -87,7 +93,8 @@ class Terminal {
 
   // Ctrl-Z: gives the terminal back as it was found and stops the program as the shell's job
   // control does (Linux); once it is continued (fg), takes the terminal again and returns, and
-  // the next next() brings kResize so that the screen is drawn whole. Does nothing on Windows.
+  // the next next() brings kResize so that the screen is drawn whole. Does nothing on Windows,
+  // nor where SIGTSTP was ignored when the terminal was opened (a shell without job control).
   virtual void suspend() = 0;
 };
 

@@ -91,7 +91,8 @@ Candidates::Candidates(const Texts& texts, const Rarity& rarity,
                        std::vector<std::vector<std::string>> keys, Search search, Walk walk)
     : texts_(texts),
       scan_(std::make_unique<KeyScan>(std::move(keys), rarity, texts.codepage)),
-      bytesTell_(texts.codepage.spellsOnce()) {
+      bytesTell_(texts.codepage.spellsOnce()),
+      stop_(search.stop) {
   // A common syllable has hundreds of characters, and the one-pass scan then stops at most lines:
   // every line is tested by the Presence instead.
   everyLine_ = search.keyless || walk == Walk::kEveryLine ||
@@ -104,6 +105,16 @@ Candidates::~Candidates() = default;
 std::optional<Line> Candidates::next() {
   const std::string_view all = texts_.all();
   if (from_ >= all.size()) return std::nullopt;
+  // A candidate costs a microsecond or so to test in fuzzy search: a few thousand of them are a
+  // few milliseconds, and an atomic load each that often costs nothing measurable.
+  constexpr unsigned kStopLookedEvery = 2048;
+  if (stop_ && ++sinceStopLooked_ == kStopLookedEvery) {
+    sinceStopLooked_ = 0;
+    if (stop_->load(std::memory_order_relaxed)) {
+      from_ = all.size();
+      return std::nullopt;
+    }
+  }
   Line line;
   if (everyLine_) {
     line = lineFrom(texts_, from_);

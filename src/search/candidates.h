@@ -2,6 +2,7 @@
 // scan over the text, or every line.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -24,6 +25,8 @@ class Candidates {
   struct Search {
     bool keyless = false;   // some form of the entry has no key: every line is a candidate
     bool presence = false;  // each candidate's bytes are tested with a Presence first
+    // When given and set, next() finds no more candidates (Search::stop, source.h).
+    const std::atomic<bool>* stop = nullptr;
   };
 
   // `keys`: the spellings of each key position, none empty. A search with a Presence has every
@@ -42,7 +45,7 @@ class Candidates {
   // none.
   bool everyLine() const { return everyLine_; }
   // The next candidate line after the last one (the first, at the start), or nullopt when there
-  // is none left.
+  // is none left, or once the search's stop is set (looked at every few thousand candidates).
   std::optional<Line> next();
   // Where the first key of the last candidate is (an offset into the text, in that line), or its
   // start when every line is a candidate.
@@ -57,6 +60,8 @@ class Candidates {
   bool everyLine_;        // every line is a candidate, not only those with a key
   std::size_t from_ = 0;  // where the next candidate is looked for: a line start
   std::size_t keyAt_ = 0;
+  const std::atomic<bool>* stop_;
+  unsigned sinceStopLooked_ = 0;
 };
 
 }  // namespace tessivar

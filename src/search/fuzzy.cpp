@@ -46,7 +46,7 @@ class Fuzzy : public Matcher {
  public:
   Fuzzy(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices,
         std::vector<std::vector<std::u32string>> slips, std::optional<unsigned> asked, Walk walk,
-        const PoemIndex* poems)
+        const PoemIndex* poems, const std::atomic<bool>* stop)
       : texts_(texts) {
     // The first form is the entry's folded text. An entry that folds to nothing is in no line,
     // nor is one that holds a line break: the text's line breaks fold to nothing.
@@ -79,8 +79,10 @@ class Fuzzy : public Matcher {
       forms_.push_back(std::move(form));
     }
     if (forms_.empty()) return;
-    lines_.emplace(texts, rarity, sets.spellingsOf(key),
-                   Candidates::Search{.keyless = keyless, .presence = presence_.has_value()}, walk);
+    lines_.emplace(
+        texts, rarity, sets.spellingsOf(key),
+        Candidates::Search{.keyless = keyless, .presence = presence_.has_value(), .stop = stop},
+        walk);
     if (poems) {
       // A stretch's most folded characters (the longest way and the characters added, at most
       // one for every two halves), and the most before a key: a match holds some piece, and so
@@ -315,7 +317,8 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked) {
 
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
-                                      Walk walk, const PoemIndex* poems) {
+                                      Walk walk, const PoemIndex* poems,
+                                      const std::atomic<bool>* stop) {
   std::vector<Lattice> forms = formsOf(entry);
   std::vector<std::vector<std::u32string>> slips;
   for (Lattice& form : forms) {
@@ -324,7 +327,7 @@ std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
       if (position == U"\uFFFD") position = kNoCharacter;
   }
   return std::make_unique<Fuzzy>(texts, rarity, std::move(forms), std::move(slips), asked, walk,
-                                 poems);
+                                 poems, stop);
 }
 
 }  // namespace tessivar

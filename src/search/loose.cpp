@@ -31,7 +31,7 @@ Span spanOf(const Folded& line, std::size_t at, std::size_t n) {
 class Loose : public Matcher {
  public:
   Loose(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices, Walk walk,
-        const PoemIndex* poems)
+        const PoemIndex* poems, const std::atomic<bool>* stop)
       : texts_(texts) {
     // The first form is the entry's folded text. A U+FFFD stands for bytes that were not text:
     // such an entry is in no line. Nor is an entry that folds to nothing, or one that holds a
@@ -72,8 +72,10 @@ class Loose : public Matcher {
       for (std::size_t f = 0; f < forms_.size(); ++f)
         forms_[f].bits = edgeBits(lattices_[f], forms_[f].sets, test.bits);
     }
-    lines_.emplace(texts, rarity, sets.spellingsOf(key),
-                   Candidates::Search{.keyless = false, .presence = presence_.has_value()}, walk);
+    lines_.emplace(
+        texts, rarity, sets.spellingsOf(key),
+        Candidates::Search{.keyless = false, .presence = presence_.has_value(), .stop = stop},
+        walk);
     if (poems) {
       // A match's most folded characters (one for each edge of its way), and the most before a
       // key.
@@ -97,7 +99,7 @@ class Loose : public Matcher {
       if (want) {
         std::vector<std::vector<std::size_t>> setsOf;
         for (const Form& form : forms_) setsOf.push_back(form.sets);
-        scan_ = ShiftScan::make(texts, *poems, lattices_, setsOf, sets);
+        scan_ = ShiftScan::make(texts, *poems, lattices_, setsOf, sets, stop);
       }
     }
   }
@@ -247,8 +249,9 @@ class Loose : public Matcher {
 }  // namespace
 
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
-                                      const std::string& entry, Walk walk, const PoemIndex* poems) {
-  return std::make_unique<Loose>(texts, rarity, formsOf(entry), walk, poems);
+                                      const std::string& entry, Walk walk, const PoemIndex* poems,
+                                      const std::atomic<bool>* stop) {
+  return std::make_unique<Loose>(texts, rarity, formsOf(entry), walk, poems, stop);
 }
 
 }  // namespace tessivar

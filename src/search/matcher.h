@@ -3,6 +3,7 @@
 // cost, and the bytes to mark.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -57,7 +58,9 @@ enum class Walk { kChosen, kEveryLine, kKeyLines };
 // between that hold nothing else: a title line or heading line is joined to nothing, and nothing
 // runs past a poem's end. The hit is the line where the match starts; each line is tested on a
 // window of itself and the lines after it, as far as a match could reach, so that no poem is
-// folded whole. Without `poems`, every match lies inside one line.
+// folded whole. Without `poems`, every match lies inside one line. Given `stop`, which must
+// outlive it, a loose or fuzzy matcher yields no more hits soon after it is set (Search::stop,
+// source.h): its walk over the candidates looks at it every few thousand lines.
 
 // Lines that hold `entry` (UTF-8, not empty) exactly as typed. An entry that the code page can't
 // spell, or that holds a line break, is in no line.
@@ -73,7 +76,8 @@ std::unique_ptr<Matcher> exactMatcher(const Texts& texts, const Rarity& rarity,
 // longest there), punctuation (and line breaks) inside it included.
 std::unique_ptr<Matcher> looseMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, Walk walk = Walk::kChosen,
-                                      const PoemIndex* poems = nullptr);
+                                      const PoemIndex* poems = nullptr,
+                                      const std::atomic<bool>* stop = nullptr);
 
 // How many halves of a difference fuzzy search allows for an entry that folds to `length` (> 0)
 // characters (a slip, slips.h, costs one; any other difference two, a whole one): when `asked`, as
@@ -100,6 +104,7 @@ unsigned fuzzyBudget(std::size_t length, std::optional<unsigned> asked);
 // were not text) matches no character; an entry that folds to nothing is in no line.
 std::unique_ptr<Matcher> fuzzyMatcher(const Texts& texts, const Rarity& rarity,
                                       const std::string& entry, std::optional<unsigned> asked,
-                                      Walk walk = Walk::kChosen, const PoemIndex* poems = nullptr);
+                                      Walk walk = Walk::kChosen, const PoemIndex* poems = nullptr,
+                                      const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tessivar

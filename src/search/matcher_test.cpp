@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <string>
@@ -553,6 +554,56 @@ TEST(MatcherTest, LineBreakInTheEntry) {
           << (search.fuzzy   ? " fuzzy"
               : search.loose ? " loose"
                              : " exact");
+  }
+}
+
+// A search whose stop is set yields no more hits soon after, whichever walk it takes; one whose
+// stop is given but never set finds every hit.
+TEST(MatcherTest, StopEndsTheWalk) {
+  constexpr std::size_t kPoems = 12000;
+  std::string text;
+  for (std::size_t k = 0; k < kPoems; ++k) text += "【诗】\r\n月明松间照，\r\n清泉石上流。\r\n";
+  const Texts texts = testing::textsOf(text);
+  const PoemIndex poems = *indexPoems(texts);
+  const Rarity rarity = rarityOf(texts.all());
+  const struct {
+    const char* name;
+    std::function<std::unique_ptr<Matcher>(const std::atomic<bool>*)> make;
+  } walks[] = {
+      {"loose, key lines",
+       [&](auto stop) {
+         return looseMatcher(texts, rarity, "照清泉", Walk::kKeyLines, &poems, stop);
+       }},
+      {"loose, shift scan",
+       [&](auto stop) {
+         return looseMatcher(texts, rarity, "照清泉", Walk::kEveryLine, &poems, stop);
+       }},
+      {"fuzzy, key lines",
+       [&](auto stop) {
+         return fuzzyMatcher(texts, rarity, "照清全", std::nullopt, Walk::kKeyLines, &poems, stop);
+       }},
+      {"fuzzy, every line",
+       [&](auto stop) {
+         return fuzzyMatcher(texts, rarity, "照清全", std::nullopt, Walk::kEveryLine, &poems, stop);
+       }},
+      {"several words",
+       [&](auto stop) {
+         Search search;
+         search.loose = true;
+         search.poems = &poems;
+         search.stop = stop;
+         return matcherFor(texts, rarity, "松间 石上", search);
+       }},
+  };
+  for (const auto& walk : walks) {
+    std::atomic<bool> stop{false};
+    std::size_t all = 0;
+    for (const std::unique_ptr<Matcher> matcher = walk.make(&stop); matcher->next();) ++all;
+    EXPECT_EQ(all, walk.name == std::string("several words") ? 2 * kPoems : kPoems) << walk.name;
+    stop = true;
+    std::size_t stopped = 0;
+    for (const std::unique_ptr<Matcher> matcher = walk.make(&stop); matcher->next();) ++stopped;
+    EXPECT_LT(stopped, kPoems / 2) << walk.name;
   }
 }
 

@@ -42,16 +42,18 @@ Planned planned(const Texts& texts, const Rarity& rarity, const std::string& wor
 class PoemQuery : public Matcher {
  public:
   PoemQuery(const Texts& texts, const Rarity& rarity, const PoemIndex& poems,
-            const std::vector<Term>& terms, const WordMatcher& inMode, bool fuzzy)
-      : texts_(texts), poems_(poems) {
+            const std::vector<Term>& terms, const WordMatcher& inMode, bool fuzzy,
+            const std::atomic<bool>* stop)
+      : texts_(texts), poems_(poems), stop_(stop) {
     std::uint64_t rarest = std::numeric_limits<std::uint64_t>::max();
     for (const Term& term : terms) {
       // Fields are looked for in their part of one line: as loose substrings, never across lines.
-      Looked looked{
-          term.field,
-          term.field == Field::kAny ? inMode(term.text) : looseMatcher(texts, rarity, term.text),
-          {},
-          {}};
+      Looked looked{term.field,
+                    term.field == Field::kAny
+                        ? inMode(term.text)
+                        : looseMatcher(texts, rarity, term.text, Walk::kChosen, nullptr, stop),
+                    {},
+                    {}};
       Planned plan = planned(texts, rarity, term.text);
       // A field of text that is no pinyin is found in the title lines that hold its rarest
       // character, a word in any line by its matcher.
@@ -90,6 +92,8 @@ class PoemQuery : public Matcher {
           return Hit{line, 0, std::move(spans)};
       }
       // The next poem that the rarest term is in and that qualifies.
+      // The driver's matcher stops by itself; a field's keys are found by a scan of their own.
+      if (stop_ && stop_->load(std::memory_order_relaxed)) return std::nullopt;
       const std::optional<std::size_t> poem = driverPoem();
       if (!poem) return std::nullopt;
       if (poem_ && *poem <= *poem_) continue;
@@ -238,6 +242,7 @@ class PoemQuery : public Matcher {
   const PoemIndex& poems_;
   std::vector<Looked> terms_;  // those not negated
   std::vector<Looked> nots_;
+  const std::atomic<bool>* stop_;
   std::optional<std::size_t> driver_;  // the term looked for in the whole text: terms_'s rarest
   std::optional<std::size_t> poem_;    // the last poem that the driver was found in
   std::optional<Line> line_;           // the next line of it to yield, when it qualifies
@@ -251,8 +256,9 @@ class PoemQuery : public Matcher {
 
 std::unique_ptr<Matcher> poemMatcher(const Texts& texts, const Rarity& rarity,
                                      const PoemIndex& poems, const std::vector<Term>& terms,
-                                     const WordMatcher& inMode, bool fuzzy) {
-  return std::make_unique<PoemQuery>(texts, rarity, poems, terms, inMode, fuzzy);
+                                     const WordMatcher& inMode, bool fuzzy,
+                                     const std::atomic<bool>* stop) {
+  return std::make_unique<PoemQuery>(texts, rarity, poems, terms, inMode, fuzzy, stop);
 }
 
 }  // namespace tessivar

@@ -2,6 +2,7 @@
 // of its NOT terms.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,9 +32,12 @@ using WordMatcher = std::function<std::unique_ptr<Matcher>(const std::string& wo
 //
 // The words are looked for poem by poem: the term that seems rarest in the text (by `rarity`)
 // is looked for in the whole text, and the others only in the poems that hold it. `texts` and
-// `poems` must outlive the result; `rarity` is read only while it is made.
+// `poems` must outlive the result; `rarity` is read only while it is made. Given `stop` (which
+// must outlive it too), no more hits come soon after it is set (Search::stop, source.h): `inMode`
+// should give it to the words' matchers as well.
 std::unique_ptr<Matcher> poemMatcher(const Texts& texts, const Rarity& rarity,
                                      const PoemIndex& poems, const std::vector<Term>& terms,
-                                     const WordMatcher& inMode, bool fuzzy);
+                                     const WordMatcher& inMode, bool fuzzy,
+                                     const std::atomic<bool>* stop = nullptr);
 
 }  // namespace tessivar

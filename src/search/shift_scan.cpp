@@ -12,10 +12,12 @@ namespace tessivar {
 std::optional<ShiftScan> ShiftScan::make(const Texts& texts, const PoemIndex& poems,
                                          const std::vector<Lattice>& forms,
                                          const std::vector<std::vector<std::size_t>>& setsOf,
-                                         const PositionSets& positions) {
+                                         const PositionSets& positions,
+                                         const std::atomic<bool>* stop) {
   const std::optional<std::array<std::uint8_t, 256>> length = texts.codepage.lengthByFirstByte();
   if (!length || !texts.codepage.spellsOnce() || forms.empty()) return std::nullopt;
   ShiftScan scan(texts, poems);
+  scan.stop_ = stop;
   scan.length_ = *length;
   // The sets that each spelling's character is in: a character's class is the sets it is in.
   std::vector<std::vector<std::uint32_t>> setsBySpelling(256 + 65536);
@@ -125,6 +127,16 @@ std::size_t ShiftScan::nextEnd(std::size_t from) {
         ++poem_;
       }
       if (poem_ >= poems_->count() || poems_->start(poem_) >= size) return std::string_view::npos;
+      // A run is a line or a poem's body, some tens of bytes: a few thousand are a fraction of
+      // a millisecond.
+      constexpr unsigned kStopLookedEvery = 4096;
+      if (stop_ && ++sinceStopLooked_ == kStopLookedEvery) {
+        sinceStopLooked_ = 0;
+        if (stop_->load(std::memory_order_relaxed)) {
+          poem_ = poems_->count();
+          return std::string_view::npos;
+        }
+      }
       const std::size_t body = poems_->bodyStart(*texts_, poem_);
       runEnd_ = at_ < body ? body : std::min(poems_->end(poem_), size);
       std::fill(state_.begin(), state_.end(), 1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,11 +31,13 @@ class ShiftScan {
   // that positionSets() finds (Codepage::spellsOnce()), each form of at most 64 nodes (and at most
   // 32 forms) whose edges go forward by at most kSpans distinct steps, and at most kClasses
   // different sets of positions that a character takes. nullopt otherwise, the search then going as
-  // before. `texts` and `poems` must outlive it.
+  // before. `texts` and `poems` must outlive it, and `stop` too when given: once it is set, the
+  // scan finds no more ends (it looks at it every few thousand runs).
   static std::optional<ShiftScan> make(const Texts& texts, const PoemIndex& poems,
                                        const std::vector<Lattice>& forms,
                                        const std::vector<std::vector<std::size_t>>& setsOf,
-                                       const PositionSets& positions);
+                                       const PositionSets& positions,
+                                       const std::atomic<bool>* stop = nullptr);
 
   // The offset of the first stored character at or after `from` where a match of some form ends
   // (at its last character), or npos when none is left. `from` never less than the last time's:
@@ -89,6 +92,8 @@ class ShiftScan {
   std::size_t poem_ = 0, runEnd_ = 0, at_ = 0;
   bool started_ = false;
   bool carried_ = false;
+  const std::atomic<bool>* stop_ = nullptr;
+  unsigned sinceStopLooked_ = 0;
 };
 
 }  // namespace tessivar

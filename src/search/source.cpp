@@ -10,9 +10,6 @@
 namespace tessivar {
 namespace {
 
-// How a title hit stands to its title: the lower, the sooner it comes.
-enum Group : unsigned { kWholeTitle, kTitleStart, kInTitle, kNoTitle };
-
 // Whether the stored bytes [from, to) fold to nothing.
 bool foldsToNothing(const Texts& texts, std::size_t from, std::size_t to) {
   if (from >= to) return true;
@@ -21,21 +18,12 @@ bool foldsToNothing(const Texts& texts, std::size_t from, std::size_t to) {
   return folded(utf8).empty();
 }
 
-// The group of `hit`: only a hit in the title line of a titled poem may be a title hit.
-Group groupOf(const Texts& texts, const PoemIndex& poems, const Hit& hit) {
-  if (hit.spans.empty() || hit.line.start >= poems.size) return kNoTitle;
-  const std::size_t poem = poems.poemAt(hit.line.start);
-  if (!poems.titled(poem) || poems.start(poem) != hit.line.start) return kNoTitle;
-  // The match, cut off at the title's end: a fuzzy match's nearest stretch may run on into the
-  // author (明月夜 with one difference is 明月】丁 in 【明月】丁) and is still a title hit.
-  const Span title = titleParts(texts, hit.line).title;
-  const Span& first = hit.spans.front();
-  if (first.start < title.start || first.start >= title.end || first.start >= first.end)
-    return kNoTitle;
-  if (!foldsToNothing(texts, title.start, first.start)) return kInTitle;
-  const std::size_t end = std::min(hit.spans.back().end, title.end);
-  return foldsToNothing(texts, end, title.end) ? kWholeTitle : kTitleStart;
-}
+// A source with nothing to find.
+class NoHits : public Matcher {
+ public:
+  std::optional<Hit> next() override { return std::nullopt; }
+  std::vector<Span> marks(const Line&) const override { return {}; }
+};
 
 // The terms of `entry` that ask something.
 std::vector<Term> termsAsked(const std::string& entry, const Search& search) {
@@ -71,6 +59,21 @@ bool asksNothing(const std::string& entry, const Search& search) {
 
 }  // namespace
 
+TitleHit titleHit(const Texts& texts, const PoemIndex& poems, const Hit& hit) {
+  if (hit.spans.empty() || hit.line.start >= poems.size) return TitleHit::kNone;
+  const std::size_t poem = poems.poemAt(hit.line.start);
+  if (!poems.titled(poem) || poems.start(poem) != hit.line.start) return TitleHit::kNone;
+  // The match, cut off at the title's end: a fuzzy match's nearest stretch may run on into the
+  // author (明月夜 with one difference is 明月】丁 in 【明月】丁) and is still a title hit.
+  const Span title = titleParts(texts, hit.line).title;
+  const Span& first = hit.spans.front();
+  if (first.start < title.start || first.start >= title.end || first.start >= first.end)
+    return TitleHit::kNone;
+  if (!foldsToNothing(texts, title.start, first.start)) return TitleHit::kInTitle;
+  const std::size_t end = std::min(hit.spans.back().end, title.end);
+  return foldsToNothing(texts, end, title.end) ? TitleHit::kWholeTitle : TitleHit::kTitleStart;
+}
+
 Source::Source(std::unique_ptr<Matcher> matcher, Order order)
     : matcher_(std::move(matcher)), order_(order) {
   if (order_ != Order::kBest) return;
@@ -81,9 +84,9 @@ Source::Source(std::unique_ptr<Matcher> matcher, Order order)
 
 Source::Source(std::unique_ptr<Matcher> matcher, const Texts& texts, const PoemIndex& poems)
     : matcher_(std::move(matcher)), order_(Order::kTitlesFirst), texts_(&texts) {
-  std::vector<Group> groups;  // of each title hit in ranked_
+  std::vector<TitleHit> groups;  // of each title hit in ranked_
   while (std::optional<Hit> hit = matcher_->next()) {
-    if (const Group group = groupOf(texts, poems, *hit); group != kNoTitle) {
+    if (const TitleHit group = titleHit(texts, poems, *hit); group != TitleHit::kNone) {
       groups.push_back(group);
       ranked_.push_back(std::move(*hit));
       continue;
@@ -127,42 +130,45 @@ Asks asks(const std::string& entry, const Search& search) {
   return asksOf(termsAsked(entry, search));
 }
 
-Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,
-                 const Search& search) {
+std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
+                                    const std::string& entry, const Search& search) {
   const auto inMode = [&](const std::string& word) {
     if (search.fuzzy)
-      return fuzzyMatcher(texts, rarity, word, search.differences, Walk::kChosen, search.poems);
-    if (search.loose) return looseMatcher(texts, rarity, word, Walk::kChosen, search.poems);
+      return fuzzyMatcher(texts, rarity, word, search.differences, Walk::kChosen, search.poems,
+                          search.stop);
+    if (search.loose)
+      return looseMatcher(texts, rarity, word, Walk::kChosen, search.poems, search.stop);
     return exactMatcher(texts, rarity, word);
   };
+  if (!search.poems) return asksNothing(entry, search) ? nullptr : inMode(entry);
+  std::vector<Term> terms = termsAsked(entry, search);
+  switch (asksOf(terms)) {
+    case Asks::kLines:
+      return inMode(std::find_if(terms.begin(), terms.end(), [](const Term& term) {
+                      return !term.negated;
+                    })->text);
+    case Asks::kPoems:
+      return poemMatcher(texts, rarity, *search.poems, terms, inMode, search.fuzzy, search.stop);
+    case Asks::kNothing:
+    case Asks::kNoWord:
+      break;
+  }
+  return nullptr;
+}
+
+Source sourceFor(const Texts& texts, const Rarity& rarity, const std::string& entry,
+                 const Search& search) {
+  std::unique_ptr<Matcher> matcher = matcherFor(texts, rarity, entry, search);
+  if (!matcher) return Source(std::make_unique<NoHits>(), Order::kFile);
   if (search.poems) {
-    std::vector<Term> terms = termsAsked(entry, search);
-    switch (asksOf(terms)) {
-      case Asks::kLines: {
-        const auto word = std::find_if(terms.begin(), terms.end(),
-                                       [](const Term& term) { return !term.negated; });
-        return Source(inMode(word->text), texts, *search.poems);
-      }
-      case Asks::kPoems:
-        return Source(poemMatcher(texts, rarity, *search.poems, terms, inMode, search.fuzzy),
-                      Order::kFile);
-      case Asks::kNothing:
-      case Asks::kNoWord:
-        break;
-    }
-    // Nothing to look for: a source with no hits.
-    return Source(poemMatcher(texts, rarity, *search.poems, {}, inMode, search.fuzzy),
-                  Order::kFile);
+    if (asks(entry, search) == Asks::kLines)
+      return Source(std::move(matcher), texts, *search.poems);
+    return Source(std::move(matcher), Order::kFile);
   }
-  if (search.fuzzy) {
-    // With no difference allowed every hit is as near as any: they come as they are found,
-    // without holding them all first.
-    const bool ranked = fuzzyBudget(folded(entry).size(), search.differences) > 0;
-    return Source(fuzzyMatcher(texts, rarity, entry, search.differences),
-                  ranked ? Order::kBest : Order::kFile);
-  }
-  if (search.loose) return Source(looseMatcher(texts, rarity, entry), Order::kFile);
-  return Source(exactMatcher(texts, rarity, entry), Order::kFile);
+  // With no difference allowed every hit is as near as any: they come as they are found, without
+  // holding them all first.
+  const bool ranked = search.fuzzy && fuzzyBudget(folded(entry).size(), search.differences) > 0;
+  return Source(std::move(matcher), ranked ? Order::kBest : Order::kFile);
 }
 
 }  // namespace tessivar

@@ -1,6 +1,7 @@
 // Hit sources: the ways of draining a matcher that the dialogue pages through.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,6 +37,9 @@ struct Search {
   // every Source made with it. An entry is then a query of words (query.h); loose and fuzzy
   // entries may run across the line breaks of a poem's body; title hits come first.
   const PoemIndex* poems = nullptr;
+  // When given, a search under way stops soon after it is set: the matcher then yields no more
+  // hits, as if none were left. It must outlive the matchers made with it.
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // What an entry asks for.
@@ -53,6 +57,12 @@ enum class Asks {
 // nothing; fields, which are loose, always so): kNothing for none, kNoWord when all are NOT
 // terms, kPoems for several terms not negated, or any NOT term or field, else kLines.
 Asks asks(const std::string& entry, const Search& search);
+
+// How a hit stands to the title of its poem under Order::kTitlesFirst, the sooner first: its match
+// (cut off at the title's end) is the whole title, starts it, lies elsewhere in it, or the hit is
+// no title hit (a match outside the title part of a titled poem's title line).
+enum class TitleHit : unsigned { kWholeTitle, kTitleStart, kInTitle, kNone };
+TitleHit titleHit(const Texts& texts, const PoemIndex& poems, const Hit& hit);
 
 // The hits of one query, in the order asked for.
 class Source {
@@ -83,6 +93,13 @@ class Source {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;
   std::size_t keptTaken_ = 0;
 };
+
+// The matcher that sourceFor() drains for `entry` (UTF-8): under the reader options the one of
+// its word (kLines) or poemMatcher()'s (kPoems), else the one of the mode; nullptr when the entry
+// asks for nothing (asks(): kNothing or kNoWord). `texts` (and search.poems) must outlive it. Like
+// every matcher it serves one thread at a time: marks() may keep what it last found.
+std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
+                                    const std::string& entry, const Search& search);
 
 // The hits of `entry` (UTF-8, not empty) in the mode that `search` asks for, in its order.
 // `texts` must outlive the result. Under the reader options (search.poems), by what

@@ -1,0 +1,340 @@
+// The POSIX terminal: the controlling terminal, /dev/tty, opened on its own so that standard input
+// and output may be anything. Signals come to next() through a self-pipe: each handler sets its
+// flag and writes a byte there, which wakes the poll() that waits for keys. What the program
+// changed (the terminal's mode, the alternate screen, the signals' handlers) is held in one place,
+// `held` below, so that the handlers of fatal signals and exit() can put it back.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/fd_posix.h"
+#include "platform/keys.h"
+#include "platform/terminal.h"
+#include "platform/terminal_charset_posix.h"
+
+namespace tessivar {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kTake = "\x1B[?1049h";
+constexpr char kGiveBack[] = "\x1B[0m\x1B[?25h\x1B[?1049l";
+constexpr int kEscapeWaitMs = 50;
+
+// The signals that come to next() as events, and those that end the program, after which the
+// terminal is put back before the signal's own action is taken.
+constexpr int kEventSignals[] = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGCONT, SIGTSTP};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS};
+constexpr std::size_t kSignals = std::size(kEventSignals) + std::size(kFatalSignals);
+
+// The terminal as the program holds it; one at a time. Only lock-free atomics and plain values
+// set before the handlers are installed, so that the handlers may read them.
+struct Held {
+  std::atomic<bool> active{false};  // the terminal is raw and on the alternate screen
+  int tty = -1;
+  int pipeIn = -1;   // the self-pipe's read end
+  int pipeOut = -1;  // and its write end
+  termios found{};   // the terminal's mode as found
+  termios raw{};
+  struct sigaction before[kSignals] {};
+  std::atomic<bool> resized{false}, interrupted{false}, terminated{false}, continued{false},
+      stopped{false}, woken{false};
+};
+Held held;
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void poke() {
+  const char byte = 0;
+  // A full pipe already holds a wake-up.
+  [[maybe_unused]] const ssize_t n = ::write(held.pipeOut, &byte, 1);
+}
+
+// Puts the terminal back as it was found; async-signal-safe.
+void giveBack() {
+  if (!held.active.exchange(false)) return;
+  writeAll(held.tty, {kGiveBack, sizeof kGiveBack - 1});
+  ::tcsetattr(held.tty, TCSANOW, &held.found);
+}
+
+// Makes the terminal raw and shows the alternate screen. False when the mode can't be set.
+bool take() {
+  if (::tcsetattr(held.tty, TCSANOW, &held.raw) != 0) return false;
+  held.active = true;
+  writeAll(held.tty, kTake);
+  return true;
+}
+
+void onEvent(int signal) {
+  const int saved = errno;
+  switch (signal) {
+    case SIGWINCH:
+      held.resized = true;
+      break;
+    case SIGINT:
+      held.interrupted = true;
+      break;
+    case SIGTERM:
+    case SIGHUP:
+      held.terminated = true;
+      break;
+    case SIGCONT:
+      held.continued = true;
+      break;
+    case SIGTSTP:
+      held.stopped = true;
+      break;
+    default:
+      break;
+  }
+  poke();
+  errno = saved;
+}
+
+struct sigaction& before(int signal) {
+  std::size_t k = 0;
+  for (const int s : kEventSignals) {
+    if (s == signal) return held.before[k];
+    ++k;
+  }
+  for (const int s : kFatalSignals) {
+    if (s == signal) return held.before[k];
+    ++k;
+  }
+  return held.before[0];
+}
+
+// The terminal is put back, then the signal takes the action it had before: raised again, it
+// comes once this handler returns (or, for a fault, when the faulting instruction runs again).
+void onFatal(int signal) {
+  giveBack();
+  ::sigaction(signal, &before(signal), nullptr);
+  ::raise(signal);
+}
+
+// A signal that the program was started ignoring (SIGHUP under nohup, SIGINT and SIGQUIT for a
+// background job of a shell without job control) stays ignored; the window's signals are the
+// terminal's own and always taken.
+void install() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  const auto handle = [&](int signal, void (*handler)(int)) {
+    action.sa_handler = handler;
+    ::sigaction(signal, &action, &before(signal));
+    if (before(signal).sa_handler == SIG_IGN && signal != SIGWINCH && signal != SIGCONT)
+      ::sigaction(signal, &before(signal), nullptr);
+  };
+  for (const int s : kEventSignals) handle(s, onEvent);
+  for (const int s : kFatalSignals) handle(s, onFatal);
+}
+
+void uninstall() {
+  for (const int s : kEventSignals) ::sigaction(s, &before(s), nullptr);
+  for (const int s : kFatalSignals) ::sigaction(s, &before(s), nullptr);
+}
+
+// The terminal's mode for the reader: as cfmakeraw() makes it, keys one by one with no echo, no
+// line editing and no signal keys, but output still processed, so that a line break written
+// goes to the start of the next line.
+termios rawFrom(termios mode) {
+  mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  mode.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  mode.c_cflag &= ~(CSIZE | PARENB);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
+
+int msSince(Clock::time_point then) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - then).count());
+}
+
+class PosixTerminal final : public Terminal {
+ public:
+  explicit PosixTerminal(const char* codeset) : charset_(codeset) {}
+
+  ~PosixTerminal() override {
+    giveBack();
+    uninstall();
+    ::close(held.pipeIn);
+    ::close(held.pipeOut);
+    ::close(held.tty);
+    held.pipeIn = held.pipeOut = held.tty = -1;
+  }
+
+  TerminalSize size() const override {
+    TerminalSize size;
+    winsize window{};
+    if (::ioctl(held.tty, TIOCGWINSZ, &window) == 0) {
+      if (window.ws_col > 0) size.columns = window.ws_col;
+      if (window.ws_row > 0) size.rows = window.ws_row;
+    }
+    return size;
+  }
+
+  bool write(std::string_view utf8) override {
+    std::string bytes;
+    charset_.encode(utf8, bytes);
+    return writeAll(held.tty, bytes);
+  }
+
+  Event next(int timeoutMs) override {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+      drainPipe();
+      if (held.terminated.exchange(false)) return {Event::kTerminate};
+      if (held.interrupted.exchange(false)) return {Event::kInterrupt};
+      if (held.stopped.exchange(false)) suspend();
+      if (held.continued.exchange(false)) {
+        // Stopped from outside: whoever had the terminal meanwhile may have changed its mode.
+        take();
+        held.resized = true;
+      }
+      if (held.resized.exchange(false)) return {Event::kResize};
+      if (const std::optional<Key> key = keys_.next()) return {Event::kKey, *key};
+      if (held.woken.exchange(false)) return {Event::kWake};
+
+      int wait = timeoutMs < 0 ? -1 : std::max(0, timeoutMs - msSince(start));
+      const bool holding = keys_.holding() || charset_.holding();
+      if (holding) {
+        const int left = std::max(0, kEscapeWaitMs - msSince(lastRead_));
+        if (wait < 0 || left < wait) wait = left;
+      }
+      pollfd fds[] = {{held.tty, POLLIN, 0}, {held.pipeIn, POLLIN, 0}};
+      const int ready = ::poll(fds, 2, wait);
+      if (ready < 0) {
+        if (errno == EINTR || errno == EAGAIN) continue;
+        return {Event::kFailed};
+      }
+      if (fds[0].revents & POLLIN) {
+        if (const std::optional<Event> ended = read()) return *ended;
+        continue;
+      }
+      if (fds[0].revents & POLLHUP) return {Event::kEnd};
+      if (fds[0].revents & (POLLERR | POLLNVAL)) return {Event::kFailed};
+      if (ready > 0) continue;
+      // The wait for the rest of a key ends only when the terminal has nothing more: bytes that
+      // came while the program was busy elsewhere still finish it.
+      if (holding && msSince(lastRead_) >= kEscapeWaitMs) {
+        std::string released;
+        charset_.release(released);
+        keys_.feed(released);
+        keys_.expire();
+        continue;
+      }
+      if (timeoutMs >= 0 && msSince(start) >= timeoutMs) return {Event::kTimeout};
+    }
+  }
+
+  void wake() override {
+    if (!held.woken.exchange(true)) poke();
+  }
+
+  void suspend() override {
+    // Started with Ctrl-Z ignored, by a shell without job control: nothing could continue it.
+    if (before(SIGTSTP).sa_handler == SIG_IGN) return;
+    giveBack();
+    struct sigaction standard = {};
+    struct sigaction ours = {};
+    sigemptyset(&standard.sa_mask);
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(SIGTSTP, &standard, &ours);
+    sigset_t stop, mask;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::pthread_sigmask(SIG_UNBLOCK, &stop, &mask);
+    ::raise(SIGTSTP);
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    // Continued: the SIGCONT that brought the program back asks for what is done here.
+    held.continued = false;
+    take();
+    held.resized = true;
+  }
+
+ private:
+  // Reads what the terminal has and feeds it to the keys; an event when the input has ended or
+  // failed.
+  std::optional<Event> read() {
+    char buffer[4096];
+    const ssize_t n = ::read(held.tty, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) return std::nullopt;
+      // A terminal that has hung up reads as EIO.
+      return Event{errno == EIO ? Event::kEnd : Event::kFailed};
+    }
+    if (n == 0) return Event{Event::kEnd};
+    std::string utf8;
+    charset_.decode({buffer, static_cast<std::size_t>(n)}, utf8);
+    keys_.feed(utf8);
+    lastRead_ = Clock::now();
+    return std::nullopt;
+  }
+
+  void drainPipe() {
+    char buffer[64];
+    while (::read(held.pipeIn, buffer, sizeof buffer) > 0) {
+    }
+  }
+
+  TerminalCharset charset_;
+  KeyDecoder keys_;
+  Clock::time_point lastRead_ = Clock::now();
+};
+
+void giveBackAtExit() { giveBack(); }
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::open(std::string& error) {
+  if (held.tty >= 0) {
+    error = "终端已经打开了。";
+    return nullptr;
+  }
+  const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+  termios found;
+  if (tty < 0 || ::tcgetattr(tty, &found) != 0) {
+    if (tty >= 0) ::close(tty);
+    error = "没有终端：全屏阅读需要在终端中运行。";
+    return nullptr;
+  }
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    ::close(tty);
+    error = "终端设置不了：打不开管道。";
+    return nullptr;
+  }
+  static const bool atExit = std::atexit(giveBackAtExit) == 0;
+  (void)atExit;
+  held.tty = tty;
+  held.pipeIn = pipe[0];
+  held.pipeOut = pipe[1];
+  held.found = found;
+  held.raw = rawFrom(found);
+  for (std::atomic<bool>* flag : {&held.resized, &held.interrupted, &held.terminated,
+                                  &held.continued, &held.stopped, &held.woken})
+    *flag = false;
+  // The terminal is made the program's only once the handlers can put it back.
+  auto terminal = std::make_unique<PosixTerminal>(nl_langinfo(CODESET));
+  install();
+  if (!take()) {
+    terminal.reset();
+    error = "终端设置不了：它不接受全屏阅读所需的模式。";
+    return nullptr;
+  }
+  return terminal;
+}
+
+}  // namespace tessivar
