@@ -78,20 +78,27 @@ class Reader:
         self.screen.write_process_input = lambda text: self.program.write(text.encode("utf-8"))
         self.stream = pyte.ByteStream(self.screen)
 
+    def row(self, y):
+        """Row `y` of the screen as text. pyte's own display fails on a cell left empty (the
+        second half of a wide character overwritten), so the cells are joined here."""
+        line = self.screen.buffer[y]
+        return "".join(line[x].data for x in range(self.screen.columns))
+
     def top(self):
         """The top line: (entry, whole count shown) or None."""
-        found = TOP.match(self.screen.display[0])
+        found = TOP.match(self.row(0))
         return (found[1], found[4] == "") if found else None
 
     def first_row(self):
-        return self.screen.display[1]
+        return self.row(1)
 
     def until(self, test, seconds):
         """Reads the screen until `test()` holds; the time it first held (perf_counter)."""
         deadline = time.perf_counter() + seconds
         while not test():
             if time.perf_counter() > deadline:
-                sys.exit("the reader's screen did not come:\n" + "\n".join(self.screen.display))
+                sys.exit("the reader's screen did not come:\n"
+                         + "\n".join(self.row(y) for y in range(ROWS)))
             drawn = self.program.read(0.5)
             if drawn:
                 self.stream.feed(drawn)
