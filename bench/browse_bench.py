@@ -10,10 +10,10 @@ under -Z a ten-character verse that is no line of the anthology. For each key, t
 writing its bytes until the screen shows that prefix in the top line and its first poem in the
 list's first row (as `tessivar -t -q PREFIX` lists it first, or 没有找到 when it finds nothing),
 and until the count is whole (no …). Per entry: the median and 95th percentile of the first row's
-latency over every key of every run; the full count's time after the entry's last key beside the
-reference, a whole run of `tessivar -q ENTRY -c` with the same options (median of the runs), and
-their ratio; and the reader's peak resident memory (VmHWM, read before it is left) against the
-anthology's size in UTF-8. Needs pyte (Debian's python3-pyte) in the python3 that runs it.
+latency over every key of every run; the full count's time after the entry's last key (the count
+checked against `tessivar -t -q ENTRY -c`) beside the reference, a whole run of
+`tessivar -q ENTRY -c` with the same options (median of the runs), and their ratio; and the
+reader's peak resident memory (VmHWM, read before it is left) against the anthology's size in UTF-8. Needs pyte (Debian's python3-pyte) in the python3 that runs it.
 """
 import argparse
 import os
@@ -88,6 +88,10 @@ class Reader:
         """The top line: (entry, whole count shown) or None."""
         found = TOP.match(self.row(0))
         return (found[1], found[4] == "") if found else None
+
+    def count(self):
+        found = TOP.match(self.row(0))
+        return int(found[3]) if found else None
 
     def first_row(self):
         return self.row(1)
@@ -170,6 +174,9 @@ def main():
         prefixes = ["".join(keys[:k + 1]) for k in range(len(keys))]
         expected = [first_listed(binary, anthology, options, p, env) for p in prefixes]
         expected = [None if e is None else shown_title(e, COLUMNS * 2 // 5 - 8) for e in expected]
+        counted = subprocess.run([binary, "-t", *options, "-q", name, "-c", anthology],
+                                 capture_output=True, env=env).stdout
+        count = int(counted.decode().strip() or -1)
         reader = Reader(binary, anthology, options, env)
         reader.until(lambda: reader.top() == ("", True), 600)
         rows, wholes, references = [], [], []
@@ -178,6 +185,9 @@ def main():
                 row, whole = reader.type_key(key, prefix, first)
                 rows.append(row)
             wholes.append(whole)
+            if reader.count() != count:
+                print(f"{name}: the reader counted {reader.count()} poems, tessivar -t -q -c "
+                      f"{count}", file=sys.stderr)
             references.append(wall([binary, *options, "-q", name, "-c", anthology], env))
             reader.program.write(b"\x15")  # Ctrl-U: the empty entry again
             reader.until(lambda: reader.top() == ("", True), 600)
