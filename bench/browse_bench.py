@@ -13,7 +13,8 @@ and until the count is whole (no …). Per entry: the median and 95th percentile
 latency over every key of every run; the full count's time after the entry's last key (the count
 checked against `tessivar -t -q ENTRY -c`) beside the reference, a whole run of
 `tessivar -q ENTRY -c` with the same options (median of the runs), and their ratio; and the
-reader's peak resident memory (VmHWM, read before it is left) against the anthology's size in UTF-8. Needs pyte (Debian's python3-pyte) in the python3 that runs it.
+reader's peak resident memory (VmHWM, read before it is left) against the anthology's size in
+UTF-8. Needs pyte (Debian's python3-pyte) in the python3 that runs it.
 """
 import argparse
 import os
