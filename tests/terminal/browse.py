@@ -8,9 +8,9 @@ with a tab and □, a poem longer than the screen): the top line, the list and t
 side at 100 columns; the entry edited with the arrows, Home, End, Backspace, Delete, Ctrl-W and
 Ctrl-U, the cursor after double-width text; Up and Down moving the selection and the poem with
 it; Tab and PgDn scrolling the poem; Ctrl-T cycling the modes, each searching anew; the stacked
-layout at 60 columns; the hits in colour, and in bold with NO_COLOR. Every way out (Enter with the poem on standard output, in UTF-8 and in GBK
-by the locale; Esc; Ctrl-C; SIGTERM) with its exit status, the normal screen back and the
-terminal's modes as they were; Ctrl-Z and fg; no terminal at all. LOCALE_FOLDER holds zh_CN.GBK
+layout at 60 columns; the hits in colour, and in bold with NO_COLOR. Every way out (Enter with
+the poem on standard output, in UTF-8 and in GBK by the locale; Esc; Ctrl-C; SIGTERM) with its
+exit status, the normal screen back and the terminal's modes as they were; Ctrl-Z and fg; no terminal at all. LOCALE_FOLDER holds zh_CN.GBK
 (made there by localedef when it is missing); without it the locale is made in a scratch folder.
 """
 import os
