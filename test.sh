@@ -2,7 +2,7 @@
 # Builds tessivar and runs every test: the unit tests, the layers' check and the end-to-end cases
 # in a plain build, whose program the Debian package then ships, checked by lintian and unpacked
 # into a scratch folder; the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-# then each fuzz target for a bounded time (TESSIVAR_FUZZ_SECONDS, 60 by default); then the
+# the full-screen reader's soak under ThreadSanitizer; then each fuzz target for a bounded time (TESSIVAR_FUZZ_SECONDS, 60 by default); then the
 # Windows build under wine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,6 +34,16 @@ echo "== sanitized build" >&2
 configure asan RelWithDebInfo -DTESSIVAR_SANITIZE=ON
 cmake --build "$here/build/asan" -j"$jobs"
 ctest --test-dir "$here/build/asan" --output-on-failure -j"$jobs"
+
+# The full-screen reader's threads (the search beside the keys and the screen) under
+# ThreadSanitizer: the program alone, driven by the soak on a synthetic anthology of about 3,800
+# poems; the other tests have run in the builds above.
+echo "== thread-sanitized build" >&2
+configure tsan RelWithDebInfo -DTESSIVAR_TSAN=ON -DTESSIVAR_TESTS=OFF
+cmake --build "$here/build/tsan" -j"$jobs" --target tessivar
+python3 "$here/bench/make_anthology.py" "$here/build/tsan/soak.txt" 1
+python3 "$here/tests/terminal/soak.py" "$here/build/tsan/tessivar" "$here/build/tsan/soak.txt" \
+  --keys 300 --seed 1
 
 # The fuzz targets, and the program itself so that clang compiles every source file too; the
 # unit tests and the generators have run already.
