@@ -140,8 +140,9 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
   TerminalSize size = terminal.size();
   Frame before;
   bool drawn = false;
-  std::uint64_t followedEntry = 0;   // the results the last screen showed
-  std::uint32_t followed = kNoPoem;  // the poem selected on it
+  std::shared_ptr<const Results> lastShown;  // the results the last screen showed
+  std::uint64_t followedEntry = 0;           // their entry
+  std::uint32_t followed = kNoPoem;          // the poem selected on it
   // Enter came before the list of the entry typed was known: it chooses the selected poem of
   // that list once it is (nothing, if it is empty).
   bool choosing = false;
@@ -155,7 +156,8 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
     // A poem the reader has moved to stays selected while the list of its entry fills in and
     // reorders (under fuzzy search better hits come in above it); the first row, untouched,
     // stays the best.
-    if (state.selected > 0 && results->entry == followedEntry && followed != kNoPoem &&
+    if (state.selected > 0 && results != lastShown && results->entry == followedEntry &&
+        followed != kNoPoem &&
         (state.selected >= list.size() || list[state.selected].poem != followed)) {
       for (std::size_t k = 0; k < list.size(); ++k)
         if (list[k].poem == followed) state.selected = k;
@@ -206,6 +208,7 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
       extent.poemRows = poem.rows.size();
     }
     keep(state, extent);
+    lastShown = results;
     followedEntry = results->entry;
     followed = state.selected < list.size() ? list[state.selected].poem : kNoPoem;
     const Frame frame = layout(state, view, size);

@@ -245,7 +245,7 @@ def restored(status):
     the cursor shows, and the terminal reads lines and echoes them again (stty -a)."""
     wait_for("the reader's end", lambda: any(row.startswith("EXIT=") for row in rows()))
     shown = "\n".join(rows())
-    assert f"EXIT={status}\n" in shown, shown
+    assert f"EXIT={status}" in shown.splitlines(), shown
     assert pane("alternate_on") == 0, "the alternate screen is still on"
     assert pane("cursor_flag") == 1, "the cursor is still hidden"
     assert shown.startswith("BEFORE-THE-READER\nEXIT="), shown
