@@ -1,5 +1,6 @@
 #include "browse/reader.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,10 +136,14 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
     }
 
     const Panes p = panes(size);
+    // The poem's rows are known only once the selection is kept within the list: until then
+    // its scroll is left as the keys put it, or each frame would show the poem from its top.
     Extent extent{.listed = list.size(),
                   .listHeight = static_cast<std::size_t>(std::max(p.listHeight, 1)),
+                  .poemRows = std::numeric_limits<std::size_t>::max(),
                   .poemHeight = static_cast<std::size_t>(std::max(p.poemHeight, 1))};
     keep(state, extent);
+    extent.poemRows = 0;
     View view;
     view.count = list.size();
     view.counting = !current || !results->done;
