@@ -54,9 +54,9 @@ bool windowOf(HANDLE buffer, SMALL_RECT& window) {
   return true;
 }
 
-// Makes `buffer` exactly as large as `window` (`columns` by `rows`), the window at its top left,
-// so that nothing in it scrolls. The window can't be larger than the buffer, nor the buffer
-// smaller than the window: whichever order fails first is tried again after the other.
+// Makes `buffer` `columns` by `rows` and its window the whole of it, so that nothing in it
+// scrolls. The window can't be larger than the buffer, nor the buffer smaller than its window:
+// a size that fails at first is set again once the window is.
 void fit(HANDLE buffer, SHORT columns, SHORT rows) {
   const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
   const bool sized = SetConsoleScreenBufferSize(buffer, {columns, rows});
@@ -76,9 +76,7 @@ bool writeText(HANDLE buffer, std::string_view utf8) {
   return true;
 }
 
-void clear(HANDLE buffer) {
-  SMALL_RECT window;
-  if (!windowOf(buffer, window)) return;
+void clear(HANDLE buffer, const SMALL_RECT& window) {
   const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
   for (SHORT row = window.Top; row <= window.Bottom; ++row) {
     DWORD n = 0;
@@ -94,25 +92,24 @@ void showCursor(HANDLE buffer, bool visible) {
   SetConsoleCursorInfo(buffer, &cursor);
 }
 
-// Carries out the steps on `buffer`: false when text can't be written there.
+// Carries out the steps on `buffer`: false when it can't be drawn on.
 bool perform(HANDLE buffer, const std::vector<ConsoleOp>& ops) {
+  SMALL_RECT window;
+  if (!windowOf(buffer, window)) return false;
   for (const ConsoleOp& op : ops) {
     switch (op.kind) {
       case ConsoleOp::kText:
         if (!writeText(buffer, op.text)) return false;
         break;
       case ConsoleOp::kMove: {
-        // Outside the window the console keeps the cursor where it is, as a terminal keeps it
-        // on its edge.
-        SMALL_RECT window;
-        if (!windowOf(buffer, window)) return false;
+        // Beyond the window the cursor stops at its edge, as a terminal's does.
         const int row = std::min<int>(window.Top + op.row, window.Bottom);
         const int column = std::min<int>(window.Left + op.column, window.Right);
         SetConsoleCursorPosition(buffer, {static_cast<SHORT>(column), static_cast<SHORT>(row)});
         break;
       }
       case ConsoleOp::kClear:
-        clear(buffer);
+        clear(buffer, window);
         break;
       case ConsoleOp::kStyle:
         SetConsoleTextAttribute(buffer, consoleAttributes(op.style, held.attributes));
