@@ -112,16 +112,20 @@ def reader(folder):
              and rows()[1].startswith("> 【静夜思】李白") and "│【静夜思】李白" in rows()[1],
              seconds=60)
     keys("明月")
-    wait_for("the poems with 明月", lambda: rows()[0].startswith("查找：明月")
-             and rows()[0].rstrip().endswith("共 1 首") and cursor() == 10)
-    shown = rows()
-    assert shown[1].startswith("> 【静夜思】李白  第一卷　五言绝句") and "2│【静夜思】李白" in shown[1], \
-        shown[1]
-    assert shown[2].endswith("│床前明月光，疑是地上霜。"), shown[2]
-    assert shown[3].endswith("│举头望明月，低头思故乡。"), shown[3]
-    hit = pane()[2]
-    assert re.search(r"\x1b\[[0-9;]*m明月\x1b\[", hit), f"the hit shows as {hit!r}"
-    assert pane()[1].startswith("\x1b["), f"the selected row shows as {pane()[1]!r}"
+
+    def found():
+        # The console draws a frame a call at a time: the screen is read until all of it is in.
+        shown, escaped = rows(), pane()
+        return (shown[0].startswith("查找：明月") and shown[0].rstrip().endswith("共 1 首")
+                and cursor() == 10
+                and shown[1].startswith("> 【静夜思】李白  第一卷　五言绝句")
+                and "2│【静夜思】李白" in shown[1]
+                and shown[2].rstrip().endswith("│床前明月光，疑是地上霜。")
+                and shown[3].rstrip().endswith("│举头望明月，低头思故乡。")
+                # The hit and the selected row in colour.
+                and re.search(r"\x1b\[[0-9;]*m明月\x1b\[", escaped[2]) is not None
+                and escaped[1].startswith("\x1b["))
+    wait_for("the poems with 明月, the hits marked", found)
     keys("Enter")
     wait_for("the reader's end", lambda: "EXIT=" in screen())
     assert "EXIT=0" in screen(), screen()
