@@ -76,7 +76,8 @@ class Terminal {
   virtual TerminalSize size() const = 0;
 
   // Draws `utf8` (text and VT sequences) on the terminal, converted to its character set (a
-  // character it can't spell as '?'), whole: false when it can't be written.
+  // character it can't spell as '?'), whole: false when it can't be written. On Windows only the
+  // sequences that browse/draw.h writes are carried out (console_ops.h), through the console API.
   virtual bool write(std::string_view utf8) = 0;
 
   // Waits at most `timeoutMs` milliseconds (-1: no limit) for a key, a resize, a wake() or a

@@ -1,57 +1,133 @@
 // The Windows console as the reader's terminal: CONIN$ and CONOUT$, opened on their own so that
-// standard input and output may be anything. Output goes through WriteConsoleW, with the console's
-// virtual-terminal processing for the alternate screen and the marks; input comes as the console's
-// input records, whose keys are told by their key codes and characters (console_keys.h; no escape
-// sequences: Esc is a key of its own). What the program changed is held in one place, `held`
-// below, so that exit() and the closing of the console can put it back.
+// standard input and output may be anything. The reader draws on a screen buffer of its own, made
+// active while it runs, through the console API: the frames' few VT sequences are turned into its
+// calls (console_ops.h), which every console carries out, wine's too, whose virtual-terminal
+// processing leaves the cursor where it is. Input comes as the console's input records, whose
+// keys are told by their key codes and characters (console_keys.h; no escape sequences: Esc is a
+// key of its own). What the program changed is held in one place, `held` below, so that exit()
+// and the closing of the console can put it back.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <vector>
 
 #include "platform/console_keys.h"
+#include "platform/console_ops.h"
 #include "platform/terminal.h"
 #include "platform/wide_win32.h"
 
 namespace tessivar {
 namespace {
 
-constexpr std::string_view kTake = "\x1B[?1049h";
-constexpr std::string_view kGiveBack = "\x1B[0m\x1B[?25h\x1B[?1049l";
-constexpr DWORD kOutputMode = ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+// Wrapping left off: a row as wide as the buffer, written on the last line, would otherwise
+// scroll the buffer by a line.
+constexpr DWORD kOutputMode = ENABLE_PROCESSED_OUTPUT;
 // No processed input (Ctrl-C comes as a key), no line input, no echo; window size changes come as
 // records.
 constexpr DWORD kInputMode = ENABLE_WINDOW_INPUT;
 
 struct Held {
-  std::atomic<bool> active{false};  // the modes are the reader's and the alternate screen is shown
+  std::atomic<bool> active{false};  // the input mode is the reader's and its buffer is shown
   HANDLE in = INVALID_HANDLE_VALUE;
-  HANDLE out = INVALID_HANDLE_VALUE;
-  HANDLE woken = nullptr;  // an event set by wake() and the control handler
-  DWORD inMode = 0;        // the modes as found
-  DWORD outMode = 0;
+  HANDLE out = INVALID_HANDLE_VALUE;     // the buffer active when the reader started
+  HANDLE screen = INVALID_HANDLE_VALUE;  // the reader's own buffer
+  HANDLE woken = nullptr;                // an event set by wake() and the control handler
+  DWORD inMode = 0;                      // the input mode as found
+  WORD attributes = 0;                   // the console's colours, as the buffer found had them
   std::atomic<bool> interrupted{false}, terminated{false}, wake{false};
 };
 Held held;
 
-bool show(HANDLE out, std::string_view utf8) {
+static_assert(attr::kBlue == FOREGROUND_BLUE && attr::kGreen == FOREGROUND_GREEN &&
+              attr::kRed == FOREGROUND_RED && attr::kBright == FOREGROUND_INTENSITY &&
+              attr::kBackground ==
+                  (BACKGROUND_BLUE | BACKGROUND_GREEN | BACKGROUND_RED | BACKGROUND_INTENSITY));
+
+// The window of `buffer` in its own coordinates; false when it can't be read.
+bool windowOf(HANDLE buffer, SMALL_RECT& window) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(buffer, &info)) return false;
+  window = info.srWindow;
+  return true;
+}
+
+// Makes `buffer` `columns` by `rows` and its window the whole of it, so that nothing in it
+// scrolls. The window can't be larger than the buffer, nor the buffer smaller than its window:
+// a size that fails at first is set again once the window is.
+void fit(HANDLE buffer, SHORT columns, SHORT rows) {
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+  const bool sized = SetConsoleScreenBufferSize(buffer, {columns, rows});
+  SetConsoleWindowInfo(buffer, TRUE, &window);
+  if (!sized) SetConsoleScreenBufferSize(buffer, {columns, rows});
+}
+
+bool writeText(HANDLE buffer, std::string_view utf8) {
   const std::wstring text = wide(utf8);
   std::wstring_view rest = text;
   while (!rest.empty()) {
     DWORD n = 0;
-    if (!WriteConsoleW(out, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) || n == 0)
+    if (!WriteConsoleW(buffer, rest.data(), static_cast<DWORD>(rest.size()), &n, nullptr) || n == 0)
       return false;
     rest.remove_prefix(n);
   }
   return true;
 }
 
+void clear(HANDLE buffer, const SMALL_RECT& window) {
+  const DWORD width = static_cast<DWORD>(window.Right - window.Left + 1);
+  for (SHORT row = window.Top; row <= window.Bottom; ++row) {
+    DWORD n = 0;
+    FillConsoleOutputCharacterW(buffer, L' ', width, {window.Left, row}, &n);
+    FillConsoleOutputAttribute(buffer, held.attributes, width, {window.Left, row}, &n);
+  }
+}
+
+void showCursor(HANDLE buffer, bool visible) {
+  CONSOLE_CURSOR_INFO cursor;
+  if (!GetConsoleCursorInfo(buffer, &cursor)) cursor.dwSize = 25;
+  cursor.bVisible = visible;
+  SetConsoleCursorInfo(buffer, &cursor);
+}
+
+// Carries out the steps on `buffer`: false when it can't be drawn on.
+bool perform(HANDLE buffer, const std::vector<ConsoleOp>& ops) {
+  SMALL_RECT window;
+  if (!windowOf(buffer, window)) return false;
+  for (const ConsoleOp& op : ops) {
+    switch (op.kind) {
+      case ConsoleOp::kText:
+        if (!writeText(buffer, op.text)) return false;
+        break;
+      case ConsoleOp::kMove: {
+        // Beyond the window the cursor stops at its edge, as a terminal's does.
+        const int row = std::min<int>(window.Top + op.row, window.Bottom);
+        const int column = std::min<int>(window.Left + op.column, window.Right);
+        SetConsoleCursorPosition(buffer, {static_cast<SHORT>(column), static_cast<SHORT>(row)});
+        break;
+      }
+      case ConsoleOp::kClear:
+        clear(buffer, window);
+        break;
+      case ConsoleOp::kStyle:
+        SetConsoleTextAttribute(buffer, consoleAttributes(op.style, held.attributes));
+        break;
+      case ConsoleOp::kCursor:
+        showCursor(buffer, op.visible);
+        break;
+    }
+  }
+  return true;
+}
+
+// The reader's buffer stays open until the terminal is closed: the control handler gives the
+// console back while the reader may still be drawing on it.
 void giveBack() {
   if (!held.active.exchange(false)) return;
-  show(held.out, kGiveBack);
+  SetConsoleActiveScreenBuffer(held.out);
   SetConsoleMode(held.in, held.inMode);
-  SetConsoleMode(held.out, held.outMode);
 }
 
 // Runs on a thread of its own, which the system makes for each event.
@@ -92,17 +168,18 @@ class Win32Terminal final : public Terminal {
   ~Win32Terminal() override {
     giveBack();
     SetConsoleCtrlHandler(onControl, FALSE);
+    CloseHandle(held.screen);
     CloseHandle(held.in);
     CloseHandle(held.out);
     CloseHandle(held.woken);
-    held.in = held.out = INVALID_HANDLE_VALUE;
+    held.in = held.out = held.screen = INVALID_HANDLE_VALUE;
     held.woken = nullptr;
   }
 
   TerminalSize size() const override {
     TerminalSize size;
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(held.out, &info)) {
+    if (GetConsoleScreenBufferInfo(held.screen, &info)) {
       const int columns = info.srWindow.Right - info.srWindow.Left + 1;
       const int rows = info.srWindow.Bottom - info.srWindow.Top + 1;
       if (columns > 0) size.columns = columns;
@@ -111,7 +188,9 @@ class Win32Terminal final : public Terminal {
     return size;
   }
 
-  bool write(std::string_view utf8) override { return show(held.out, utf8); }
+  bool write(std::string_view utf8) override {
+    return perform(held.screen, consoleOps(utf8, style_));
+  }
 
   Event next(int timeoutMs) override {
     const ULONGLONG start = GetTickCount64();
@@ -161,9 +240,14 @@ class Win32Terminal final : public Terminal {
     DWORD n = 0;
     if (!ReadConsoleInputW(held.in, records, 64, &n)) return false;
     for (DWORD k = 0; k < n; ++k) {
-      if (records[k].EventType == WINDOW_BUFFER_SIZE_EVENT)
+      if (records[k].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        // The buffer follows the window, so that it still never scrolls.
+        SMALL_RECT window;
+        if (windowOf(held.screen, window))
+          fit(held.screen, static_cast<SHORT>(window.Right - window.Left + 1),
+              static_cast<SHORT>(window.Bottom - window.Top + 1));
         resized_ = true;
-      else if (records[k].EventType == KEY_EVENT)
+      } else if (records[k].EventType == KEY_EVENT)
         take(records[k].Event.KeyEvent);
     }
     return true;
@@ -176,6 +260,7 @@ class Win32Terminal final : public Terminal {
   }
 
   ConsoleKeys reader_;
+  ConsoleStyle style_;  // the style in force on the buffer, between frames
   std::deque<Key> keys_;
   bool resized_ = false;
 };
@@ -194,37 +279,44 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   }
   const HANDLE in = openConsole(L"CONIN$");
   const HANDLE out = openConsole(L"CONOUT$");
-  DWORD inMode = 0, outMode = 0;
+  DWORD inMode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO found;
   if (in == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || !GetConsoleMode(in, &inMode) ||
-      !GetConsoleMode(out, &outMode)) {
+      !GetConsoleScreenBufferInfo(out, &found)) {
     if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     error = "没有终端：全屏阅读需要在终端中运行。";
     return nullptr;
   }
-  // Without DISABLE_NEWLINE_AUTO_RETURN where the console does not know it (before Windows 10's
-  // virtual-terminal support was whole); without virtual-terminal processing, no reader at all.
-  if (!SetConsoleMode(out, kOutputMode | DISABLE_NEWLINE_AUTO_RETURN) &&
-      !SetConsoleMode(out, kOutputMode)) {
+  // The reader's screen, in place of a terminal's alternate screen: what the console showed stays
+  // in its own buffer, untouched, until that is made active again.
+  const HANDLE screen =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  if (screen == INVALID_HANDLE_VALUE) {
     CloseHandle(in);
     CloseHandle(out);
-    error = "控制台不支持全屏阅读：需要 Windows 10 或更新的版本。";
+    error = "控制台不能为全屏阅读另开一屏。";
     return nullptr;
   }
+  fit(screen, static_cast<SHORT>(found.srWindow.Right - found.srWindow.Left + 1),
+      static_cast<SHORT>(found.srWindow.Bottom - found.srWindow.Top + 1));
+  SetConsoleMode(screen, kOutputMode);
+  held.attributes = found.wAttributes & (attr::kForeground | attr::kBackground);
+  SetConsoleTextAttribute(screen, held.attributes);
   held.in = in;
   held.out = out;
+  held.screen = screen;
   held.inMode = inMode;
-  held.outMode = outMode;
   held.woken = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   held.interrupted = held.terminated = held.wake = false;
   SetConsoleMode(in, kInputMode);
+  SetConsoleActiveScreenBuffer(screen);
   held.active = true;
   static const bool atExit = std::atexit(giveBackAtExit) == 0;
   (void)atExit;
   SetConsoleCtrlHandler(onControl, TRUE);
-  auto terminal = std::make_unique<Win32Terminal>();
-  show(out, kTake);
-  return terminal;
+  return std::make_unique<Win32Terminal>();
 }
 
 }  // namespace tessivar

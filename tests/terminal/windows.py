@@ -8,10 +8,12 @@ Wine runs with LANG and LC_ALL set to zh_CN.UTF-8, compiled into LOCALE_FOLDER: 
 page is then 936 and the terminal UTF-8. WINEPREFIX and the rest of wine's environment come from
 the caller. An entry typed with a mistake and mended with Left and Backspace; the continue
 question answered with Enter and then with another key; the blocks on screen as a person reads
-them; found text in colour with --color always. Wine does not pass Ctrl-Z on, so the session is
-ended from outside. The console's output mode, read by a small program built here with
-mingw-w64 while tessivar runs and after it: virtual-terminal processing only under
---color always, and the mode as it was found once the program has ended.
+them; found text in colour with --color always; the full-screen reader (-b), whose screen lands
+in its rows only when drawn through the console API (wine's console ignores the cursor
+positioning of VT sequences), with a poem chosen into a redirected file and Esc. Wine does not
+pass Ctrl-Z on, so the session is ended from outside. The console's output mode, read by a small
+program built here with mingw-w64 while tessivar runs and after it: virtual-terminal processing
+only under --color always, and the mode as it was found once the program has ended.
 """
 import os
 import re
@@ -24,7 +26,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cases import JINGYESI, POEMS  # noqa: E402
-from run import keys, last_line, screen, session, wait_for  # noqa: E402
+from run import SESSION, cursor, keys, last_line, screen, session, wait_for  # noqa: E402
 
 QUESTION = "直接【回车】继续，其他键退出 >>>"
 
@@ -88,6 +90,61 @@ def colours():
     assert line.count("\x1b[") >= 2, f"the hit line shows as {line!r}"
 
 
+def pane():
+    """The rows the pane shows now, without what scrolled off it."""
+    return subprocess.run(["tmux", "-L", SESSION, "capture-pane", "-p", "-e", "-t", SESSION],
+                          check=True, capture_output=True, text=True).stdout.split("\n")
+
+
+def plain(row):
+    return re.sub(r"\x1b\[[0-9;]*m", "", row)
+
+
+def reader(folder):
+    """The full-screen reader drawn through the console API on a buffer of its own: the top line,
+    the list beside the poem and the help line in their rows, hits and the selection in colour,
+    the cursor in the entry; Enter writes the poem to the redirected output in GBK."""
+    def rows():
+        return [plain(row) for row in pane()]
+
+    wait_for("the reader's first screen", lambda: rows()[0].startswith("查找：")
+             and rows()[0].rstrip().endswith("共 3 首") and rows()[49].startswith("↑↓ 选择")
+             and rows()[1].startswith("> 【静夜思】李白") and "│【静夜思】李白" in rows()[1],
+             seconds=60)
+    keys("明月")
+
+    def found():
+        # The console draws a frame a call at a time: the screen is read until all of it is in.
+        shown, escaped = rows(), pane()
+        return (shown[0].startswith("查找：明月") and shown[0].rstrip().endswith("共 1 首")
+                and cursor() == 10
+                and shown[1].startswith("> 【静夜思】李白  第一卷　五言绝句")
+                and "2│【静夜思】李白" in shown[1]
+                and shown[2].rstrip().endswith("│床前明月光，疑是地上霜。")
+                and shown[3].rstrip().endswith("│举头望明月，低头思故乡。")
+                # The hit and the selected row in colour.
+                and re.search(r"\x1b\[[0-9;]*m明月\x1b\[", escaped[2]) is not None
+                and escaped[1].startswith("\x1b["))
+    wait_for("the poems with 明月, the hits marked", found)
+    keys("Enter")
+    wait_for("the reader's end", lambda: "EXIT=" in screen())
+    assert "EXIT=0" in screen(), screen()
+    with open(os.path.join(folder, "chosen.txt"), "rb") as f:
+        chosen = f.read()
+    assert chosen == "【静夜思】李白\r\n床前明月光，疑是地上霜。\r\n举头望明月，低头思故乡。\r\n".encode(
+        "gbk"), chosen
+
+
+def reader_left(folder):
+    """Esc leaves the reader with status 1 and nothing written."""
+    wait_for("the reader's first screen", lambda: plain(pane()[0]).startswith("查找："),
+             seconds=60)
+    keys("Escape")
+    wait_for("the reader's end", lambda: "EXIT=" in screen())
+    assert "EXIT=1" in screen(), screen()
+    assert os.path.getsize(os.path.join(folder, "chosen.txt")) == 0
+
+
 def modes_shown(count):
     """Waits for `count` modes printed by the probe and for the end of the commands; returns
     them."""
@@ -130,6 +187,9 @@ def main():
         print("ok   the Windows console under wine: editing, paging, the blocks as read")
         session(folder, wine + " --color always", colours)
         print("ok   the Windows console under wine: found text in colour")
+        session(folder, wine + " -b >chosen.txt", lambda: reader(folder))
+        session(folder, wine + " -b >chosen.txt", lambda: reader_left(folder))
+        print("ok   the full-screen reader under wine: its screen in place, a poem chosen, Esc")
         shutil.copy(exe, os.path.join(folder, "tessivar.exe"))
         console_modes(folder, f"LOCPATH='{locales}' LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8")
         print("ok   the Windows console under wine: virtual-terminal processing only for colours, "
