@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@ namespace tessivar {
 namespace {
 
 // A terminal of 40 by 10 that keeps the rows drawn on it (as text, styles left out) and hands out
-// its keys one at a time, each once the search has listed every poem, and each after a frame.
+// its keys one at a time, each once the search has listed every poem, and each after a frame;
+// or, as a `burst`, all at once, as a paste comes, whatever the screen shows.
 class ScriptedTerminal final : public Terminal {
  public:
-  explicit ScriptedTerminal(std::deque<Key> keys) : keys_(std::move(keys)) {}
+  explicit ScriptedTerminal(std::deque<Key> keys, bool burst = false)
+      : keys_(std::move(keys)), burst_(burst) {}
 
   TerminalSize size() const override { return {40, 10}; }
 
@@ -41,6 +44,11 @@ class ScriptedTerminal final : public Terminal {
 
   Event next(int timeoutMs) override {
     std::unique_lock lock(mutex_);
+    if (burst_ && !keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return {Event::kKey, key};
+    }
     if (timeoutMs == 0) return {Event::kTimeout};
     const bool listed =
         rows_[0].find("共 1 首") != std::string::npos && rows_[0].find("首…") == std::string::npos;
@@ -70,6 +78,7 @@ class ScriptedTerminal final : public Terminal {
 
  private:
   std::deque<Key> keys_;
+  bool burst_;
   std::vector<std::string> rows_ = std::vector<std::string>(10);
   int row_ = 0;
   ConsoleStyle style_;
@@ -99,6 +108,32 @@ TEST(ReaderTest, PoemScrolledStaysScrolled) {
   EXPECT_EQ(rowsWith(rows, "【长诗】某"), 1u) << "the title in the list only, not in the poem";
   EXPECT_EQ(rowsWith(rows, "行101"), 0u);
   EXPECT_GT(rowsWith(rows, "行1"), 0u);
+}
+
+// Enter typed with an entry, before its list is known, chooses from that list, not from the one
+// on the screen (every poem, the empty entry's); on an entry that finds nothing it does nothing.
+TEST(ReaderTest, EnterInABurstChoosesFromTheEntrysList) {
+  const Texts texts =
+      testing::textsOf("第一卷\n【静夜思】李白\n床前明月光。\n【江雪】柳宗元\n独钓寒江雪。\n");
+  const PoemIndex poems = *indexPoems(texts);
+  struct Case {
+    const char* name;
+    std::deque<Key> keys;
+    int status;
+    std::optional<std::size_t> poem;
+  };
+  const Key enter{Key::kEnter}, escape{Key::kEscape};
+  const std::vector<Case> cases = {
+      {"江雪 and Enter", {{Key::kChar, U'江'}, {Key::kChar, U'雪'}, enter}, 0, 2},
+      {"Enter alone: the first poem", {enter}, 0, 1},
+      {"nothing found: Enter does nothing", {{Key::kChar, U'无'}, enter, escape}, 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal terminal(c.keys, true);
+    const Left left = browse(texts, poems, terminal, Browsing{});
+    EXPECT_EQ(left.status, c.status) << c.name;
+    EXPECT_EQ(left.poem, c.poem) << c.name;
+  }
 }
 
 }  // namespace
