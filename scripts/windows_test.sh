@@ -134,7 +134,6 @@ esac
 
 # The Windows console itself, in a terminal.
 python3 "$here/tests/terminal/windows.py" "$build/tessivar.exe" "$locales"
-python3 "$here/tests/terminal/browse_windows.py" "$build/tessivar.exe" "$locales"
 
 # The zip holds the program, stripped, the README for Windows, the sample anthology, the licence
 # and notices, and the PowerShell completion.

@@ -111,6 +111,16 @@ def reader(folder):
              and rows()[0].rstrip().endswith("共 3 首") and rows()[49].startswith("↑↓ 选择")
              and rows()[1].startswith("> 【静夜思】李白") and "│【静夜思】李白" in rows()[1],
              seconds=60)
+    # Down and Up move the selection; Ctrl-T changes the mode, shown on the top line.
+    keys("Down")
+    wait_for("the second poem selected", lambda: rows()[2].startswith("> 【")
+             and rows()[1].startswith("  【"))
+    keys("Up")
+    wait_for("the first poem selected again", lambda: rows()[1].startswith("> 【静夜思】"))
+    keys("C-t")
+    wait_for("the loose mode", lambda: "宽松  共 3 首" in rows()[0])
+    keys("C-t", "C-t")
+    wait_for("the exact mode again", lambda: "精确  共 3 首" in rows()[0])
     keys("明月")
 
     def found():
@@ -142,6 +152,16 @@ def reader_left(folder):
     keys("Escape")
     wait_for("the reader's end", lambda: "EXIT=" in screen())
     assert "EXIT=1" in screen(), screen()
+    assert os.path.getsize(os.path.join(folder, "chosen.txt")) == 0
+
+
+def reader_broken(folder):
+    """Ctrl-C, which wine's console hands over as a control event, leaves with status 130."""
+    wait_for("the reader's first screen", lambda: plain(pane()[0]).startswith("查找："),
+             seconds=60)
+    keys("C-c")
+    wait_for("the reader's end", lambda: "EXIT=" in screen())
+    assert "EXIT=130" in screen(), screen()
     assert os.path.getsize(os.path.join(folder, "chosen.txt")) == 0
 
 
@@ -189,7 +209,9 @@ def main():
         print("ok   the Windows console under wine: found text in colour")
         session(folder, wine + " -b >chosen.txt", lambda: reader(folder))
         session(folder, wine + " -b >chosen.txt", lambda: reader_left(folder))
-        print("ok   the full-screen reader under wine: its screen in place, a poem chosen, Esc")
+        session(folder, wine + " -b >chosen.txt", lambda: reader_broken(folder))
+        print("ok   the full-screen reader under wine: its screen in place, moving, the modes, a "
+              "poem chosen, Esc, Ctrl-C")
         shutil.copy(exe, os.path.join(folder, "tessivar.exe"))
         console_modes(folder, f"LOCPATH='{locales}' LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8")
         print("ok   the Windows console under wine: virtual-terminal processing only for colours, "
