@@ -1,102 +1,89 @@
 #!/usr/bin/env python3
 """Drives the Windows build's full-screen reader (tessivar.exe -b) under wine in a real terminal
-(tmux), through the Windows console (CONIN$, CONOUT$), and checks what the screen shows.
+(tmux), through the Windows console (CONIN$, CONOUT$).
 
 usage: browse_windows.py TESSIVAR.EXE LOCALE_FOLDER
 
 Wine runs with LANG and LC_ALL set to zh_CN.UTF-8, compiled into LOCALE_FOLDER: the ANSI code
 page is then 936 and the terminal UTF-8. WINEPREFIX and the rest of wine's environment come from
-the caller. The anthology and the checks are browse.py's: the screen as the reader types, moves,
-scrolls and switches modes; the stacked layout in a narrow window; Enter with the poem on
-standard output (GBK, lines ending CR LF, as the dialogue writes a file there); Esc; no console.
-Wine's console can't show the rest: it passes no change of the terminal's size on to the program
-(no WINDOW_BUFFER_SIZE_EVENT comes when tmux resizes the window), so the narrow layout is drawn
-from the start rather than after a resize; it takes Ctrl-C from the terminal as a signal and ends
-the program itself, and a SIGTERM sent to wine ends it as wine does, so neither status is the
-program's; it has no job control for Ctrl-Z.
+the caller. On browse.py's anthology: an entry typed in Chinese and Enter, with the poem on
+standard output in GBK with lines ending CR LF, as the dialogue writes a file there; Enter on the
+empty entry (the first poem); Esc (status 1, nothing written); no console (status 2).
+
+What wine's console can't show is left out. Wine 8's console garbles a frame of the reader's
+size written at once (a probe that writes 29 rows of text and cursor moves in one WriteConsoleW
+shows the sequences' own characters on the screen, which the same rows written in small pieces
+do not), so the screen is not read back: the list, the poem, the layouts and the modes are
+browse.py's on Linux, where the drawing code is the same. Wine passes no change of the
+terminal's size on (no WINDOW_BUFFER_SIZE_EVENT when tmux resizes the window), takes Ctrl-C from
+the terminal as a signal and ends the program itself, ends it as wine does on a SIGTERM, and has
+no job control for Ctrl-Z: none of those statuses would be the program's. The program runs under
+`cmd /c` with its output redirected there: wine's console takes its size from wine's own
+standard output, and is 0 × 0 when that is a file.
 """
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browse import (ALL, JINGYESI, LONG, POEMS, Screen, end_session, keys,  # noqa: E402
-                    marked, read_bytes, reversed_rows, rows, session, settled, shows, typed,
-                    wait_for)
+from browse import (JINGYESI, LONG, POEMS, end_session, keys, pane, read_bytes,  # noqa: E402
+                    rows, session, typed, wait_for)
 
 # Wine needs a few seconds to start.
 START = 90
 
 
-def run_exe(folder, env, columns=100, lines=30):
+def run_exe(folder, env):
+    """Starts the reader in a fresh session, its standard output to the file out; once it ends,
+    its status goes to the file status (wine's console leaves the screen as it was, so that
+    nothing printed after it shows). Returns when the reader has taken the console (the
+    alternate screen is on)."""
     end_session()
-    session(f"cd '{folder}' && {env} wine tessivar.exe -b Tessivar.txt >out 2>err; "
-            f"echo EXIT=$?; sleep 60", columns, lines)
-    wait_for("the reader", lambda: Screen().ready("", count=len(ALL)), seconds=START)
+    for name in ("out", "status"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    session(f"cd '{folder}' && {env} wine cmd /c 'tessivar.exe -b Tessivar.txt >out'; "
+            f"echo $? >status; sleep 60", 100, 30)
+    wait_for("the reader's screen", lambda: pane("alternate_on") == 1, seconds=START)
 
 
-def ended(status):
-    wait_for("the reader's end", lambda: any(row.startswith("EXIT=") for row in rows()))
-    shown = "\n".join(rows())
-    assert f"EXIT={status}\n" in shown + "\n", shown
+def leave(key, folder):
+    """Sends `key` until the reader ends (a key that comes before the search has listed
+    anything does nothing), at most for a while; returns its status."""
+    status = os.path.join(folder, "status")
+    for _ in range(30):
+        keys(key)
+        deadline = time.time() + 2
+        while time.time() < deadline:
+            if os.path.exists(status) and read_bytes(status).strip():
+                return int(read_bytes(status))
+            time.sleep(0.1)
+    raise AssertionError(f"{key} did not end the reader:\n" + "\n".join(rows()))
 
 
-def browse(folder, env):
-    run_exe(folder, env)
-    s = Screen()
-    assert s.divider in (39, 40, 41), f"the divider is at column {s.divider}, not 40 of 100"
-    for (title, heading), row in zip(ALL, s.list):
-        assert shows(row, title, heading, selected=title == ALL[0][0], columns=s.divider), row
-    typed("明月")
-    s = settled("明月", count=2)
-    assert shows(s.list[0], *ALL[0], 2, True, s.divider), s.list[0]
-    assert shows(s.list[1], *ALL[3], 1, False, s.divider), s.list[1]
-    assert s.text()[:3] == JINGYESI, s.text()
-    assert reversed_rows() == [0], f"reverse video on rows {reversed_rows()}"
-    assert marked("床前明月光，疑是地上霜。"), "the hit is not marked"
-    keys("Down")
-    wait_for("长歌 selected", lambda: Screen().text()[:2] == ["【长歌】无名氏", LONG[0]])
-    keys("Tab", "NPage")
-    wait_for("the poem scrolled", lambda: Screen().text()[:1] != ["【长歌】无名氏"])
-    keys("NPage", "NPage", "NPage")
-    wait_for("the poem's end", lambda: LONG[-1] in Screen().text())
-    keys("Tab", "Up")
-    wait_for("the list moved again", lambda: Screen().text()[:1] == JINGYESI[:1])
-    keys("BSpace", "BSpace")
-    typed("jys")
-    settled("jys", "精确", 0)
-    for mode in ["宽松", "模糊", "精确"]:
-        keys("C-t")
-        s = settled("jys", mode)
-        assert mode == "精确" or s.list[0].startswith("> 【静夜思】李白"), f"{mode}: {s.list[:2]}"
-    keys("BSpace", "BSpace", "BSpace")
-    typed("明月")
-    settled("明月", count=2)
-    keys("Down")
-    wait_for("长歌 selected", lambda: Screen().text()[:1] == ["【长歌】无名氏"])
-    keys("Enter")
-    ended(0)
-    out = read_bytes(os.path.join(folder, "out"))
-    expected = "\r\n".join(["【长歌】无名氏"] + LONG).encode("gbk")
-    assert out.rstrip(b"\r\n") == expected, out[-200:]
-    end_session()
-    print("ok   the reader under wine: typing, moving, scrolling, modes, Enter (GBK, CR LF)")
-
-
-def narrow(folder, env):
-    run_exe(folder, env, 60, 20)
-    typed("明月")
-    s = settled("明月", count=2, also=lambda s: s.rule is not None)
-    assert not any("│" in row for row in s.rows), "\n".join(s.rows)
-    assert s.list[0].startswith("> 【静夜思】李白"), s.list
-    assert s.text()[:3] == JINGYESI, s.text()
-    keys("Escape")
-    ended(1)
-    assert read_bytes(os.path.join(folder, "out")) == b"", "Esc wrote on standard output"
-    end_session()
-    print("ok   the reader under wine: the stacked layout at 60 columns, Esc")
+def ways_out(folder, env):
+    # The entry typed in Chinese reaches the search: 长歌 lists only 【长歌】, whole on Enter.
+    for entry, key, status, poem in [("长歌", "Enter", 0, ["【长歌】无名氏"] + LONG),
+                                     ("", "Enter", 0, JINGYESI),
+                                     ("明月", "Escape", 1, None)]:
+        run_exe(folder, env)
+        if entry:
+            typed(entry)
+            # The screen can't be read to see the list change; the search of five poems takes
+            # milliseconds.
+            time.sleep(1)
+        ended = leave(key, folder)
+        assert ended == status, f"{key}: status {ended}, not {status}"
+        out = read_bytes(os.path.join(folder, "out"))
+        if poem is None:
+            assert out == b"", f"{key} wrote {out!r}"
+        else:
+            assert out.rstrip(b"\r\n") == "\r\n".join(poem).encode("gbk"), out[-200:]
+        end_session()
+    print("ok   the reader under wine: Enter writes the poem (GBK, CR LF), Esc nothing")
 
 
 def no_console(folder, env):
@@ -118,8 +105,7 @@ def main():
             f.write(POEMS.replace("\n", "\r\n").encode("gbk"))
         shutil.copy(exe, os.path.join(folder, "tessivar.exe"))
         try:
-            browse(folder, env)
-            narrow(folder, env)
+            ways_out(folder, env)
             no_console(folder, env)
         finally:
             end_session()
