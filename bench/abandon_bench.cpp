@@ -2,22 +2,26 @@
 // it runs), against how long the whole search takes: draining the matcher on a thread of its own
 // that looks at a flag between hits, the flag set some milliseconds in; once with the matcher
 // given that flag as its stop (Search::stop), once without, when only the hit that next() finds
-// returns to it.
+// returns to it. Beside them, how long the reader's Searcher takes from look() to its results
+// being done, against draining the Source that `tessivar -t` drains for the same list.
 // Each figure is the median of five runs.
 // usage: abandon_bench ANTHOLOGY [MILLISECONDS]   (the anthology in GBK; the flag set after 5 ms)
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include "anthology/poem_index.h"
 #include "anthology/read.h"
+#include "browse/results.h"
 #include "search/source.h"
 #include "text/width.h"
 
@@ -51,6 +55,29 @@ double drain(const tessivar::Texts& texts, const tessivar::Rarity& rarity, const
   abandon = true;
   walk.join();
   return end > set ? std::chrono::duration<double, std::milli>(end - set).count() : 0.0;
+}
+
+// The milliseconds from searcher.look(entry, search) to its results being done.
+double searched(tessivar::Searcher& searcher, std::mutex& mutex, std::condition_variable& changed,
+                const std::string& entry, const tessivar::Search& search) {
+  const Clock::time_point start = Clock::now();
+  const std::uint64_t number = searcher.look(entry, search);
+  std::unique_lock lock(mutex);
+  changed.wait(lock, [&] {
+    const std::shared_ptr<const tessivar::Results> results = searcher.results();
+    return results->entry == number && results->done;
+  });
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The milliseconds that draining sourceFor(entry) takes.
+double sourced(const tessivar::Texts& texts, const tessivar::Rarity& rarity,
+               const std::string& entry, const tessivar::Search& search) {
+  const Clock::time_point start = Clock::now();
+  tessivar::Source source = tessivar::sourceFor(texts, rarity, entry, search);
+  while (source.next()) {
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // The median of five drains.
@@ -99,8 +126,14 @@ int main(int argc, char** argv) {
       {"电脑手机上网络", true, true},
       {"床前明月光疑是地上霜", true, true},
   };
-  std::printf("%s %-6s %10s %14s %14s %8s\n", padded("entry", 28).c_str(), "mode", "whole ms",
-              "no stop ms", "stop ms", "ratio");
+  std::mutex mutex;
+  std::condition_variable changed;
+  tessivar::Searcher searcher(texts, rarity, *poems, [&] {
+    const std::lock_guard lock(mutex);
+    changed.notify_all();
+  });
+  std::printf("%s %-6s %10s %14s %14s %8s %12s %10s %8s\n", padded("entry", 28).c_str(), "mode",
+              "whole ms", "no stop ms", "stop ms", "ratio", "searcher ms", "source ms", "ratio");
   for (const Case& c : cases) {
     tessivar::Search search;
     search.loose = c.loose;
@@ -110,14 +143,20 @@ int main(int argc, char** argv) {
     const double without =
         median([&] { return drain(texts, rarity, c.entry, search, false, after); });
     const double with = median([&] { return drain(texts, rarity, c.entry, search, true, after); });
-    std::printf("%s %-6s %10.1f %14.2f %14.2f %8.3f\n", padded(c.entry, 28).c_str(),
+    const double listed =
+        median([&] { return searched(searcher, mutex, changed, c.entry, search); });
+    const double source = median([&] { return sourced(texts, rarity, c.entry, search); });
+    std::printf("%s %-6s %10.1f %14.2f %14.2f %8.3f %12.1f %10.1f %8.3f\n",
+                padded(c.entry, 28).c_str(),
                 c.fuzzy   ? "-Z"
                 : c.loose ? "-l"
                           : "exact",
-                whole, without, with, whole > 0 ? with / whole : 0.0);
+                whole, without, with, whole > 0 ? with / whole : 0.0, listed, source,
+                source > 0 ? listed / source : 0.0);
   }
   std::printf(
       "(no stop / stop ms: from the flag being set, %lld ms in, to the search's end; "
-      "ratio: stop ms / whole ms)\n",
+      "ratio: stop ms / whole ms; searcher ms: from look() to its results done; source ms: "
+      "draining sourceFor() as -t does; ratio: searcher ms / source ms)\n",
       static_cast<long long>(after.count()));
 }

@@ -97,16 +97,24 @@ int browseIn(const Options& options, const Read& anthology, const PoemIndex& poe
   const Left left = browse(texts, poems, *terminal, how);
   // The terminal is given back before anything is written: standard output may be the same one.
   terminal.reset();
-  if (left.shrunk) {
-    failed(options.fn, Failure{ReadError::kShrunk}, codepage, console);
-    return 2;
-  }
-  if (left.unreadable) {
-    console.complain(message("读取输入出错。"));
-    return 2;
+  switch (left.failed) {
+    case Failed::kShrunk:
+      failed(options.fn, Failure{ReadError::kShrunk}, codepage, console);
+      return 2;
+    case Failed::kUnreadable:
+      console.complain(message("读取输入出错。"));
+      return 2;
+    case Failed::kUnwritable:
+      console.complain(message("终端写不进去。"));
+      return 2;
+    case Failed::kNot:
+      break;
   }
   if (!left.poem) return left.status;
-  writeText(console, chosenText(texts, poems, *left.poem));
+  const std::string_view chosen = chosenText(texts, poems, *left.poem);
+  writeText(console, chosen);
+  // The file's last line may have no break: the shell's prompt goes on a line of its own.
+  if (!chosen.ends_with('\n') && !chosen.ends_with('\r')) write(console, "\n");
   return flush(console) ? 0 : 2;
 }
 

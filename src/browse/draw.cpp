@@ -28,7 +28,7 @@ std::string draw(const Frame& now, const Frame* before, bool color) {
     const Row& row = now.rows[k];
     if (before && k < before->rows.size() && before->rows[k] == row) continue;
     out += "\x1b[" + std::to_string(k + 1) + ";1H";
-    for (const Piece& piece : row.pieces) {
+    for (const Styled& piece : row.styled) {
       const std::string_view on = styleOn(piece.style, color);
       out += on;
       out += piece.text;

@@ -28,8 +28,9 @@ struct Extent {
 };
 
 // Applies `key` to `state`. Typed characters go in at the cursor (no control characters);
-// ←/→, Home/End, Backspace, Delete, Ctrl-U (all before the cursor) and Ctrl-W (the word before
-// the cursor, with the blanks after it) edit the entry; any change to the entry or the mode
+// ←/→, Home/End (and Ctrl-A/Ctrl-E, as line editors have them), Backspace, Delete, Ctrl-U (all
+// before the cursor) and Ctrl-W (the word before the cursor, with the blanks after it) edit the
+// entry; any change to the entry or the mode
 // (Ctrl-T: exact, loose, fuzzy, in turn) goes back to the list's first row and the poem's top.
 // ↑/↓ and Ctrl-P/Ctrl-N move by one, PgUp/PgDn by a screen: the selection in the list, or, with
 // the poem in focus (Tab switches), the poem's rows. Enter chooses only when the list has a row.

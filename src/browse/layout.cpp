@@ -62,10 +62,10 @@ class RowBuilder {
   void put(std::string text, Style style, int columns) {
     if (text.empty()) return;
     used_ += columns;
-    if (!row_.pieces.empty() && row_.pieces.back().style == style)
-      row_.pieces.back().text += text;
+    if (!row_.styled.empty() && row_.styled.back().style == style)
+      row_.styled.back().text += text;
     else
-      row_.pieces.push_back({style, std::move(text)});
+      row_.styled.push_back({style, std::move(text)});
   }
 
   int width_;
@@ -157,11 +157,11 @@ Row poemRow(const PoemLine& line, const Wrapped& wrapped, int width) {
 
 // Appends `right` (as wide as `columns`) to `left`.
 void join(Row& left, Row right) {
-  for (Piece& piece : right.pieces) {
-    if (!left.pieces.empty() && left.pieces.back().style == piece.style)
-      left.pieces.back().text += piece.text;
+  for (Styled& piece : right.styled) {
+    if (!left.styled.empty() && left.styled.back().style == piece.style)
+      left.styled.back().text += piece.text;
     else
-      left.pieces.push_back(std::move(piece));
+      left.styled.push_back(std::move(piece));
   }
 }
 
@@ -237,11 +237,15 @@ Frame layout(const State& state, const View& view, TerminalSize size) {
     }
   }
   std::vector<Row> poem;
-  const std::vector<Wrapped> wrapped = wrap(view.poem, p.poemColumns);
+  static const std::vector<PoemLine> kNoLines;
+  const std::vector<PoemLine>& lines = view.poem ? *view.poem : kNoLines;
+  std::vector<Wrapped> ours;
+  if (!view.rows) ours = wrap(lines, p.poemColumns);
+  const std::vector<Wrapped>& wrapped = view.rows ? *view.rows : ours;
   for (int k = 0; k < p.poemHeight; ++k) {
     const std::size_t index = state.poemTop + static_cast<std::size_t>(k);
     poem.push_back(index < wrapped.size()
-                       ? poemRow(view.poem[wrapped[index].line], wrapped[index], p.poemColumns)
+                       ? poemRow(lines[wrapped[index].line], wrapped[index], p.poemColumns)
                        : RowBuilder(p.poemColumns).done());
   }
 

@@ -23,15 +23,15 @@ enum class Style : std::uint8_t {
 };
 
 // Text (UTF-8, one column a character or two for wide ones, no control characters) in a style.
-struct Piece {
+struct Styled {
   Style style;
   std::string text;
-  bool operator==(const Piece&) const = default;
+  bool operator==(const Styled&) const = default;
 };
 
 // One row of the screen, exactly as many columns as the screen is wide.
 struct Row {
-  std::vector<Piece> pieces;
+  std::vector<Styled> styled;
   bool operator==(const Row&) const = default;
 };
 
@@ -44,8 +44,8 @@ struct Frame {
 
 // Where the panes are on a screen of `size`: the top line is row 0 and the help line the last;
 // between them, at 100 columns or more, the list takes the left two fifths, then a column of │,
-// then the poem; narrower, the list takes the upper half, then a row of ─, then the poem. On a
-// screen too small for both (fewer than 5 rows), the list alone.
+// then the poem; narrower, the list takes the upper half, then a row of ─, then the poem, or,
+// on a screen of fewer than 5 rows, the list alone.
 struct Panes {
   bool sideBySide = false;
   int listRow = 1, listHeight = 0, listColumns = 0;
@@ -83,12 +83,16 @@ struct View {
   bool counting = false;  // more may come: the count is marked as running
   // The list's row `k` (< count); called only for the rows on the screen.
   std::function<ListRow(std::size_t)> row;
-  std::vector<PoemLine> poem;  // the selected poem's lines; empty when none is shown
-  std::string nothing;         // shown in the list's pane when it is empty (UTF-8), or ""
+  // The selected poem's lines (nullptr or empty when none is shown), and the rows wrap() cuts
+  // them into for the poem's pane (nullptr: layout() wraps them itself); both outlive the call.
+  const std::vector<PoemLine>* poem = nullptr;
+  const std::vector<Wrapped>* rows = nullptr;
+  std::string nothing;  // shown in the list's pane when it is empty (UTF-8), or ""
 };
 
 // The screen: on the top line 查找： and the entry (scrolled so that the cursor shows), and at
-// its right end the mode and 共 N 首 (with … while counting); the list's rows from
+// its right end the mode and 共 N 首 (with … while counting), unless that would leave the entry
+// fewer than 8 columns; the list's rows from
 // state.listTop, each "> " (the selected one, in kChosen) or two spaces, then the title line, two
 // spaces and the heading (kFaint), cut to leave the hits at the right; the poem's wrapped rows
 // from state.poemTop, with its marks in kHit; the help line (kFaint). Tabs and control

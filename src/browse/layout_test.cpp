@@ -13,26 +13,30 @@ namespace {
 
 int columnsOf(const Row& row) {
   int total = 0;
-  for (const Piece& piece : row.pieces)
+  for (const Styled& piece : row.styled)
     for (std::size_t at = 0; at < piece.text.size();) total += columns(utf8Next(piece.text, at));
   return total;
 }
 
 std::string textOf(const Row& row) {
   std::string text;
-  for (const Piece& piece : row.pieces) text += piece.text;
+  for (const Styled& piece : row.styled) text += piece.text;
   return text;
 }
 
-// A view of `rows` poems, all with the same title and heading, and a poem of `lines` lines.
+// A view of `rows` poems, all with the same title and heading, and a poem of `lines` lines (held
+// in `poem`, which the view points to).
 View viewOf(std::size_t rows, const std::string& title, std::size_t lines,
             const std::string& line = "床前明月光，疑是地上霜。") {
+  static std::vector<PoemLine> poem;
+  poem.clear();
   View view;
+  view.poem = &poem;
   view.count = rows;
   view.row = [title](std::size_t k) {
     return ListRow{title, "第一卷　五言绝句", static_cast<std::uint32_t>(k + 1)};
   };
-  for (std::size_t k = 0; k < lines; ++k) view.poem.push_back({line, {}});
+  for (std::size_t k = 0; k < lines; ++k) poem.push_back({line, {}});
   return view;
 }
 
@@ -142,13 +146,15 @@ TEST(LayoutTest, SelectedRowIsChosenAndHitsAreMarked) {
   state.selected = 1;
   View view = viewOf(3, "【静夜思】李白", 1);
   // 明月 in 床前明月光: bytes 6 to 12.
-  view.poem[0].marks = {{6, 12}};
+  std::vector<PoemLine> lines = *view.poem;
+  lines[0].marks = {{6, 12}};
+  view.poem = &lines;
   const Frame frame = layout(state, view, {120, 10});
   EXPECT_TRUE(textOf(frame.rows[1]).starts_with("  【"));
   EXPECT_TRUE(textOf(frame.rows[2]).starts_with("> 【"));
-  EXPECT_EQ(frame.rows[2].pieces.front().style, Style::kChosen);
+  EXPECT_EQ(frame.rows[2].styled.front().style, Style::kChosen);
   bool marked = false;
-  for (const Piece& piece : frame.rows[1].pieces)
+  for (const Styled& piece : frame.rows[1].styled)
     if (piece.style == Style::kHit) marked = piece.text == "明月";
   EXPECT_TRUE(marked);
 }

@@ -51,20 +51,39 @@ std::string lineUtf8(const Texts& texts, std::size_t start, std::size_t end) {
   return out;
 }
 
-// The shown poem's lines as UTF-8 with their marks, made once a poem and entry.
+Left failing(Failed failed) {
+  Left left = leaving(2);
+  left.failed = failed;
+  return left;
+}
+
+// A poem as the poem's pane shows it: its lines as UTF-8 with their marks, and their rows.
+struct PoemOnScreen {
+  std::vector<PoemLine> lines;
+  std::vector<Wrapped> rows;
+};
+
+// The shown poem, made again only when the poem, the results that mark it or the pane's width
+// change.
 class PoemShown {
  public:
   PoemShown(const Texts& texts, const PoemIndex& poems) : texts_(texts), poems_(poems) {}
 
-  const std::vector<PoemLine>& lines(std::size_t poem, const Matcher* marker, std::uint64_t asked) {
-    if (made_ && poem == poem_ && asked == asked_ && (marker != nullptr) == marked_) return lines_;
+  const PoemOnScreen& of(std::size_t poem, const Matcher* marker, std::uint64_t entry,
+                         int columns) {
+    if (made_ && poem == poem_ && entry == entry_ && marker == marker_) {
+      if (columns != columns_) shown_.rows = wrap(shown_.lines, columns);
+      columns_ = columns;
+      return shown_;
+    }
     made_ = true;
     poem_ = poem;
-    asked_ = asked;
-    marked_ = marker != nullptr;
-    lines_.clear();
+    entry_ = entry;
+    marker_ = marker;
+    columns_ = columns;
+    shown_.lines.clear();
     const LineRange range = poems_.lines(texts_, poem);
-    for (Line line = range.first; lines_.size() < kMostPoemLines;
+    for (Line line = range.first; shown_.lines.size() < kMostPoemLines;
          line = lineFrom(texts_, line.next)) {
       PoemLine shown;
       std::size_t at = line.start;
@@ -80,22 +99,22 @@ class PoemShown {
         }
       }
       shown.text += lineUtf8(texts_, at, line.end);
-      lines_.push_back(std::move(shown));
+      shown_.lines.push_back(std::move(shown));
       if (line.start == range.last.start || line.next >= texts_.all().size()) break;
     }
-    return lines_;
+    shown_.rows = wrap(shown_.lines, columns);
+    return shown_;
   }
-
-  void forget() { made_ = false; }
 
  private:
   const Texts& texts_;
   const PoemIndex& poems_;
   bool made_ = false;
   std::size_t poem_ = 0;
-  std::uint64_t asked_ = 0;
-  bool marked_ = false;
-  std::vector<PoemLine> lines_;
+  std::uint64_t entry_ = 0;
+  const Matcher* marker_ = nullptr;
+  int columns_ = 0;
+  PoemOnScreen shown_;
 };
 
 }  // namespace
@@ -117,42 +136,44 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
   Searcher searcher(texts, rarity, poems, [&terminal] { terminal.wake(); });
   std::string entry;
   std::uint64_t asked = searcher.look(entry, searchIn(state.mode, how, poems));
-  // What marks the hits in the shown poem: the matcher of the entry being looked for, made on
-  // this thread when a poem is first shown for it.
-  std::unique_ptr<Matcher> marker;
-  std::uint64_t markerFor = 0;
   PoemShown shown(texts, poems);
   TerminalSize size = terminal.size();
   Frame before;
   bool drawn = false;
-  const std::vector<Listed> none;
   std::uint64_t followedEntry = 0;   // the results the last screen showed
   std::uint32_t followed = kNoPoem;  // the poem selected on it
+  // Enter came before the list of the entry typed was known: it chooses the selected poem of
+  // that list once it is (nothing, if it is empty).
+  bool choosing = false;
 
   for (;;) {
     const std::shared_ptr<const Results> results = searcher.results();
-    const bool current = results && results->entry == asked;
-    const std::vector<Listed>& list = results ? results->poems : none;
-    if (current && results->done && shrunk(texts.file)) {
-      Left left = leaving(2);
-      left.shrunk = true;
-      return left;
-    }
+    const bool current = results->entry == asked;
+    const std::vector<Listed>& list = results->poems;
+    if (current && results->done && shrunk(texts.file)) return failing(Failed::kShrunk);
 
     // A poem the reader has moved to stays selected while the list of its entry fills in and
     // reorders (under fuzzy search better hits come in above it); the first row, untouched,
     // stays the best.
-    if (results && state.selected > 0 && results->entry == followedEntry && followed != kNoPoem &&
+    if (state.selected > 0 && results->entry == followedEntry && followed != kNoPoem &&
         (state.selected >= list.size() || list[state.selected].poem != followed)) {
       for (std::size_t k = 0; k < list.size(); ++k)
         if (list[k].poem == followed) state.selected = k;
+    }
+    if (choosing && current && (results->done || !list.empty())) {
+      if (list.empty()) {
+        choosing = false;
+      } else {
+        Left left = leaving(0);
+        left.poem = list[std::min(state.selected, list.size() - 1)].poem;
+        return left;
+      }
     }
 
     const Panes p = panes(size);
     Extent extent{.listed = list.size(),
                   .listHeight = static_cast<std::size_t>(std::max(p.listHeight, 1)),
                   .poemHeight = static_cast<std::size_t>(std::max(p.poemHeight, 1))};
-    keep(state, extent);
     View view;
     view.count = list.size();
     view.counting = !current || !results->done;
@@ -173,24 +194,23 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
                          ? std::string(kNeedsWord.substr(0, kNeedsWord.size() - 1))
                          : "没有找到“" + visible(entry) + "”。";
     }
-    if (!list.empty() && p.poemHeight > 0) {
-      if (current && markerFor != asked) {
-        marker = entry.empty() ? nullptr
-                               : matcherFor(texts, rarity, entry, searchIn(state.mode, how, poems));
-        markerFor = asked;
-      }
-      view.poem = shown.lines(list[state.selected].poem, current ? marker.get() : nullptr, asked);
-      extent.poemRows = wrap(view.poem, p.poemColumns).size();
-      keep(state, extent);
+    // The poem shown, and how far it scrolls, are known before the state is held within them.
+    if (!list.empty()) {
+      state.selected = std::min(state.selected, list.size() - 1);
+      // The hits are marked once the search is done, by the matcher that found them.
+      const Matcher* marker = current && results->done ? results->marker.get() : nullptr;
+      const PoemOnScreen& poem =
+          shown.of(list[state.selected].poem, marker, results->entry, std::max(p.poemColumns, 1));
+      view.poem = &poem.lines;
+      view.rows = &poem.rows;
+      extent.poemRows = poem.rows.size();
     }
-    followedEntry = results ? results->entry : 0;
+    keep(state, extent);
+    followedEntry = results->entry;
     followed = state.selected < list.size() ? list[state.selected].poem : kNoPoem;
     const Frame frame = layout(state, view, size);
-    if (!terminal.write(draw(frame, drawn ? &before : nullptr, how.color))) {
-      Left left = leaving(2);
-      left.unreadable = true;
-      return left;
-    }
+    if (!terminal.write(draw(frame, drawn ? &before : nullptr, how.color)))
+      return failing(Failed::kUnwritable);
     before = frame;
     drawn = true;
 
@@ -202,12 +222,18 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
       if (event.kind == Event::kTimeout) break;
       switch (event.kind) {
         case Event::kKey:
+          // Enter after an entry that is still being looked up chooses from its list, not from
+          // the one on the screen, which is an earlier entry's.
+          if (event.key.kind == Key::kEnter && (search || !current)) {
+            choosing = true;
+            break;
+          }
           switch (apply(state, event.key, extent)) {
             case Action::kSearch:
               search = true;
+              choosing = false;
               break;
             case Action::kChoose: {
-              // The list may have been of an earlier entry: what is chosen is what is shown.
               Left left = leaving(0);
               left.poem = list[state.selected].poem;
               return left;
@@ -227,18 +253,14 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
         case Event::kResize:
           size = terminal.size();
           drawn = false;
-          shown.forget();
           break;
         case Event::kInterrupt:
           return leaving(130);
         case Event::kTerminate:
           return leaving(143);
         case Event::kEnd:
-        case Event::kFailed: {
-          Left left = leaving(2);
-          left.unreadable = true;
-          return left;
-        }
+        case Event::kFailed:
+          return failing(Failed::kUnreadable);
         case Event::kWake:
         case Event::kTimeout:
           break;
@@ -248,7 +270,6 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
     if (search) {
       entry = entryUtf8(state.entry);
       asked = searcher.look(entry, searchIn(state.mode, how, poems));
-      marker.reset();
     }
   }
 }

@@ -177,7 +177,9 @@ void Searcher::find(const Asked& asked) {
   }
   // A matcher stopped by abandon_ ends as if there were no more hits.
   if (abandon_.load()) return;
-  publish(snapshot(true));
+  std::shared_ptr<Results> last = snapshot(true);
+  last->marker = std::move(matcher);
+  publish(std::move(last));
 }
 
 void Searcher::publish(std::shared_ptr<const Results> results) {

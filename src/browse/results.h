@@ -40,6 +40,10 @@ struct Results {
   // nothing, every titled poem in file order with no hits; for one of NOT words alone, none.
   std::vector<Listed> poems;
   bool done = true;  // every hit is counted: the list is whole, and in its final order
+  // With `done`, the matcher that found the hits, which the search no longer uses: to mark them
+  // in a shown poem (Matcher::marks), from one thread at a time. nullptr for an entry that asks
+  // for nothing, and before `done`.
+  std::shared_ptr<Matcher> marker;
 };
 
 // Runs one search at a time on a thread of its own. Every member may be called from any thread.

@@ -121,13 +121,9 @@ TEST_F(ResultsTest, ListedAsTheTitlesListIs) {
   // two hits in 月下独酌 (its last line's 明月 too); the preamble and 第一卷's poem are not listed.
   const std::vector<Listed> expected = {{3, 2}, {4, 2}, {2, 2}, {5, 2}, {7, 1}};
   EXPECT_EQ(doneWith(searcher, searcher.look("明月", searchIn(kModes[0])))->poems, expected);
-  // Fuzzy: 静夜思 itself first, then 夜思's title (all of it, a character left out), then the
-  // others.
-  const std::vector<Listed> fuzzy =
-      doneWith(searcher, searcher.look("静夜思", searchIn(kModes[2])))->poems;
-  ASSERT_GE(fuzzy.size(), 2u);
-  EXPECT_EQ(fuzzy[0].poem, 2u);
-  EXPECT_EQ(fuzzy[1].poem, 7u);
+  // Fuzzy: 【静夜思】, its whole title, then the verse 静夜诗 of 【夜思】, a slip away.
+  const std::vector<Listed> fuzzy = {{2, 1}, {7, 1}};
+  EXPECT_EQ(doneWith(searcher, searcher.look("静夜思", searchIn(kModes[2])))->poems, fuzzy);
 }
 
 // Under fuzzy search a poem's later hit may be nearer than its first, after the list has been

@@ -95,7 +95,8 @@ constexpr std::string_view kHelp =
     "退出状态：对话中，输入结束时为 0，输出写不出去时为 1；用 -q 时，找到了\n"
     "为 0，什么也没找到为 1，输出写不出去时为 2。命令行或配置文件有误、读不了\n"
     "诗集（显示错误信息）、诗集文件在运行中变短或者读取输入出错时为 2。\n"
-    "全屏阅读时，Enter 为 0，Esc 为 1，Ctrl-C 为 130，没有终端时为 2。\n";
+    "全屏阅读时，Enter 为 0，Esc 为 1，Ctrl-C 为 130，SIGTERM 为 143，没有终端时\n"
+    "为 2。\n";
 
 // The options the program knows, and what value each takes.
 enum class Id {

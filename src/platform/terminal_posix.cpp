@@ -113,11 +113,24 @@ struct sigaction& before(int signal) {
   return held.before[0];
 }
 
-// The terminal is put back, then the signal takes the action it had before: raised again, it
-// comes once this handler returns (or, for a fault, when the faulting instruction runs again).
-void onFatal(int signal) {
+// For SIGBUS, the handler the program had before (the file layer's, which puts zero pages over a
+// mapped file that shrank) comes first: when it has dealt with the signal
+// (not raised it again), the program goes on. Otherwise the terminal is put back, then the signal
+// takes the action it had before: raised again, it comes once this handler returns (or, for a
+// fault, when the faulting instruction runs again).
+void onFatal(int signal, siginfo_t* info, void* context) {
+  const struct sigaction& was = before(signal);
+  if (signal == SIGBUS && (was.sa_flags & SA_SIGINFO) != 0 && was.sa_sigaction != nullptr) {
+    was.sa_sigaction(signal, info, context);
+    sigset_t pending;
+    if (::sigpending(&pending) == 0 && !sigismember(&pending, signal)) return;
+    giveBack();
+    // It raised the signal again, with its default action, to come once this handler returns.
+    ::signal(signal, SIG_DFL);
+    return;
+  }
   giveBack();
-  ::sigaction(signal, &before(signal), nullptr);
+  ::sigaction(signal, &was, nullptr);
   ::raise(signal);
 }
 
@@ -129,13 +142,19 @@ void install() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   const auto handle = [&](int signal, void (*handler)(int)) {
+    action.sa_flags = SA_RESTART;
     action.sa_handler = handler;
     ::sigaction(signal, &action, &before(signal));
     if (before(signal).sa_handler == SIG_IGN && signal != SIGWINCH && signal != SIGCONT)
       ::sigaction(signal, &before(signal), nullptr);
   };
   for (const int s : kEventSignals) handle(s, onEvent);
-  for (const int s : kFatalSignals) handle(s, onFatal);
+  for (const int s : kFatalSignals) {
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    action.sa_sigaction = onFatal;
+    ::sigaction(s, &action, &before(s));
+    if (before(s).sa_handler == SIG_IGN) ::sigaction(s, &before(s), nullptr);
+  }
 }
 
 void uninstall() {
