@@ -2,8 +2,8 @@
 # Builds tessivar and runs every test: the unit tests, the layers' check and the end-to-end cases
 # in a plain build, whose program the Debian package then ships, checked by lintian and unpacked
 # into a scratch folder; the tests again under AddressSanitizer and UndefinedBehaviorSanitizer;
-# the full-screen reader's soak under ThreadSanitizer; then each fuzz target for a bounded time (TESSIVAR_FUZZ_SECONDS, 60 by default); then the
-# Windows build under wine.
+# the full-screen reader's soak under ThreadSanitizer; then each fuzz target for a bounded time
+# (TESSIVAR_FUZZ_SECONDS, 60 by default); then the Windows build under wine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/scripts/deps.sh"

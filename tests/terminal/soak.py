@@ -140,9 +140,9 @@ def main():
             if failure is None and reader.modes() != reader.found:
                 failure = "the terminal's modes are not those the reader found"
         finally:
-            reader.close()
             done.set()
             drainer.join()
+            reader.close()
         with open(errors, "rb") as f:
             error = f.read().decode("utf-8", "replace")
         if failure is None and ("Sanitizer" in error or "runtime error" in error):
