@@ -23,27 +23,8 @@ unsigned char at(std::string_view s, std::size_t k) { return static_cast<unsigne
 
 // Whether `s`, which utf8Length() rejects, is the start of a valid character cut off by its end.
 bool cutCharacter(std::string_view s) {
-  const unsigned char b = at(s, 0);
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
-    return false;
-  }
-  if (s.size() >= n) return false;
-  if (s.size() > 1 && (at(s, 1) < lo || at(s, 1) > hi)) return false;
-  for (std::size_t k = 2; k < s.size(); ++k)
-    if (at(s, k) < 0x80 || at(s, k) > 0xBF) return false;
-  return true;
+  const Utf8Lead lead = utf8Lead(at(s, 0));
+  return lead.length != 0 && s.size() < lead.length && utf8Fits(s, lead);
 }
 
 // The key of a sequence's final byte and first parameter (0 when there is none): xterm's

@@ -8,31 +8,48 @@
 
 namespace tessivar {
 
+// What a byte that starts a character of two to four bytes asks of the rest: the character's
+// length (0 when the byte starts none: ASCII, a continuation byte, an overlong or out-of-range
+// lead) and the range of its second byte (the others are 0x80 to 0xBF).
+struct Utf8Lead {
+  std::size_t length = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+};
+inline Utf8Lead utf8Lead(unsigned char b) {
+  Utf8Lead lead;
+  if (b >= 0xC2 && b <= 0xDF) {
+    lead.length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    lead.length = 3;
+    if (b == 0xE0) lead.lo = 0xA0;
+    if (b == 0xED) lead.hi = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    lead.length = 4;
+    if (b == 0xF0) lead.lo = 0x90;
+    if (b == 0xF4) lead.hi = 0x8F;
+  }
+  return lead;
+}
+
+// Whether the bytes of `s` (not empty), all of them, fit the start of a character of `lead`:
+// the second byte in its range, the others continuation bytes.
+inline bool utf8Fits(std::string_view s, const Utf8Lead& lead) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  if (s.size() > 1 && (byte(1) < lead.lo || byte(1) > lead.hi)) return false;
+  for (std::size_t k = 2; k < s.size(); ++k)
+    if (byte(k) < 0x80 || byte(k) > 0xBF) return false;
+  return true;
+}
+
 // The length of the valid UTF-8 character at the start of `s` (not empty), or 0 if none starts
 // there (a stray byte, an overlong form, a surrogate, or a character cut off).
 inline std::size_t utf8Length(std::string_view s) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char b = byte(0);
+  const unsigned char b = static_cast<unsigned char>(s[0]);
   if (b < 0x80) return 1;
-  std::size_t n;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-  } else {
+  const Utf8Lead lead = utf8Lead(b);
+  if (lead.length == 0 || s.size() < lead.length || !utf8Fits(s.substr(0, lead.length), lead))
     return 0;
-  }
-  if (s.size() < n || byte(1) < lo || byte(1) > hi) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
-  return n;
+  return lead.length;
 }
 
 // Whether all of `s` is UTF-8: valid characters throughout, none cut off by its end.

@@ -145,23 +145,14 @@ def reader(folder):
         "gbk"), chosen
 
 
-def reader_left(folder):
-    """Esc leaves the reader with status 1 and nothing written."""
+def reader_leaves(folder, key, status):
+    """Esc leaves the reader with status 1, Ctrl-C (which wine's console hands over as a control
+    event) with 130; neither writes anything."""
     wait_for("the reader's first screen", lambda: plain(pane()[0]).startswith("查找："),
              seconds=60)
-    keys("Escape")
+    keys(key)
     wait_for("the reader's end", lambda: "EXIT=" in screen())
-    assert "EXIT=1" in screen(), screen()
-    assert os.path.getsize(os.path.join(folder, "chosen.txt")) == 0
-
-
-def reader_broken(folder):
-    """Ctrl-C, which wine's console hands over as a control event, leaves with status 130."""
-    wait_for("the reader's first screen", lambda: plain(pane()[0]).startswith("查找："),
-             seconds=60)
-    keys("C-c")
-    wait_for("the reader's end", lambda: "EXIT=" in screen())
-    assert "EXIT=130" in screen(), screen()
+    assert f"EXIT={status}" in screen(), screen()
     assert os.path.getsize(os.path.join(folder, "chosen.txt")) == 0
 
 
@@ -208,8 +199,9 @@ def main():
         session(folder, wine + " --color always", colours)
         print("ok   the Windows console under wine: found text in colour")
         session(folder, wine + " -b >chosen.txt", lambda: reader(folder))
-        session(folder, wine + " -b >chosen.txt", lambda: reader_left(folder))
-        session(folder, wine + " -b >chosen.txt", lambda: reader_broken(folder))
+        for key, status in [("Escape", 1), ("C-c", 130)]:
+            session(folder, wine + " -b >chosen.txt",
+                    lambda: reader_leaves(folder, key, status))
         print("ok   the full-screen reader under wine: its screen in place, moving, the modes, a "
               "poem chosen, Esc, Ctrl-C")
         shutil.copy(exe, os.path.join(folder, "tessivar.exe"))
