@@ -77,17 +77,11 @@ int lookUp(const Options& options, const Read& anthology, const PoemIndex* poems
   return found == Looked::kSome ? 0 : 1;
 }
 
-// Runs the full-screen reader on the terminal, then writes the chosen poem to standard output:
-// the reader's status (0 chosen, 1 left with Esc, 130, 143), or 2 on a failure.
-int browseIn(const Options& options, const Read& anthology, const PoemIndex& poems,
-             const Codepage& codepage, Console& console) {
-  const Texts& texts = *anthology.texts;
-  std::string error;
-  std::unique_ptr<Terminal> terminal = Terminal::open(error);
-  if (!terminal) {
-    console.complain(message(error));
-    return 2;
-  }
+// Runs the full-screen reader on `terminal`, gives it back, then writes the chosen poem to
+// standard output: the reader's status (0 chosen, 1 left with Esc, 130, 143), or 2 on a failure
+// (told on standard error, never on standard output, which carries only a chosen poem).
+int browseIn(const Options& options, std::unique_ptr<Terminal> terminal, const Texts& texts,
+             const PoemIndex& poems, const Codepage& codepage, Console& console) {
   // The colours follow the terminal drawn on, not standard output, which may be a file.
   const Browsing how{.mode = options.fuzzy   ? Mode::kFuzzy
                              : options.loose ? Mode::kLoose
@@ -99,7 +93,7 @@ int browseIn(const Options& options, const Read& anthology, const PoemIndex& poe
   terminal.reset();
   switch (left.failed) {
     case Failed::kShrunk:
-      failed(options.fn, Failure{ReadError::kShrunk}, codepage, console);
+      console.complain(complaint(options.fn, Failure{ReadError::kShrunk}, codepage));
       return 2;
     case Failed::kUnreadable:
       console.complain(message("读取输入出错。"));
@@ -115,7 +109,9 @@ int browseIn(const Options& options, const Read& anthology, const PoemIndex& poe
   writeText(console, chosen);
   // The file's last line may have no break: the shell's prompt goes on a line of its own.
   if (!chosen.ends_with('\n') && !chosen.ends_with('\r')) write(console, "\n");
-  return flush(console) ? 0 : 2;
+  if (flush(console)) return 0;
+  console.complain(message("选中的诗写不出去：标准输出写不进去。"));
+  return 2;
 }
 
 }  // namespace
@@ -145,13 +141,27 @@ int main(int argc, char** argv) {
       marksInColor(options.color, console.terminal, console.colourless, std::getenv("NO_COLOR"));
   enableColor(console);
 
+  // The full-screen reader takes the terminal before the anthology is read, which takes a while
+  // for a large one, so that keys typed meanwhile are not echoed onto the screen it leaves; it is
+  // given back before anything is said.
+  std::unique_ptr<Terminal> terminal;
+  if (browses(options)) {
+    std::string error;
+    terminal = Terminal::open(error);
+    if (!terminal) {
+      console.complain(message(error));
+      return 2;
+    }
+  }
   const Read anthology = read(options.fn, *codepage);
+  if (terminal && !anthology.texts) terminal.reset();
   // The reader options read the anthology as poems, indexed once before anything is written;
   // the default dialogue never does.
   std::optional<PoemIndex> index;
   if (anthology.texts && readsPoems(options)) {
     index = indexPoems(*anthology.texts);
     if (!index) {
+      terminal.reset();
       console.complain(tooLargeForPoems(options.fn));
       return 2;
     }
@@ -163,7 +173,7 @@ int main(int argc, char** argv) {
       console.complain(complaint(options.fn, anthology.failure, *codepage));
       return 2;
     }
-    return browseIn(options, anthology, *poems, *codepage, console);
+    return browseIn(options, std::move(terminal), *anthology.texts, *poems, *codepage, console);
   }
   // A file that can't be read is a failure, as grep counts one; an empty one is not.
   if (!start(options.fn, anthology, *codepage, console, poems)) return console.broken ? 1 : 2;

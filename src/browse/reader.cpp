@@ -192,9 +192,11 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
       return row;
     };
     if (current && results->done && list.empty()) {
+      // An entry that asks for nothing lists every titled poem: none means the file has none.
       view.nothing = results->asks == Asks::kNoWord
                          ? std::string(kNeedsWord.substr(0, kNeedsWord.size() - 1))
-                         : "没有找到“" + visible(entry) + "”。";
+                     : results->asks == Asks::kNothing ? "诗集里没有诗题（含“【”的行）。"
+                                                       : "没有找到“" + visible(entry) + "”。";
     }
     // The poem shown, and how far it scrolls, are known before the state is held within them.
     if (!list.empty()) {

@@ -1,10 +1,12 @@
 #include "platform/terminal_charset_posix.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/iconv_posix.h"
 #include "text/caseless.h"
 #include "text/utf8.h"
+#include "text/width.h"
 
 namespace tessivar {
 namespace {
@@ -60,10 +62,23 @@ void TerminalCharset::release(std::string& utf8) {
 }
 
 void TerminalCharset::encode(std::string_view utf8, std::string& out) const {
-  if (out_ == kNone)
+  if (out_ == kNone) {
     out.append(utf8);
-  else
-    convert(out_, utf8, out, "?", utf8Length);
+    return;
+  }
+  std::string whole;
+  if (convert(out_, utf8, whole, "?", utf8Length)) {
+    out += whole;
+    return;
+  }
+  // A character the terminal's set has no spelling for stands as a ? a column it was laid out
+  // in, so that the rest of its row stays in place.
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::size_t from = at;
+    const char32_t c = utf8Next(utf8, at);
+    if (!convert(out_, utf8.substr(from, at - from), out, "", utf8Length))
+      out.append(static_cast<std::size_t>(std::max(columns(c), 1)), '?');
+  }
 }
 
 }  // namespace tessivar

@@ -26,7 +26,8 @@ class TerminalCharset {
   // No byte came to finish the held character: appends a 0xFF for each of its bytes.
   void release(std::string& utf8);
 
-  // Appends `utf8` to `out` in the terminal's character set; '?' for a character it can't spell.
+  // Appends `utf8` to `out` in the terminal's character set; a '?' for each column (columns(),
+  // text/width.h) of a character it can't spell, so that what follows stays in its column.
   void encode(std::string_view utf8, std::string& out) const;
 
  private:

@@ -46,8 +46,9 @@ TEST(TerminalCharsetTest, Utf8AndAsciiPassUnchanged) {
 
 TEST(TerminalCharsetTest, WrittenInGbk) {
   std::string out;
-  TerminalCharset("GBK").encode("\x1B[7m明月\xF0\x9F\x98\x80│─\x1B[0m", out);
-  EXPECT_EQ(out, "\x1B[7m\xC3\xF7\xD4\xC2?\xA9\xA6\xA9\xA4\x1B[0m");
+  // 😀 (two columns) and ṡ (one) have no spelling in GBK: a ? for each column.
+  TerminalCharset("GBK").encode("\x1B[7m明月\xF0\x9F\x98\x80│\xE1\xB9\xA1─\x1B[0m", out);
+  EXPECT_EQ(out, "\x1B[7m\xC3\xF7\xD4\xC2??\xA9\xA6?\xA9\xA4\x1B[0m");
 }
 
 }  // namespace
