@@ -10,8 +10,11 @@ namespace {
 
 std::string shown(const std::deque<Key>& keys) {
   std::string out;
-  for (const Key& key : keys)
-    out += std::to_string(key.kind) + (key.ch ? ":" + std::to_string(key.ch) : "") + " ";
+  for (const Key& key : keys) {
+    out += std::to_string(key.kind);
+    if (key.ch) out += ':' + std::to_string(key.ch);
+    out += ' ';
+  }
   return out;
 }
 

@@ -17,8 +17,11 @@ const Key kEnter{Key::kEnter}, kEscape{Key::kEscape}, kOther{Key::kOther};
 
 std::string shown(const std::vector<Key>& keys) {
   std::string out;
-  for (const Key& key : keys)
-    out += std::to_string(key.kind) + (key.ch ? ":" + std::to_string(key.ch) : "") + " ";
+  for (const Key& key : keys) {
+    out += std::to_string(key.kind);
+    if (key.ch) out += ':' + std::to_string(key.ch);
+    out += ' ';
+  }
   return out;
 }
 
