@@ -26,7 +26,7 @@ _tessivar() {
   done
 
   # In a cluster of short options (-le, -lq) the last one takes the next word.
-  [[ $prev =~ ^-[lZptchV]+([eq])$ ]] && prev=-${BASH_REMATCH[1]}
+  [[ $prev =~ ^-[lZptchVb]+([eq])$ ]] && prev=-${BASH_REMATCH[1]}
   case $prev in
     -e | --encoding)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'gbk cp936 gb18030 big5 cp950 utf-8 utf8' \
@@ -48,7 +48,7 @@ _tessivar() {
 
   if [[ $cur == -* ]]; then
     mapfile -t COMPREPLY < <(compgen -W '-e --encoding --color -l --loose -Z --fuzzy -p --poems
-      -t --titles -q --query -c --count --no-config --history -h --help -V --version --' -- "$cur")
+      -t --titles -q --query -c --count -b --browse --no-config --history -h --help -V --version --' -- "$cur")
     return
   fi
   compopt -o filenames 2>/dev/null

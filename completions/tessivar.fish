@@ -13,6 +13,7 @@ complete -c tessivar -s p -l poems -d 含有找到的文字的诗各显示一次
 complete -c tessivar -s t -l titles -d 列出含有找到的文字的诗的标题和卷名，每首一行
 complete -c tessivar -s q -l query -x -d 依次查给出的每项查询（可给多次），写出结果后退出
 complete -c tessivar -s c -l count -d '与 -q 同用：只显示每次查到几处'
+complete -c tessivar -s b -l browse -d 全屏阅读：边输入边查，列出找到的诗，选中的整首显示
 complete -c tessivar -l no-config -d 不读配置文件
 complete -c tessivar -l history -d 在终端上记下输入的查询，下次运行时也能调出
 complete -c tessivar -s h -l help -d 显示用法说明后退出

@@ -16,6 +16,7 @@ Register-ArgumentCompleter -Native -CommandName tessivar, tessivar.exe -ScriptBl
     '-t' = 'a line for each poem with a hit: title, heading'; '--titles' = 'a line for each poem with a hit: title, heading'
     '-q' = 'look up ENTRY and exit (may repeat)'; '--query' = 'look up ENTRY and exit (may repeat)'
     '-c' = 'with -q: only the number of hits'; '--count' = 'with -q: only the number of hits'
+    '-b' = 'the full-screen reader: search as you type'; '--browse' = 'the full-screen reader: search as you type'
     '--no-config' = 'skip the configuration file'
     '--history' = 'keep the entries typed between runs (Linux; nothing on Windows)'
     '-h' = 'show the usage and exit'; '--help' = 'show the usage and exit'
