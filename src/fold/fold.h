@@ -19,9 +19,10 @@ inline constexpr char32_t kDropped = 0x110000;
 // folding); a traditional character becomes its simplified form (OpenCC's t2s, character by
 // character, to the end of its chains); a variant form (异体字, Unihan's semantic and Z variants)
 // becomes the one member its class folds to (緜 and 綿 fold to 绵, 棃 to 梨). Two characters of
-// GB 2312 fold together only when OpenCC's t2s makes them one, and a rarer form joins one of
-// them on a single dictionary's word only when the two share a Mandarin reading (雝 folds to 雍,
-// both yōng; 刓, wán, stays apart from 园). Folding a folded character changes nothing.
+// GB 2312 or of Big5's common set (常用字) fold together only when OpenCC's t2s makes them one
+// (他 and 牠 stay apart, 燒 folds to 烧), and a rarer form joins one of GB 2312 on a single
+// dictionary's word only when the two share a Mandarin reading (雝 folds to 雍, both yōng; 刓,
+// wán, stays apart from 园). Folding a folded character changes nothing.
 char32_t fold(char32_t c);
 
 // UTF-8 text folded character by character, the dropped ones left out. Bytes that are not UTF-8

@@ -49,6 +49,9 @@ TEST(FoldTest, Folds) {
       // Unihan calls these variants too, but they are distinct characters of GB 2312 (箫 and 烧
       // through 簫 and 燒).
       {"他她 着著 沈沉 只子 一壹 箫烧 簫燒", U"他她着著沈沉只子一壹箫烧箫烧"},
+      // And so are these of Big5's common set, which OpenCC leaves as they are; its traditional
+      // characters still fold to their simplified forms.
+      {"他牠 奶妳 照炤 佑祐 斤觔 炮砲 燒烧 專专", U"他牠奶妳照炤佑祐斤觔炮砲烧烧专专"},
       // A rare form joins the class whose character it sounds like: Unihan links 雝 (yōng) to 簌
       // (sù) by one dictionary, and to 廱 and 𪪝, which it links to 雍 (all yōng). A single
       // dictionary's link between characters that share no reading folds nothing into GB 2312:
@@ -78,23 +81,47 @@ TEST(FoldTest, FoldingTwiceChangesNothing) {
   }
 }
 
-// The 6,763 characters of GB 2312 (GBK bytes B0A1 to F7FE), its 3,755 commonest (its first level,
-// to D7F9) among them: two of them fold together only when OpenCC's t2s makes them one, however
-// Unihan's variants chain.
-TEST(FoldTest, CharactersOfGb2312FoldTogetherOnlyAsOpenccJoinsThem) {
-  const std::optional<Codepage> gbk = codepageNamed("GBK");
-  ASSERT_TRUE(gbk.has_value());
-  std::vector<char32_t> common;
-  for (int first = 0xB0; first <= 0xF7; ++first)
-    for (int second = 0xA1; second <= 0xFE; ++second) {
-      if (first == 0xD7 && second > 0xF9) continue;  // the first level's last row ends early
-      const char bytes[] = {static_cast<char>(first), static_cast<char>(second)};
-      std::string utf8;
-      gbk->toUtf8(std::string_view(bytes, 2), utf8);
-      std::size_t k = 0;
-      common.push_back(utf8Next(utf8, k));
-    }
-  ASSERT_EQ(common.size(), 6763u);
+// The characters of a code page's two-byte spellings that `spelling` takes (the spelling as
+// one number, its first byte high), each read back as one character.
+template <typename Spelling>
+std::vector<char32_t> charactersOf(const char* name, Spelling spelling) {
+  const std::optional<Codepage> codepage = codepageNamed(name);
+  EXPECT_TRUE(codepage.has_value()) << name;
+  std::vector<char32_t> out;
+  if (!codepage) return out;
+  for (int code = 0x8140; code <= 0xFEFE; ++code) {
+    if ((code & 0xFF) < 0x40 || (code & 0xFF) == 0xFF || !spelling(code)) continue;
+    const char bytes[] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    std::string utf8;
+    codepage->toUtf8(std::string_view(bytes, 2), utf8);
+    std::size_t k = 0;
+    out.push_back(utf8Next(utf8, k));
+    EXPECT_NE(out.back(), U'\uFFFD') << name << std::hex << " " << code;
+  }
+  return out;
+}
+
+// The characters a reader types: the 6,763 of GB 2312 (GBK bytes B0A1 to F7FE), its 3,755
+// commonest (its first level, to D7F9) among them, and the 5,401 of Big5's common set (常用字,
+// bytes A440 to C67E), of which 牠, 妳, 炤 and 祐 are no character of GB 2312. Two of them fold
+// together only when OpenCC's t2s makes them one, however Unihan's variants chain; a traditional
+// character and its simplified form (燒 of Big5 and 烧 of GB 2312) are one.
+TEST(FoldTest, CommonCharactersFoldTogetherOnlyAsOpenccJoinsThem) {
+  const std::vector<char32_t> gb2312 = charactersOf("GBK", [](int code) {
+    // The first level's last row ends early.
+    return code >> 8 >= 0xB0 && code >> 8 <= 0xF7 && (code & 0xFF) >= 0xA1 && code <= 0xF7FE &&
+           (code < 0xD7FA || code > 0xD7FE);
+  });
+  ASSERT_EQ(gb2312.size(), 6763u);
+  const std::vector<char32_t> big5 = charactersOf("BIG5", [](int code) {
+    const int trail = code & 0xFF;
+    return code >= 0xA440 && code <= 0xC67E && (trail <= 0x7E || trail >= 0xA1);
+  });
+  ASSERT_EQ(big5.size(), 5401u);
+  std::vector<char32_t> common = gb2312;
+  common.insert(common.end(), big5.begin(), big5.end());
+  std::sort(common.begin(), common.end());
+  common.erase(std::unique(common.begin(), common.end()), common.end());
   // Every pair, by the folded form of each: one folded form, one simplified form, and back.
   std::map<char32_t, char32_t> simplifiedOf, foldedOf;
   for (const char32_t c : common) {

@@ -7,18 +7,22 @@ character is first simplified, and the table then maps the simplified form to it
 
 A class is what the links of both join: OpenCC's (a character and its simplified form) and
 Unihan's. Each class folds to one member, chosen so that what a reader types and simplified text
-agree: the simplified form of its characters of GB 2312; else one that OpenCC gives as a
-simplified form, one of GBK, of the first CJK block, the lowest code point, in that order. Only
+agree: the simplified form of its common characters (those of GB 2312 and of Big5's common
+set, below); else one that OpenCC gives as a simplified form, one of GBK, of the first CJK
+block, the lowest code point, in that order. Only
 characters that OpenCC leaves as they are map in the table, each to its class's member, which maps
 nowhere: folding twice changes nothing.
 
-The precision guard: two characters of GB 2312 fold together only when OpenCC's t2s already
-makes them one. Its 6,763 characters are the ones a reader types, its first level (bytes
-B0A1-D7F9) the 3,755 commonest; Unihan links many of them that are distinct words (他 and 她,
-着 and 著, and in the second level 箫 through 簫 and 燒 to 烧). A link that would put two of them
-with different simplified forms into one class, directly or through a chain of rarer
-characters, is dropped: what is folded is the variants beyond GB 2312, which a reader seldom
-types. The links are taken kZVariant first, then kSemanticVariant; within each, those whose two
+The precision guard: two common characters fold together only when OpenCC's t2s already makes
+them one. The common characters are those a reader types: GB 2312's 6,763, its first level
+(bytes B0A1-D7F9) the 3,755 commonest, and the 5,401 of Big5's common set (常用字, bytes
+A440-C67E), which traditional text is written in. Unihan links many of them that are distinct
+words (他 and 她, 着 and 著, and in GB 2312's second level 箫 through 簫 and 燒 to 烧; 他 and 牠,
+奶 and 妳, 照 and 炤 of Big5). A link that would put two of them with different simplified
+forms into one class, directly or through a chain of rarer characters, is dropped: what is
+folded is the variants beyond the common characters, which a reader seldom types. A
+traditional character and its simplified form (燒 and 烧) are one by OpenCC's t2s, and stay
+one. The links are taken kZVariant first, then kSemanticVariant; within each, those whose two
 characters share a Mandarin reading (Unihan_Readings' kMandarin, tones aside) first, then by how
 many of Unihan's sources (the dictionaries named after "<") attest them, most first, then those
 that touch a commoner character (GB 2312's first level, then its second), then in code point
@@ -78,10 +82,24 @@ def gb(first_rows, last_rows):
     return out
 
 
+def big5_common():
+    """The 5,401 characters of Big5's common set (常用字), bytes A440 to C67E."""
+    out = set()
+    for first in range(0xA4, 0xC7):
+        for second in [*range(0x40, 0x7F), *range(0xA1, 0xFF)]:
+            if (first << 8 | second) <= 0xC67E:
+                out.add(ord(bytes([first, second]).decode("big5")))
+    return out
+
+
 first_level = gb(16, 55)
 gb2312 = gb(16, 87)
 if len(first_level) != 3755 or len(gb2312) != 6763:
     sys.exit("variants_gen.py: GB 2312 has not its 3755 and 3008 characters")
+big5 = big5_common()
+if len(big5) != 5401:
+    sys.exit("variants_gen.py: Big5's common set has not its 5401 characters")
+common = gb2312 | big5
 
 
 def in_gbk(c):
@@ -127,8 +145,8 @@ def share_reading(a, b):
     return bool(sounds(a) & sounds(b))
 
 
-# Classes by union-find; each root keeps the simplified forms of its characters of GB 2312, of
-# which there may be one at most.
+# Classes by union-find; each root keeps the simplified forms of its common characters, of which
+# there may be one at most, and whether it holds a character of GB 2312.
 parent = {}
 
 
@@ -140,12 +158,13 @@ def find(c):
     return c
 
 
-keys = {}  # root -> simplified forms of the class's characters of GB 2312
+keys = {}  # root -> simplified forms of the class's common characters
+with_gb2312 = set()  # the roots of classes that hold a character of GB 2312
 
 
 def join(a, b):
-    """Joins the classes of a and b unless that puts two characters of GB 2312 that OpenCC
-    keeps apart together; says whether they are joined."""
+    """Joins the classes of a and b unless that puts two common characters that OpenCC keeps
+    apart together; says whether they are joined."""
     ra, rb = find(a), find(b)
     if ra == rb:
         return True
@@ -155,14 +174,19 @@ def join(a, b):
     parent[rb] = ra
     keys[ra] = both
     keys.pop(rb, None)
+    if rb in with_gb2312:
+        with_gb2312.discard(rb)
+        with_gb2312.add(ra)
     return True
 
 
-for c in gb2312:
+for c in common:
     keys[find(c)] = {t2s(c)}
+for c in gb2312:
+    with_gb2312.add(find(c))
 for c, s in simplified.items():
     if not join(c, s):
-        sys.exit(f"variants_gen.py: OpenCC joins characters of GB 2312 in U+{c:X} and U+{s:X}")
+        sys.exit(f"variants_gen.py: OpenCC joins common characters in U+{c:X} and U+{s:X}")
 
 seen = set()
 dropped = []  # (field, a, b, why)
@@ -175,7 +199,7 @@ for field in FIELDS:
         seen.add((a, b))
         if (field == "kSemanticVariant" and len(sources[field][a, b]) < 2
                 and not share_reading(a, b) and find(a) != find(b)
-                and (keys.get(find(a)) or keys.get(find(b)))):
+                and (find(a) in with_gb2312 or find(b) in with_gb2312)):
             dropped.append((field, a, b, "one source, no reading shared"))
         elif not join(a, b):
             dropped.append((field, a, b, None))
@@ -185,8 +209,9 @@ if list_dropped:
         if why:
             print(f"U+{a:04X} {chr(a)} U+{b:04X} {chr(b)}  {field}, {why}")
             continue
-        how = ("both in GB 2312" if a in gb2312 and b in gb2312 else "both once simplified"
-               if t2s(a) in gb2312 and t2s(b) in gb2312 else "through a chain")
+        how = ("both in GB 2312" if a in gb2312 and b in gb2312 else "both common"
+               if a in common and b in common else "both once simplified"
+               if t2s(a) in common and t2s(b) in common else "through a chain")
         if a in first_level and b in first_level:
             how += ", both of the first level"
         print(f"U+{a:04X} {chr(a)} U+{b:04X} {chr(b)}  {field}, {how}")
@@ -214,15 +239,17 @@ for root, all in members.items():
 guarded = [(a, b) for _, a, b, why in dropped if not why]
 both = sum(1 for a, b in guarded if a in gb2312 and b in gb2312)
 first = sum(1 for a, b in guarded if a in first_level and b in first_level)
+both_common = sum(1 for a, b in guarded if a in common and b in common)
 unheard = len(dropped) - len(guarded)
 apart = sum(1 for c in table if table[c] in gb2312 and not share_reading(c, table[c]))
 print(f"// Generated by src/fold/variants_gen.py from Unicode {version}'s Unihan_Variants.txt, "
       f"fields {', '.join(FIELDS)}, on top of OpenCC's t2s (scripts/tables.sh). Do not edit.")
 print(f"// {classes} classes, {len(table)} characters folded to another ({apart} of them to a "
       f"character of GB 2312 with no Mandarin reading in common); {len(dropped)} links dropped: "
-      f"{len(guarded)} joining characters of GB 2312 that OpenCC keeps apart, {both} of them "
-      f"between two of its characters, {first} of its first level; {unheard} of one source "
-      f"between characters that share no reading.")
+      f"{len(guarded)} joining common characters (of GB 2312 or Big5's common set) that OpenCC "
+      f"keeps apart, {both_common} of them between two such, {both} between two of GB 2312, "
+      f"{first} of its first level; {unheard} of one source between characters that share no "
+      f"reading.")
 print("constexpr char32_t kVariants[][2] = {")
 for k, c in enumerate(sorted(table)):
     print(f"{{0x{c:X}, 0x{table[c]:X}}},", end="\n" if (k + 1) % 6 == 0 else " ")
