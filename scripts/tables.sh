@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Generates the tables that the program carries, from the data installed on this machine:
-# OpenCC's traditional to simplified characters, Unicode's punctuation and white space, its case
-# folding, the variant forms and the Mandarin readings of its Unihan database (Debian's
-# unicode-data), the columns a terminal gives each character (its East Asian widths and general
-# categories), and the code pages' tables (the C library's iconv).
+# OpenCC's traditional to simplified characters, Unicode's punctuation and white space, its
+# default-ignorable code points, its case folding, the variant forms and the Mandarin readings
+# of its Unihan database (Debian's unicode-data), the columns a terminal gives each character
+# (its East Asian widths and general categories), and the code pages' tables (the C library's
+# iconv).
 # They are kept in the repository, so that no build runs a generator.
 #
 # usage: tables.sh write|check FOLD_TABLE_GEN CODEPAGE_TABLE_GEN
@@ -41,6 +42,7 @@ generate src/fold/fold_table.inc "$fold_table_gen"
 # The variants are folded on top of OpenCC's table: the one just made.
 generate src/fold/variants.inc python3 "$here/src/fold/variants_gen.py" "$fresh/fold_table.inc"
 generate src/fold/punctuation.inc python3 "$here/src/fold/punctuation_gen.py"
+generate src/fold/ignorable.inc python3 "$here/src/fold/ignorable_gen.py"
 generate src/fold/case_folding.inc python3 "$here/src/fold/case_folding_gen.py"
 generate src/pinyin/readings.inc python3 "$here/src/pinyin/readings_gen.py"
 generate src/text/width.inc python3 "$here/src/text/width_gen.py"

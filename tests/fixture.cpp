@@ -62,6 +62,19 @@ Codepage unconvertible(std::string name) {
   return Codepage(table);
 }
 
+Codepage cp1252() {
+  auto table = std::make_shared<CodepageTable>();
+  table->name = "CP1252";
+  table->charsets = {"CP1252"};
+  table->id = 1252;
+  for (unsigned b = 0; b < 256; ++b)
+    if (fromCharset("CP1252", std::string(1, static_cast<char>(b))))
+      table->single[b / 64] |= std::uint64_t{1} << (b % 64);
+  table->pairs.assign(256 * 256, 0);
+  table->pair = table->pairs.data();
+  return Codepage(table);
+}
+
 std::optional<std::string> fromCharset(const char* charset, std::string_view bytes) {
   const iconv_t cd = converter("UTF-8", charset);  // opened once, closed at exit
   if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("no such character set");

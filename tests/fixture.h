@@ -64,6 +64,10 @@ std::vector<std::vector<Token>> pinyinWays(std::string_view entry,
 // that none has. Its checking pass is UTF-8's, which needs no tables.
 Codepage unconvertible(std::string name);
 
+// Windows' code page 1252 as iconv has it (CP1252): one byte a character, as the program reads
+// a Western system's ANSI code page on Windows. It spells the soft hyphen U+00AD, as AD.
+Codepage cp1252();
+
 // UTF-8 text in GBK, as an anthology file holds it.
 std::string gbk(std::string_view utf8);
 

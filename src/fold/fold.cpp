@@ -14,14 +14,19 @@ namespace {
 // (scripts/tables.sh).
 #include "case_folding.inc"
 #include "fold_table.inc"
+#include "ignorable.inc"
 #include "punctuation.inc"
 #include "variants.inc"
 
-bool dropped(char32_t c) {
-  const auto after = std::upper_bound(std::begin(kPunctuation), std::end(kPunctuation), c,
+// Whether `c` is in one of a sorted table's inclusive ranges.
+template <typename Table>
+bool inRanges(const Table& table, char32_t c) {
+  const auto after = std::upper_bound(std::begin(table), std::end(table), c,
                                       [](char32_t x, const auto& range) { return x < range[0]; });
-  return after != std::begin(kPunctuation) && c <= (*(after - 1))[1];
+  return after != std::begin(table) && c <= (*(after - 1))[1];
 }
+
+bool dropped(char32_t c) { return inRanges(kPunctuation, c) || inRanges(kIgnorable, c); }
 
 // What a sorted table of pairs maps `c` to, or `c`.
 template <typename Table>
@@ -73,17 +78,18 @@ void casePreimages(char32_t c, std::vector<char32_t>& out) {
 }
 
 // The CJK ideographs, most of a Chinese text: the blocks from Extension A to the Unified
-// Ideographs, and the planes of the extensions. No punctuation and no case folding touches them,
-// so fold() passes those steps over.
+// Ideographs, and the planes of the extensions. No punctuation, no default-ignorable code point
+// and no case folding touches them, so fold() passes those steps over.
 constexpr bool ideograph(char32_t c) {
   return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
-static_assert(std::none_of(std::begin(kPunctuation), std::end(kPunctuation),
-                           [](const auto& range) {
-                             return (range[0] <= 0x9FFF && range[1] >= 0x3400) ||
-                                    (range[0] <= 0x3FFFF && range[1] >= 0x20000);
-                           }),
+constexpr auto amongIdeographs = [](const auto& range) {
+  return (range[0] <= 0x9FFF && range[1] >= 0x3400) || (range[0] <= 0x3FFFF && range[1] >= 0x20000);
+};
+static_assert(std::none_of(std::begin(kPunctuation), std::end(kPunctuation), amongIdeographs),
               "punctuation among the ideographs");
+static_assert(std::none_of(std::begin(kIgnorable), std::end(kIgnorable), amongIdeographs),
+              "default-ignorable code points among the ideographs");
 static_assert(std::none_of(std::begin(kCaseFolded), std::end(kCaseFolded),
                            [](const auto& pair) {
                              return ideograph(pair[0]) || ideograph(pair[1]);
@@ -93,6 +99,8 @@ static_assert(std::none_of(std::begin(kCaseFolded), std::end(kCaseFolded),
 constexpr char32_t kWide = 0xFF01 - 0x21;  // from an ASCII character to its full-width form
 
 }  // namespace
+
+bool ignorable(char32_t c) { return !ideograph(c) && inRanges(kIgnorable, c); }
 
 char32_t fold(char32_t c) {
   if (!ideograph(c)) {

@@ -38,6 +38,10 @@ TEST(FoldTest, Folds) {
       {"「舉頭」『望』《明月》（低頭）【思】故鄉！？、；：", U"举头望明月低头思故乡"},
       {"ＬＩ Bai\t李　白", U"libai李白"},
       {"a-b.c", U"abc"},
+      // Characters that show as nothing: zero-width spaces and joiners, the soft hyphen, U+FEFF,
+      // the word joiner, a mark of direction, variation selectors, a tag.
+      {"静\u200B夜\u200C\u200D思\u00AD故\uFEFF乡\u2060\u200E葛\U000E0100\uFE0F\U000E0041",
+       U"静夜思故乡葛"},
       {"淼", U"淼"},               // no simplified form, no variant
       {"犇", U"奔"},               // a variant of 奔
       {"薴麻 苧麻", U"苎麻苎麻"},  // OpenCC maps 薴 to 苧, and 苧 to 苎
@@ -133,11 +137,26 @@ TEST(FoldTest, CommonCharactersFoldTogetherOnlyAsOpenccJoinsThem) {
   }
 }
 
-TEST(FoldTest, DropsPunctuationAndWhiteSpaceOnly) {
-  for (const char32_t c : {U'，', U'。', U'!', U'、', U' ', U'\t', U'　', U'\u00A0', U'－'})
+TEST(FoldTest, DropsPunctuationWhiteSpaceAndWhatShowsAsNothingOnly) {
+  for (const char32_t c : {U'，', U'。', U'!', U'、', U' ', U'\t', U'　', U'\u00A0', U'－'}) {
     EXPECT_EQ(fold(c), kDropped) << static_cast<unsigned>(c);
-  for (const char32_t c : {U'\0', U'\n', U'a', U'1', U'月', U'+'})
-    EXPECT_NE(fold(c), kDropped) << static_cast<unsigned>(c);
+    EXPECT_FALSE(ignorable(c)) << static_cast<unsigned>(c);
+  }
+  // Unicode's default-ignorable code points, the first and last of its ranges among them.
+  for (const char32_t c :
+       {U'\u200B', U'\u00AD', U'\uFEFF', U'\u2060', U'\u034F', U'\u115F', U'\u180E', U'\u200F',
+        U'\u202A', U'\u206F', U'\u3164', U'\uFE00', U'\uFFA0', U'\uFFF8', U'\U0001BCA0',
+        U'\U0001D17A', U'\U000E0000', U'\U000E0FFF'}) {
+    EXPECT_EQ(fold(c), kDropped) << std::hex << static_cast<unsigned>(c);
+    EXPECT_TRUE(ignorable(c)) << std::hex << static_cast<unsigned>(c);
+  }
+  // Characters beside them that show: a combining accent, the object replacement character, a
+  // Hangul letter, Tangut, a musical symbol, U+E1000 beyond the tags.
+  for (const char32_t c : {U'\0', U'\n', U'a', U'1', U'月', U'+', U'\u00AC', U'\u0301', U'\uFFFC',
+                           U'\u3165', U'\uFFF9', U'\U0001D172', U'\U0001D17B', U'\U000E1000'}) {
+    EXPECT_NE(fold(c), kDropped) << std::hex << static_cast<unsigned>(c);
+    EXPECT_FALSE(ignorable(c)) << std::hex << static_cast<unsigned>(c);
+  }
   EXPECT_EQ(fold(U'\0'), U'\0');
   EXPECT_TRUE(unfolded(kDropped).empty());
 }

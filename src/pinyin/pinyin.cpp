@@ -216,6 +216,8 @@ std::optional<PinyinLattice> pinyinLattice(std::string_view entry) {
   };
   for (std::size_t k = 0; k < entry.size();) {
     const char32_t c = utf8Next(entry, k);
+    // What shows as nothing splits no run: ji\u00ADng, with a soft hyphen, is the jing it shows.
+    if (ignorable(c)) continue;
     const char32_t f = fold(c);
     if (!run.empty()) {
       // A tone mark or the diaeresis typed as a combining mark after its letter; u: for ü.

@@ -78,8 +78,10 @@ struct PinyinLattice {
 // The letters of a syllable are taken without case, full-width ones as ASCII, and ɑ and ɡ as a
 // and g; ü may be written ü, v or u:. A syllable's tone is given by a mark on the vowel that
 // pinyin marks (ā á ǎ à, as precomposed letters or combining marks), or by a digit after it (1 to
-// 4; 5 or 0 for the neutral tone; full-width too), or not at all. A run of letters (those with no
-// space, apostrophe, digit or other character between them) is read wholly one way, the first of:
+// 4; 5 or 0 for the neutral tone; full-width too), or not at all. A character that shows as
+// nothing (ignorable(), fold.h: a zero-width space, a soft hyphen) is passed over as if it were
+// not there, even inside a syllable. A run of letters (those with no space, apostrophe, digit or
+// other character between them) is read wholly one way, the first of:
 // - syllables, when it splits into them: in every way that makes only syllables, each marked on
 //   its own vowel and only the last numbered: `xian` is xian or xi an, `xi'an` only xi an. A
 //   syllable without a vowel (m, n, ng, hm, hng) is only a whole run;

@@ -54,6 +54,10 @@ TEST(PinyinTest, ReadsEachWayOfWriting) {
       {"de5 de0 de", "de5 de5 de"},
       {"静ye思", "静 ye 思"},
       {"静 ye，思", "静 ye 思"},
+      // What shows as nothing is not there, even inside a syllable or before its tone mark.
+      {"jing\u200Bye\u2060si", "jing ye si"},
+      {"ji\u00ADng y\uFEFFe\u0300 si\u200B1", "jing ye4 si1"},
+      {"静\u200Bye\u200B思", "静 ye 思"},
       // ü as ü, v and u:, with a tone on it; u after j, q, x and y as pinyin writes it.
       {"lü lv lu: lǜ lu:4 nv3", "lv lv lv lv4 lv4 nv3"},
       {"ju jv qü xu:e", "ju ju qu xue | ju ju qu xu e"},

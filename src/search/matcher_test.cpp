@@ -193,6 +193,80 @@ TEST(MatcherTest, EveryLineAndKeyLinesHitAlike) {
   }
 }
 
+// Characters that show as nothing (ignorable(), fold.h) are passed over by loose and fuzzy search
+// as punctuation is, in characters and in pinyin, typed in the entry (even inside a syllable) or
+// stored in the line, in each code page that can store them (GBK can't: there the line holds
+// none), whichever lines are walked, inside a line and, given the poems, at a line's end. A |
+// in an entry or a stored text stands for the character.
+TEST(MatcherTest, InvisibleCharactersArePassedOver) {
+  const std::string text = "【题】无名\n床前明月光\n静夜|思\n低头|\n思故乡\n静夜思\n";
+  const struct {
+    const char* entry;
+    bool fuzzy;  // else loose
+    std::vector<Seen> hits;
+    bool crosses = false;  // a hit only when lines of a body are read as one
+  } cases[] = {
+      {"静夜思", false, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"静夜|思", false, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"|静|夜|思|", false, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"jing ye|si", false, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"ji|ng|ye si", false, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"jys", false, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"j|ys", false, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"静夜|思", true, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"jing ye|si", true, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"ji|ng|ye si", true, {{2, "静夜|思"}, {5, "静夜思"}}},
+      {"低头思故", false, {{3, "低头|\n思故"}}, true},
+      {"低头|思故", false, {{3, "低头|\n思故"}}, true},
+      {"di tou si|gu", false, {{3, "低头|\n思故"}}, true},
+      {"低头|思故", true, {{3, "低头|\n思故"}}, true},
+      {"|", false, {}},
+      {"|", true, {}},
+  };
+  const auto with = [](std::string text, const std::string& invisible) {
+    for (std::size_t at = 0; (at = text.find('|', at)) != text.npos; at += invisible.size())
+      text.replace(at, 1, invisible);
+    return text;
+  };
+  for (const auto& [invisible, name] :
+       {std::pair{"\u200B", "U+200B"}, std::pair{"\u00AD", "U+00AD"}, std::pair{"\uFEFF", "U+FEFF"},
+        std::pair{"\u2060", "U+2060"}})
+    for (const auto& [codepageName, charset] :
+         {std::pair{"gb18030", "GB18030"}, std::pair{"utf-8", "UTF-8"}, std::pair{"gbk", "GBK"}}) {
+      const std::string stored = std::string_view(codepageName) == "gbk" ? "" : invisible;
+      const Codepage codepage = *codepageNamed(codepageName);
+      Read read = index(held(*codepage.encode(with(text, stored))), codepage);
+      ASSERT_TRUE(read.texts) << codepageName;
+      const Texts& texts = *read.texts;
+      const Rarity rarity = rarityOf(texts.all());
+      const PoemIndex index = *indexPoems(texts);
+      for (const auto& c : cases)
+        for (const PoemIndex* poems : {static_cast<const PoemIndex*>(nullptr), &index})
+          for (const Walk walk : {Walk::kChosen, Walk::kEveryLine, Walk::kKeyLines}) {
+            const std::string entry = with(c.entry, invisible);
+            std::unique_ptr<Matcher> matcher =
+                c.fuzzy ? fuzzyMatcher(texts, rarity, entry, 0, walk, poems)
+                        : looseMatcher(texts, rarity, entry, walk, poems);
+            std::vector<Seen> hits;
+            while (std::optional<Hit> hit = matcher->next()) {
+              EXPECT_EQ(hit->cost, 0u) << c.entry;
+              for (const Span& span : hit->spans)
+                hits.push_back(
+                    {testing::numberOf(texts, hit->line),
+                     *testing::fromCharset(charset,
+                                           texts.all().substr(span.start, span.end - span.start))});
+            }
+            std::vector<Seen> wanted;
+            if (!c.crosses || poems)
+              for (const Seen& seen : c.hits)
+                wanted.push_back({seen.line, with(seen.text, stored)});
+            EXPECT_EQ(hits, wanted)
+                << c.entry << " with " << name << " in " << codepageName
+                << (poems ? ", as poems" : "") << ", walk " << static_cast<int>(walk);
+          }
+    }
+}
+
 // Given the poems, loose and fuzzy entries run across the line breaks of a poem's body, blank and
 // punctuation-only lines included, but never into or out of a title line or a section heading, nor
 // past a poem's end. The hit is the line where the match starts, with the stored text of the whole

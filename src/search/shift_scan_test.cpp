@@ -91,6 +91,21 @@ TEST(ShiftScanTest, EndsOfMatches) {
   }
 }
 
+// A character that shows as nothing (fold.h's ignorable()) leaves the nodes reached, as
+// punctuation does, inside a line and at its end: the soft hyphen of Windows' code page 1252.
+TEST(ShiftScanTest, PassesOverWhatShowsAsNothing) {
+  const Codepage codepage = testing::cp1252();
+  Read read = index(held("moon\nli\xADght\nmoon\nlig\xAD\nht\nmoon\nlig-ht\n"), codepage);
+  ASSERT_TRUE(read.texts);
+  const PoemIndex poems = *indexPoems(*read.texts);
+  std::optional<ShiftScan> scan = scanOf(*read.texts, poems, "light");
+  ASSERT_TRUE(scan);
+  std::vector<std::pair<std::size_t, bool>> ends;  // the line, and whether carried
+  for (std::size_t at = scan->nextEnd(0); at != std::string_view::npos; at = scan->nextEnd(at + 1))
+    ends.push_back({testing::numberOf(*read.texts, lineAt(*read.texts, at)), scan->carried()});
+  EXPECT_EQ(ends, (std::vector<std::pair<std::size_t, bool>>{{1, false}, {4, true}, {6, false}}));
+}
+
 // The scan serves code pages whose characters are one or two bytes told by the first; GB18030
 // and UTF-8 are left to the search as before.
 TEST(ShiftScanTest, CodepagesItServes) {

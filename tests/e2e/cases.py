@@ -573,6 +573,37 @@ CASES += [
          output=PREAMBLE + RULE + P + E + P + "\n"),
 ]
 
+# Characters that show as nothing (Unicode's default-ignorable code points: the zero-width space,
+# the soft hyphen, U+FEFF inside a line, the word joiner), which text copied from web pages holds,
+# are passed over by -l and -Z as punctuation is: stored in a UTF-8 file or typed in the entry, in
+# characters or in pinyin (inside a syllable too), inside a line or at its end. Exact search
+# takes them as they are. A | stands for the character.
+INVISIBLE = "序\n第一卷\n【静夜思】李白\n床前明月光，疑是地|上霜。|\n举头望明月，低头思故乡。\n"
+INVISIBLE_CASES = [  # (what, options, entry, whether the file holds them, hits)
+    ("-l, stored", ["-l"], "疑是地上霜", True, 1),
+    ("-l, typed", ["-l"], "疑是地|上霜", False, 1),
+    ("-l, pinyin, stored", ["-l"], "yi shi di shang shuang", True, 1),
+    ("-l, pinyin, typed inside a syllable", ["-l"], "yi shi di sha|ng shuang", False, 1),
+    ("-l, across a line's end", ["-l"], "上霜举头", True, 1),
+    ("-Z0, stored: no difference spent", ["-Z0"], "疑是地上霜", True, 1),
+    ("-Z0, typed", ["-Z0"], "疑是地|上霜", False, 1),
+    ("-Z0, pinyin, stored", ["-Z0"], "yi shi di shang shuang", True, 1),
+    ("-Z0, pinyin, typed", ["-Z0"], "yi|shi di shang shuang", False, 1),
+    ("exact search, stored", [], "疑是地上霜", True, 0),
+]
+INVISIBLES = [("\u200b", "U+200B"), ("\u00ad", "U+00AD"), ("\ufeff", "U+FEFF"),
+              ("\u2060", "U+2060")]
+CASES += [dict(name=f"invisible {code}: {what}", consoles=("utf-8",), encoding="utf-8",
+               anthology=INVISIBLE.replace("|", c if stored else ""),
+               args=["-e", "utf-8"] + options + ["-c", "-q", entry.replace("|", c)],
+               output=f"{hits}\n", status=0 if hits else 1)
+          for c, code in INVISIBLES for what, options, entry, stored, hits in INVISIBLE_CASES]
+CASES += [dict(name="invisible U+200B: -l shows the line as stored", consoles=("utf-8",),
+               encoding="utf-8", anthology=INVISIBLE.replace("|", "\u200b"),
+               args=["-e", "utf-8", "-l"], input="疑是地上霜\n",
+               output="序\n" + RULE + P + E + "第一卷\n\n【静夜思】李白\n\n"
+               + "床前明月光，疑是地\u200b上霜。\u200b\n\n举头望明月，低头思故乡。\n\n" + R + P + "\n")]
+
 # A Windows system whose ANSI code page is UTF-8 (65001): the anthology, the input and the output
 # are UTF-8 unless told.
 UTF8_CASES = [
