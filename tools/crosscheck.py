@@ -46,10 +46,11 @@ untitled first poem). Without the reader options any line that begins with 第 i
   body: its folded lines joined, a line a hit when a match starts in it, fuzzily its cost the
   least over the stretches that start in it, not with an added character. A title line or
   heading line is matched alone; nothing runs past a poem's end.
-- One word, no NOT word, no field: its hit lines, title hits first (a title hit: the first match
-  in a titled poem's title line, fuzzily its nearest stretch, lies inside the title part; the
-  whole title, then titles that start with it, then other title hits, then the rest; fewest
-  differences first within each, file order among equals).
+- One word, no NOT word, no field: its hit lines, title hits first (a title hit: a hit in a
+  titled poem's title line whose title part, matched alone, holds the word: its first match, or
+  fuzzily its nearest stretch within the budget, which ranks the hit; the whole title, then
+  titles that start with it, then other title hits, then the rest; fewest differences first
+  within each, file order among equals).
 - Several words, a NOT word or a field: the poems (those without a title too) that hold every
   word (a match starting in any line, title line included) and every field (only in a title
   line), and no NOT word, in file order, shown whole
@@ -477,40 +478,41 @@ def word_costs(lines, poems, word, mode):
 
 
 def title_span(text, word, mode):
-    """The span of a hit's match in `text`, a title line matched alone: the first match (the
-    longest of those that start there), or fuzzily the nearest stretch (least cost, the first,
-    the longest)."""
+    """The match of `word` in `text` (a title, as the mode matches it) alone, as (start, end,
+    cost): the first match (the longest of those that start there), or fuzzily the nearest
+    stretch within the budget (least cost, the first, the longest); None when there is none."""
     wanted = mode.wanted(word)
     if mode.fuzzy:
         near = [(distance(wanted, text[a:e], mode.homophones), a, -e)
                 for a in range(len(text)) for e in range(a + 1, len(text) + 1)]
+        near = [n for n in near if n[0] <= mode.most(wanted)]
+        if not near:
+            return None
         cost, a, e = min(near)
-        return a, -e
+        return a, -e, cost
     runs = pinyin_runs(word, mode.readings) if mode.fold else None
     for a in range(len(text)):
         ends = spelled_ends(text, a, runs, mode.readings) if runs else set()
         if text.startswith(wanted, a):
             ends.add(a + len(wanted))
         if ends:
-            return a, max(ends)
+            return a, max(ends), 0
     return None
 
 
-def title_group(line, word, mode):
-    """How a hit in a title line stands to its title, by its match, cut off at the title's end
-    (a fuzzy stretch may run on into the author): 0 the whole title, 1 its start, 2 inside it,
-    3 not a title hit (it does not start inside the title part)."""
-    text = mode.text(line)
-    title, _ = title_parts(line)
-    start = len(mode.text(line[:line.index("【") + 1]))
-    end = start + len(mode.text(title))
-    a, e = title_span(text, word, mode)
-    if a < start or a >= end:
-        return 3
-    e = min(e, end)
-    if mode.loose(text[start:a]):
-        return 2
-    return 1 if mode.loose(text[e:end]) else 0
+def title_rank(line, word, mode, cost):
+    """How a hit of `cost` in a title line ranks, by the match of `word` measured again within
+    the title alone (so not one that runs on into the author): (0, its cost) when that is the
+    whole title, (1, its cost) when it starts it, (2, its cost) when it is elsewhere in it, and
+    (3, `cost`) when the title holds none (no title hit)."""
+    text = mode.text(title_parts(line)[0])
+    span = title_span(text, word, mode)
+    if span is None:
+        return 3, cost
+    a, e, within = span
+    if mode.loose(text[:a]):
+        return 2, within
+    return (1 if mode.loose(text[e:]) else 0), within
 
 
 def asked(lines, entry, mode):
@@ -532,10 +534,11 @@ def asked(lines, entry, mode):
         word = terms[0][0]
         costs = word_costs(lines, poems, word, mode)
 
-        def group(k):
+        def rank(k):
             first, _, titled, _ = poems[poem_of[k]]
-            return title_group(lines[k], word, mode) if k == first and titled else 3
-        hits = sorted(costs, key=lambda k: (group(k), costs[k], k))
+            return title_rank(lines[k], word, mode, costs[k]) if k == first and titled \
+                else (3, costs[k])
+        hits = sorted(costs, key=lambda k: rank(k) + (k,))
         return "lines", hits, len(hits)
     found = {t: word_costs(lines, poems, t[0], mode) for t in terms if not t[1]}
 

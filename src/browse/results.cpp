@@ -10,9 +10,14 @@ namespace tessivar {
 // the poems found since into the last one.
 class Searcher::Ranking {
  public:
-  // `titlesFirst`: rank as Order::kTitlesFirst, else in file order (Asks::kPoems).
-  Ranking(const Texts& texts, const PoemIndex& poems, bool titlesFirst)
-      : texts_(texts), poems_(poems), titlesFirst_(titlesFirst), slotOf_(poems.count(), 0) {}
+  // `titlesFirst`: rank as Order::kTitlesFirst the hits of `matcher` (which must outlive it, and
+  // is asked from the same thread), else in file order (Asks::kPoems).
+  Ranking(const Texts& texts, const PoemIndex& poems, const Matcher& matcher, bool titlesFirst)
+      : texts_(texts),
+        poems_(poems),
+        matcher_(matcher),
+        titlesFirst_(titlesFirst),
+        slotOf_(poems.count(), 0) {}
 
   void add(const Hit& hit) {
     const std::size_t poem = poems_.poemAt(hit.line.start);
@@ -61,12 +66,13 @@ class Searcher::Ranking {
   }
 
  private:
-  // A hit's rank: by how it stands to its title, then its cost, then where it is (each poem's
-  // hits have lines of their own, so no two poems rank alike).
+  // A hit's rank: titleRank()'s, then where it is (each poem's hits have lines of their own, so
+  // no two poems rank alike).
   std::uint64_t keyOf(const Hit& hit) const {
     if (!titlesFirst_) return hit.line.start;
-    const auto group = static_cast<std::uint64_t>(titleHit(texts_, poems_, hit));
-    const std::uint64_t cost = std::min<std::uint64_t>(hit.cost, 0xFFFF);
+    const TitleRank rank = titleRank(texts_, poems_, matcher_, hit);
+    const auto group = static_cast<std::uint64_t>(rank.grade);
+    const std::uint64_t cost = std::min<std::uint64_t>(rank.cost, 0xFFFF);
     return group << 48 | cost << 32 | hit.line.start;
   }
 
@@ -78,6 +84,7 @@ class Searcher::Ranking {
 
   const Texts& texts_;
   const PoemIndex& poems_;
+  const Matcher& matcher_;
   bool titlesFirst_;
   std::vector<std::uint32_t> slotOf_;  // by poem: its place in found_, plus one; 0 for none
   std::vector<Found> found_;           // as found
@@ -155,7 +162,7 @@ void Searcher::find(const Asked& asked) {
   if (!matcher) return publish(std::move(results));
 
   using Clock = std::chrono::steady_clock;
-  Ranking ranking(texts_, poems_, results->asks == Asks::kLines);
+  Ranking ranking(texts_, poems_, *matcher, results->asks == Asks::kLines);
   Clock::time_point due = Clock::now() + kEvery;
   bool shown = false;
   const auto snapshot = [&](bool done) {

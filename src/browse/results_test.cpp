@@ -150,6 +150,41 @@ TEST_F(ResultsTest, NearerHitsFoundLater) {
   EXPECT_EQ(doneWith(searcher, searcher.look("静夜思", search))->poems, expected);
 }
 
+// A match that runs on from a title into its author ranks the poem as the titles list does: by
+// the match within the title alone. Poems: 0 第一卷, 1 【饯远】沈某, 2 【饯远沈】李白, 3
+// 【又饯远沈】.
+TEST_F(ResultsTest, RankedByTheMatchWithinTheTitle) {
+  const Texts texts = testing::textsOf(
+      "第一卷\r\n【饯远】沈某\r\n春风。\r\n【饯远沈】李白\r\n秋月。\r\n"
+      "【又饯远沈】某\r\n饯远沈之歌。\r\n");
+  const PoemIndex poems = *indexPoems(texts);
+  const Rarity rarity = rarityOf(texts.all());
+  Searcher searcher(texts, rarity, poems, {});
+  const struct {
+    const char* name;
+    bool fuzzy;
+    std::optional<unsigned> differences;
+    const char* entry;
+    std::vector<Listed> listed;
+  } cases[] = {
+      {"loose", false, std::nullopt, "饯远沈", {{2, 1}, {3, 2}, {1, 1}}},
+      {"initials", false, std::nullopt, "jys", {{2, 1}, {3, 2}, {1, 1}}},
+      {"fuzzy", true, std::nullopt, "饯远沈", {{2, 1}, {3, 2}, {1, 1}}},
+      // Within one difference 饯远 is a whole title, after the one that is the entry.
+      {"fuzzy, one difference", true, 1, "饯远沈", {{2, 1}, {1, 1}, {3, 2}}},
+  };
+  for (const auto& c : cases) {
+    Search search;
+    search.loose = true;
+    search.fuzzy = c.fuzzy;
+    search.differences = c.differences;
+    search.poems = &poems;
+    const std::vector<Listed> listed = titlesListOf(texts, rarity, poems, c.entry, search);
+    EXPECT_EQ(listed, c.listed) << c.name;
+    EXPECT_EQ(doneWith(searcher, searcher.look(c.entry, search))->poems, listed) << c.name;
+  }
+}
+
 TEST_F(ResultsTest, EntriesThatAskNothing) {
   Searcher searcher(texts_, rarity_, poems_, {});
   const std::vector<Listed> everyTitled = {{2, 0}, {3, 0}, {4, 0}, {5, 0}, {7, 0}, {8, 0}};

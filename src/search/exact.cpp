@@ -38,6 +38,13 @@ class Exact : public Matcher {
     return spans;
   }
 
+  std::optional<Measured> within(Span part) const override {
+    if (!spelled_) return std::nullopt;
+    const std::size_t at = find(texts_.all().substr(0, part.end), needle_, part.start);
+    if (at == std::string_view::npos) return std::nullopt;
+    return Measured{0, {at, at + spelled_->size()}};
+  }
+
  private:
   const Texts& texts_;
   std::optional<std::string> spelled_;  // nullopt: the entry is in no line

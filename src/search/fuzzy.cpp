@@ -131,6 +131,16 @@ class Fuzzy : public Matcher {
     return {{folded.from[near->start].start, folded.from[near->end - 1].end}};
   }
 
+  std::optional<Measured> within(Span part) const override {
+    if (!lines_) return std::nullopt;
+    // As in next(): bytes that can't hold a match cost no conversion.
+    if (!mayHold(texts_.all().substr(part.start, part.end - part.start))) return std::nullopt;
+    const Folded folded = foldedLine(texts_, {part.start, part.end, part.end}, true);
+    const std::optional<Nearest> near = nearestWay(folded.text);
+    if (!near) return std::nullopt;
+    return Measured{near->cost, {folded.from[near->start].start, folded.from[near->end - 1].end}};
+  }
+
  private:
   // A piece of a form: its part between two nodes that every way passes: a match holds some piece
   // of its way as it stands.

@@ -145,6 +145,18 @@ class Loose : public Matcher {
     return spans;
   }
 
+  std::optional<Measured> within(Span part) const override {
+    if (!lines_) return std::nullopt;
+    // Most titles of a common word's hit lines hold none of it (the author does): told from the
+    // bytes, without converting them.
+    const std::string_view bytes = texts_.all().substr(part.start, part.end - part.start);
+    if (lines_->bytesTell() && !holdsAWay(bytes)) return std::nullopt;
+    const Folded folded = foldedLine(texts_, {part.start, part.end, part.end}, true);
+    const Match m = firstMatch(lattices_, folded.text, 0);
+    if (m.length == 0) return std::nullopt;
+    return Measured{0, spanOf(folded, m.at, m.length)};
+  }
+
  private:
   // What a line must hold to match one form of the entry (its lattice is in lattices_, at the same
   // place).

@@ -28,6 +28,13 @@ struct Hit {
   std::vector<Span> spans;
 };
 
+// A match measured within some bytes alone (Matcher::within()): its cost, as a hit's, and its
+// stored bytes (offsets into texts.all()).
+struct Measured {
+  unsigned cost = 0;
+  Span span;
+};
+
 // The hits of one entry, found one by one in file order.
 class Matcher {
  public:
@@ -43,6 +50,13 @@ class Matcher {
   // and of those that start in an earlier line of its body and run into it, overlapping parts
   // merged. Cheap when a poem's lines are asked about one after another.
   virtual std::vector<Span> marks(const Line& line) const = 0;
+  // The match that a line holding only the stored bytes `part` (a stretch of one line, from a
+  // character's start to a character's end) would be a hit for, measured as next() measures such
+  // a line: the first match (the longest there) in exact and loose search, the nearest stretch
+  // within the budget in fuzzy search; nullopt when `part` holds none. So a title's own match
+  // ranks a title line's hit (Order::kTitlesFirst), whatever runs on into its author. The same
+  // answer whenever it is asked: it keeps nothing that next() or marks() use.
+  virtual std::optional<Measured> within(Span part) const = 0;
 };
 
 // Which lines a loose or fuzzy search takes as candidates (Candidates). kChosen: as it chooses. The

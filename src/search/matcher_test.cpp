@@ -596,6 +596,7 @@ TEST(MatcherTest, BestFirstKeepsFileOrderAmongEquals) {
       return Hit{line, costs[k++], {{line.start, line.end}}};
     }
     std::vector<Span> marks(const Line&) const override { return {}; }
+    std::optional<Measured> within(Span) const override { return std::nullopt; }
   };
   std::vector<Seen> file = hitsOf(
       texts,

@@ -108,6 +108,8 @@ class PoemQuery : public Matcher {
     return marksIn(line, poems_.titled(poem) && poems_.start(poem) == line.start);
   }
 
+  std::optional<Measured> within(Span) const override { return std::nullopt; }
+
  private:
   // A term and the matcher that looks for it.
   struct Looked {

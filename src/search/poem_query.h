@@ -28,7 +28,8 @@ using WordMatcher = std::function<std::unique_ptr<Matcher>(const std::string& wo
 // matchers. next() yields, in file order, each line of a qualifying poem that holds a word or a
 // field's match, with cost 0 and its marks as spans; marks(line) is the union of every word's marks
 // in `line` and, in a title line, of every field's marks inside its part, left to right and not
-// overlapping. With no term that is not negated, no line is a hit.
+// overlapping; within() measures nothing (its hits are never ranked by a title). With no term
+// that is not negated, no line is a hit.
 //
 // The words are looked for poem by poem: the term that seems rarest in the text (by `rarity`)
 // is looked for in the whole text, and the others only in the poems that hold it. `texts` and

@@ -10,6 +10,13 @@
 #include "search/source.h"
 
 namespace tessivar {
+
+// A grade by its name in a failure's message (found by argument-dependent lookup).
+void PrintTo(TitleHit grade, std::ostream* out) {
+  constexpr const char* kNames[] = {"whole title", "title start", "in title", "none"};
+  *out << kNames[static_cast<unsigned>(grade)];
+}
+
 namespace {
 
 // A hit as its line's number and the stored text of each span, in UTF-8.
@@ -214,6 +221,69 @@ TEST(PoemQueryTest, TitleHitsFirst) {
   for (const auto& c : cases) {
     ASSERT_EQ(asks(c.entry, c.search), Asks::kLines) << c.name;
     EXPECT_EQ(hitsOf(texts, sourceFor(texts, rarity, c.entry, c.search)), c.hits) << c.name;
+  }
+}
+
+// A hit in a title line is ranked by the entry's match within the title alone (between 【 and
+// 】): a match that runs on into the author, 饯远】沈 in 【饯远】沈某 for 饯远沈, is no title hit
+// unless the title's 饯远 is near enough by itself (within one whole difference); the title
+// that is the entry comes first.
+TEST(PoemQueryTest, TitleHitsMeasuredWithinTheTitle) {
+  // Lines: 0 heading, 1 title, 2 body, 3 title, 4 body, 5 title, 6 body, 7 title, 8 body.
+  const Texts texts = testing::textsOf(
+      "第一卷\r\n"
+      "【饯远】沈某\r\n"
+      "明月在此。\r\n"
+      "【饯远沈】李白\r\n"
+      "秋月。\r\n"
+      "【又饯远沈】某\r\n"
+      "饯远沈之歌。\r\n"
+      "【明月】丁\r\n"
+      "春风。\r\n");
+  const std::optional<PoemIndex> poems = indexPoems(texts);
+  ASSERT_TRUE(poems);
+  const Rarity rarity = rarityOf(texts.all());
+  const Search loose = searchOf(&*poems, true), fuzzy = searchOf(&*poems, true, true);
+  const Search oneDifference = searchOf(&*poems, true, true, 1);
+  using enum TitleHit;
+  // Each hit line, in order, with its grade.
+  using Ranked = std::vector<std::pair<std::size_t, TitleHit>>;
+  const Ranked intoTheAuthorLast = {{3, kWholeTitle}, {5, kInTitle}, {1, kNone}, {6, kNone}};
+  const struct {
+    const char* name;
+    Search search;
+    const char* entry;
+    Ranked hits;
+  } cases[] = {
+      {"exact, the mark in the entry", searchOf(&*poems), "远】沈", {{1, kNone}}},
+      {"exact", searchOf(&*poems), "饯远沈", {{3, kWholeTitle}, {5, kInTitle}, {6, kNone}}},
+      {"loose", loose, "饯远沈", intoTheAuthorLast},
+      {"loose, the mark in the entry", loose, "饯远】沈", intoTheAuthorLast},
+      {"pinyin", loose, "jian yuan shen", intoTheAuthorLast},
+      {"initials", loose, "jys", intoTheAuthorLast},
+      // 饯远 is a whole difference from 饯远沈: more than the slip allowed by default.
+      {"fuzzy", fuzzy, "饯远沈", intoTheAuthorLast},
+      {"fuzzy, initials", fuzzy, "jys", intoTheAuthorLast},
+      // Within one difference 【饯远】 is a whole title, after the one that is the entry as typed.
+      {"fuzzy, one difference",
+       oneDifference,
+       "饯远沈",
+       {{3, kWholeTitle}, {1, kWholeTitle}, {5, kInTitle}, {6, kNone}}},
+      // 明月 of 【明月】丁 is one difference from 明月夜 by itself: a title hit before the verse.
+      {"fuzzy, the title near enough alone",
+       oneDifference,
+       "明月夜",
+       {{7, kWholeTitle}, {2, kNone}}},
+      {"loose, a title's start", loose, "又饯", {{5, kTitleStart}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(asks(c.entry, c.search), Asks::kLines) << c.name;
+    Source source = sourceFor(texts, rarity, c.entry, c.search);
+    Ranked ranked;
+    while (const std::optional<Hit> hit = source.next())
+      ranked.emplace_back(testing::numberOf(texts, hit->line),
+                          titleRank(texts, *poems, source.matcher(), *hit).grade);
+    EXPECT_EQ(ranked, c.hits) << c.name;
   }
 }
 

@@ -23,6 +23,7 @@ class NoHits : public Matcher {
  public:
   std::optional<Hit> next() override { return std::nullopt; }
   std::vector<Span> marks(const Line&) const override { return {}; }
+  std::optional<Measured> within(Span) const override { return std::nullopt; }
 };
 
 // The terms of `entry` that ask something.
@@ -59,19 +60,22 @@ bool asksNothing(const std::string& entry, const Search& search) {
 
 }  // namespace
 
-TitleHit titleHit(const Texts& texts, const PoemIndex& poems, const Hit& hit) {
-  if (hit.spans.empty() || hit.line.start >= poems.size) return TitleHit::kNone;
+TitleRank titleRank(const Texts& texts, const PoemIndex& poems, const Matcher& matcher,
+                    const Hit& hit) {
+  const TitleRank none{TitleHit::kNone, hit.cost};
+  if (hit.line.start >= poems.size) return none;
   const std::size_t poem = poems.poemAt(hit.line.start);
-  if (!poems.titled(poem) || poems.start(poem) != hit.line.start) return TitleHit::kNone;
-  // The match, cut off at the title's end: a fuzzy match's nearest stretch may run on into the
-  // author (明月夜 with one difference is 明月】丁 in 【明月】丁) and is still a title hit.
+  if (!poems.titled(poem) || poems.start(poem) != hit.line.start) return none;
+  // The hit's own match may run on into the author, where it is nearest, or start before the
+  // title: it is not what ranks the title.
   const Span title = titleParts(texts, hit.line).title;
-  const Span& first = hit.spans.front();
-  if (first.start < title.start || first.start >= title.end || first.start >= first.end)
-    return TitleHit::kNone;
-  if (!foldsToNothing(texts, title.start, first.start)) return TitleHit::kInTitle;
-  const std::size_t end = std::min(hit.spans.back().end, title.end);
-  return foldsToNothing(texts, end, title.end) ? TitleHit::kWholeTitle : TitleHit::kTitleStart;
+  const std::optional<Measured> match = matcher.within(title);
+  if (!match) return none;
+  if (!foldsToNothing(texts, title.start, match->span.start))
+    return {TitleHit::kInTitle, match->cost};
+  return {foldsToNothing(texts, match->span.end, title.end) ? TitleHit::kWholeTitle
+                                                            : TitleHit::kTitleStart,
+          match->cost};
 }
 
 Source::Source(std::unique_ptr<Matcher> matcher, Order order)
@@ -84,10 +88,11 @@ Source::Source(std::unique_ptr<Matcher> matcher, Order order)
 
 Source::Source(std::unique_ptr<Matcher> matcher, const Texts& texts, const PoemIndex& poems)
     : matcher_(std::move(matcher)), order_(Order::kTitlesFirst), texts_(&texts) {
-  std::vector<TitleHit> groups;  // of each title hit in ranked_
+  std::vector<TitleRank> ranks;  // of each title hit in ranked_
   while (std::optional<Hit> hit = matcher_->next()) {
-    if (const TitleHit group = titleHit(texts, poems, *hit); group != TitleHit::kNone) {
-      groups.push_back(group);
+    if (const TitleRank rank = titleRank(texts, poems, *matcher_, *hit);
+        rank.grade != TitleHit::kNone) {
+      ranks.push_back(rank);
       ranked_.push_back(std::move(*hit));
       continue;
     }
@@ -101,9 +106,8 @@ Source::Source(std::unique_ptr<Matcher> matcher, const Texts& texts, const PoemI
   }
   std::vector<std::size_t> order(ranked_.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return groups[a] != groups[b] ? groups[a] < groups[b] : ranked_[a].cost < ranked_[b].cost;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
   std::vector<Hit> sorted;
   sorted.reserve(order.size());
   for (const std::size_t i : order) sorted.push_back(std::move(ranked_[i]));

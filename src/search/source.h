@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,9 @@ namespace tessivar {
 enum class Order {
   kFile,  // as the matcher finds them, each as soon as it is found
   kBest,  // fewest differences first, file order among equals (every hit found first)
-  // Under the reader options, every hit found first: the title hits (whose match starts in the
-  // title part of a titled poem's title line, titleParts()) before the rest, first those whose
-  // match, cut off at the title's end, is the whole title (but for what folds to nothing), then
-  // those whose title starts with it, then the others; within each, fewest differences first,
-  // file order among equals.
+  // Under the reader options, every hit found first, by titleRank(): the title hits before the
+  // rest, first those whose title is their match, then those whose title starts with it, then
+  // the others; within each, fewest differences first, file order among equals.
   kTitlesFirst,
 };
 
@@ -58,11 +57,25 @@ enum class Asks {
 // terms, kPoems for several terms not negated, or any NOT term or field, else kLines.
 Asks asks(const std::string& entry, const Search& search);
 
-// How a hit stands to the title of its poem under Order::kTitlesFirst, the sooner first: its match
-// (cut off at the title's end) is the whole title, starts it, lies elsewhere in it, or the hit is
-// no title hit (a match outside the title part of a titled poem's title line).
+// How a hit stands to the title of its poem, the sooner first: the match within the title is the
+// whole title (but for what folds to nothing), starts it, lies elsewhere in it, or the hit is no
+// title hit.
 enum class TitleHit : unsigned { kWholeTitle, kTitleStart, kInTitle, kNone };
-TitleHit titleHit(const Texts& texts, const PoemIndex& poems, const Hit& hit);
+// Where a hit ranks under Order::kTitlesFirst, the lesser sooner.
+struct TitleRank {
+  TitleHit grade;
+  unsigned cost;  // a title hit's: its match's within the title; another's: the hit's own
+  auto operator<=>(const TitleRank&) const = default;
+};
+// The rank of `hit`, one of `matcher`'s. It is a title hit when it lies in a titled poem's title
+// line and the entry's match, measured again within the title alone (titleParts(), between 【
+// and 】: matcher.within()), is still found: in exact and loose search a match wholly inside the
+// title, in fuzzy search a stretch of the title within the budget by itself. So a match that runs
+// on from the title into the author (饯远】沈 of 【饯远】沈某 for 饯远沈) is none, unless the part
+// in the title is near enough alone (明月 of 【明月】丁 for 明月夜 with one difference). Its grade
+// and cost are those of that match.
+TitleRank titleRank(const Texts& texts, const PoemIndex& poems, const Matcher& matcher,
+                    const Hit& hit);
 
 // The hits of one query, in the order asked for.
 class Source {

@@ -1026,3 +1026,19 @@ CASES += [
     dict(name="query: -t, a title hit comes first", anthology=READER, args=["-tlq", "夜坐"],
          output=E + "【 夜 坐】 李白\t第一卷\n【赠别】无名\t第一卷\n"),
 ]
+
+# A match that runs on from a title into its author (饯远】沈 of 【饯远】沈某) makes no title hit
+# unless the title's own part is near enough alone: the title that is the entry comes first.
+INTO_AUTHOR = ("诗选\n第一卷\n【饯远】沈某\n明月在此。\n【饯远沈】李白\n秋月。\n【又饯远沈】某\n"
+               "饯远沈之歌。\n【明月】丁\n春风。\n")
+QIAN, QIAN_SHEN, YOU_QIAN, MING = (f"{title}\t第一卷\n" for title in (
+    "【饯远】沈某", "【饯远沈】李白", "【又饯远沈】某", "【明月】丁"))
+CASES += [dict(name="titles: " + name, anthology=INTO_AUTHOR, args=args + ["-tq", entry],
+               output=E + "".join(listed)) for name, args, entry, listed in [
+    ("-l, a match into the author is no title hit", ["-l"], "饯远沈", [QIAN_SHEN, YOU_QIAN, QIAN]),
+    ("-l, initials into the author", ["-l"], "jys", [QIAN_SHEN, YOU_QIAN, QIAN]),
+    ("-Z, the title a whole difference away alone", ["-Z"], "饯远沈", [QIAN_SHEN, YOU_QIAN, QIAN]),
+    ("--fuzzy=1, the title within the difference alone", ["-Z", "--fuzzy=1"], "饯远沈",
+     [QIAN_SHEN, QIAN, YOU_QIAN]),
+    ("--fuzzy=1, 明月 near 明月夜 alone", ["-Z", "--fuzzy=1"], "明月夜", [MING, QIAN]),
+]]
