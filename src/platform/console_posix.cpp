@@ -111,6 +111,7 @@ std::string understood(const Charset* charset, std::string_view raw) {
 struct Kept {
   std::string path;
   std::function<void(std::string_view utf8)> complain;
+  bool uncut = false;  // told that the file could not be cut back
 };
 std::optional<Kept> kept;
 
@@ -127,9 +128,16 @@ bool editLine(const std::string& prompt, std::string& raw, bool remember) {
   std::free(typed);
   if (remember && !raw.empty()) {
     ::add_history(raw.c_str());
-    if (kept && !appendHistory(kept->path, raw, kHistoryKept)) {
+    const Appended appended = kept ? appendHistory(kept->path, raw, kHistoryKept) : Appended::kDone;
+    if (appended == Appended::kFailed) {
       kept->complain(unwritable(kept->path));
       kept.reset();
+    } else if (appended == Appended::kUncut && !kept->uncut) {
+      // Entries are still kept, but the file grows: the reader is to know why.
+      kept->complain(message("截不短历史文件 " + messageText(kept->path) +
+                             "（它的文件夹里建不了新文件），它记下的查询会超过 " +
+                             std::to_string(kHistoryKept) + " 条。"));
+      kept->uncut = true;
     }
   }
   return true;
