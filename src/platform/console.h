@@ -61,7 +61,9 @@ struct Console {
   bool color = false;       // found text is marked with ANSI colours
 };
 
-// The process's standard input and output, speaking the locale's character set.
+// The process's standard input and output, speaking the locale's character set. On Linux a write
+// to a pipe whose reader has gone fails (SIGPIPE is ignored from here on), so that the program
+// ends with the status of a failed write, not by the signal.
 Console openConsole();
 
 // Readies the device for the marks of found text, once `console.color` is decided: on Windows,

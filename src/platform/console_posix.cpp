@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -210,6 +211,10 @@ Console openConsole() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
     if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
       ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+  // A reader that goes away (`| head -c1`) makes the next write fail, as a full disk does, rather
+  // than end the program, whatever the caller left SIGPIPE as: the exit status then says that
+  // the output is not whole (1 for the dialogue, 2 for -q and the reader's chosen poem).
+  std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_ALL, "");
   // The C and POSIX locales are plain ASCII: the console takes them to speak UTF-8, and the line
   // editor, which decodes keys with the process's locale, must do so too.
