@@ -854,6 +854,8 @@ PINYIN_CASES = [
     ("-Z: each syllable counts as a character", ["-Z"], "chuangqianmingyueguang", JING_P + R),
     ("-Z: a run that is no pinyin costs one difference, the others still read as syllables",
      ["-Z"], "chuang qian kan yue gaung", JING_P + R),
+    ("-Z: that run and a wrong syllable are two differences, one too many",
+     ["-Z"], "chuang qian ming yue gaung", ""),
     ("-Z: initials, one of them wrong", ["-Z"], "cqmygysdss", JING_P + R),
     ("-Z: too many differences", ["-Z"], "chuang hou ming ri guang", ""),
 ]
