@@ -61,7 +61,9 @@ struct Console {
   bool color = false;       // found text is marked with ANSI colours
 };
 
-// The process's standard input and output, speaking the locale's character set.
+// The process's standard input and output, speaking the locale's character set. On Linux a write
+// to a pipe whose reader has gone fails (SIGPIPE is ignored from here on), so that the program
+// ends with the status of a failed write, not by the signal.
 Console openConsole();
 
 // Readies the device for the marks of found text, once `console.color` is decided: on Windows,
@@ -80,11 +82,13 @@ bool interactive();
 // above the file that are missing are made (0700), and the file (0600); the last 1000 entries it
 // holds are offered first (Up recalls them), then each entry is appended to it as it is read,
 // unless it is empty, in the console's character set as the editor holds it, and the file is
-// cut back to its last 1000. A file that can't be read is not used, one that can't be written no
-// longer written, and no `path` (no home folder known) means no file: each with one warning
-// through `console.complain`, at most one a run, and the dialogue goes on. Not at a terminal it
-// does nothing, and on Windows nothing either: its console keeps its own history within a run,
-// and a configuration file shared with Linux is not to bring a warning to every run.
+// cut back to its last 1000 (runs at once lose none of each other's entries). A file that can't be
+// read is not used, one that can't be written no longer written, and no `path` (no home folder
+// known) means no file: each with one warning through `console.complain`, at most one a run, and
+// the dialogue goes on. A file that can't be cut back (its folder takes no new file) is still
+// written, with one warning a run that it grows. Not at a terminal it does nothing, and on Windows
+// nothing either: its console keeps its own history within a run, and a configuration file shared
+// with Linux is not to bring a warning to every run.
 void keepHistory(Console& console, const std::optional<std::string>& path);
 
 // The program's arguments, without its name, as the platform gives them: on Windows UTF-8, from

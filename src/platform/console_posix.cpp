@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,7 @@ std::string understood(const Charset* charset, std::string_view raw) {
 struct Kept {
   std::string path;
   std::function<void(std::string_view utf8)> complain;
+  bool uncut = false;  // told that the file could not be cut back
 };
 std::optional<Kept> kept;
 
@@ -127,9 +129,16 @@ bool editLine(const std::string& prompt, std::string& raw, bool remember) {
   std::free(typed);
   if (remember && !raw.empty()) {
     ::add_history(raw.c_str());
-    if (kept && !appendHistory(kept->path, raw, kHistoryKept)) {
+    const Appended appended = kept ? appendHistory(kept->path, raw, kHistoryKept) : Appended::kDone;
+    if (appended == Appended::kFailed) {
       kept->complain(unwritable(kept->path));
       kept.reset();
+    } else if (appended == Appended::kUncut && !kept->uncut) {
+      // Entries are still kept, but the file grows: the reader is to know why.
+      kept->complain(message("截不短历史文件 " + messageText(kept->path) +
+                             "（它的文件夹里建不了新文件），它记下的查询会超过 " +
+                             std::to_string(kHistoryKept) + " 条。"));
+      kept->uncut = true;
     }
   }
   return true;
@@ -202,6 +211,10 @@ Console openConsole() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
     if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
       ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+  // A reader that goes away (`| head -c1`) makes the next write fail, as a full disk does, rather
+  // than end the program, whatever the caller left SIGPIPE as: the exit status then says that
+  // the output is not whole (1 for the dialogue, 2 for -q and the reader's chosen poem).
+  std::signal(SIGPIPE, SIG_IGN);
   std::setlocale(LC_ALL, "");
   // The C and POSIX locales are plain ASCII: the console takes them to speak UTF-8, and the line
   // editor, which decodes keys with the process's locale, must do so too.

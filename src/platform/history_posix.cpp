@@ -1,6 +1,7 @@
 #include "platform/history_posix.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,15 +64,54 @@ std::vector<std::string_view> lastLines(std::string_view bytes, std::size_t most
   return {lines.rbegin(), lines.rend()};
 }
 
-// Puts a file of only the last `most` entries in the place of the history file at `path`, when
-// it holds more. Another run's entry appended between the reading and the renaming is lost: runs
-// at once are rare, and a file cut in place could be left half written.
-void trim(const std::string& path, std::size_t most) {
-  bool missing = false;
-  const std::optional<File> file = contents(path, missing);
-  if (!file) return;
-  const std::vector<std::string_view> kept = lastLines(file->bytes(), most + 1);
-  if (kept.size() <= most) return;
+// The history file at `path` opened as openToAppend() opens it, and locked (flock) against the
+// appends and cuts of other runs, which lock it too; -1 when it can't be opened. A cut renames a
+// new file over the one it holds locked, so a run that waited for that lock may hold a file no
+// longer in place: it opens the one in place and waits again, as often as other runs cut the file
+// meanwhile (each time one of them has done its append). A file system that has no locks is
+// written unlocked.
+int openLocked(const std::string& path) {
+  for (;;) {
+    const int fd = openToAppend(path);
+    if (fd < 0) return -1;
+    int locked = ::flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR) locked = ::flock(fd, LOCK_EX);
+    if (locked != 0) return fd;
+    struct stat held, named;
+    if (::fstat(fd, &held) != 0) return fd;
+    // A file removed meanwhile (by hand) is made anew by the next open; where the place can't be
+    // looked at, the file held is taken.
+    if (::stat(path.c_str(), &named) == 0) {
+      if (held.st_dev == named.st_dev && held.st_ino == named.st_ino) return fd;
+    } else if (errno != ENOENT) {
+      return fd;
+    }
+    ::close(fd);
+  }
+}
+
+// The bytes of the file open at `fd`, read from its start; nullopt when a read fails.
+std::optional<std::string> readAll(int fd) {
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Puts a file of only the last `most` entries in the place of the history file at `path`, open
+// and locked at `held`, when it holds more. False when it holds more and stays so. The lock is
+// held until the new file is in place: no run appends to the file between its reading and its
+// renaming.
+bool trim(const std::string& path, int held, std::size_t most) {
+  const std::optional<std::string> bytes = readAll(held);
+  if (!bytes) return false;
+  const std::vector<std::string_view> kept = lastLines(*bytes, most + 1);
+  if (kept.size() <= most) return true;
   std::string lines;
   for (auto line = kept.begin() + 1; line != kept.end(); ++line) {
     lines.append(*line);
@@ -88,12 +128,13 @@ void trim(const std::string& path, std::size_t most) {
   // the history in one step.
   std::string temporary = place + ".XXXXXX";
   const Fd cut(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (cut.fd < 0) return;
+  if (cut.fd < 0) return false;
   // The history keeps the mode it had (a reader may have made it 0644), not mkstemp's.
   struct stat info;
-  if (::stat(place.c_str(), &info) == 0) ::fchmod(cut.fd, info.st_mode & 07777);
-  if (!writeAll(cut.fd, lines) || ::rename(temporary.c_str(), place.c_str()) != 0)
-    ::unlink(temporary.c_str());
+  if (::fstat(held, &info) == 0) ::fchmod(cut.fd, info.st_mode & 07777);
+  if (writeAll(cut.fd, lines) && ::rename(temporary.c_str(), place.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
 }
 
 }  // namespace
@@ -124,26 +165,23 @@ bool readyHistory(const std::string& path) {
   return file.fd >= 0;
 }
 
-bool appendHistory(const std::string& path, std::string_view entry, std::size_t most) {
-  {
-    const Fd file(openToAppend(path));
-    if (file.fd < 0) return false;
-    std::string line;
-    // A last line left without its break (by an editor, or a run killed while writing) stays a
-    // line of its own.
-    struct stat info;
-    char last = '\n';
-    if (::fstat(file.fd, &info) == 0 && info.st_size > 0 &&
-        ::pread(file.fd, &last, 1, info.st_size - 1) != 1)
-      last = '\n';
-    if (last != '\n') line += '\n';
-    line.append(entry);
-    line += '\n';
-    // One write: appends of other runs at the same time don't come between its bytes.
-    if (!writeAll(file.fd, line)) return false;
-  }
-  trim(path, most);
-  return true;
+Appended appendHistory(const std::string& path, std::string_view entry, std::size_t most) {
+  const Fd file(openLocked(path));
+  if (file.fd < 0) return Appended::kFailed;
+  std::string line;
+  // A last line left without its break (by an editor, or a run killed while writing) stays a
+  // line of its own.
+  struct stat info;
+  char last = '\n';
+  if (::fstat(file.fd, &info) == 0 && info.st_size > 0 &&
+      ::pread(file.fd, &last, 1, info.st_size - 1) != 1)
+    last = '\n';
+  if (last != '\n') line += '\n';
+  line.append(entry);
+  line += '\n';
+  // One write: appends of a run that holds no lock (an older one) don't come between its bytes.
+  if (!writeAll(file.fd, line)) return Appended::kFailed;
+  return trim(path, file.fd, most) ? Appended::kDone : Appended::kUncut;
 }
 
 }  // namespace tessivar

@@ -28,11 +28,20 @@ std::optional<std::vector<std::string>> readHistory(const std::string& path, std
 // or the file can't be written, or is not a regular file.
 bool readyHistory(const std::string& path);
 
+// What appendHistory() did.
+enum class Appended {
+  kDone,    // the entry is in the file, which holds at most the entries it is to keep
+  kUncut,   // the entry is in the file, but the file could not be cut back (its folder takes no
+            // new file, say): it holds more entries than it is to keep
+  kFailed,  // the entry could not be appended
+};
+
 // Appends `entry` (one line, without its break) to the history file at `path`, on a line of its
 // own (making the file, mode 0600, when it is missing); then, when the file holds more than `most`
 // entries, puts a file of only the last `most` in its place, of the same mode (renamed over it, so
-// that a run killed meanwhile leaves the one or the other whole). False when the entry can't be
-// appended.
-bool appendHistory(const std::string& path, std::string_view entry, std::size_t most);
+// that a run killed meanwhile leaves the one or the other whole). Runs at once lose none of each
+// other's entries: each holds a lock (flock) on the file from before its append until its file
+// is in place, and one that was waiting on a file renamed over goes on to the new one.
+Appended appendHistory(const std::string& path, std::string_view entry, std::size_t most);
 
 }  // namespace tessivar

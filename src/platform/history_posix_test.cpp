@@ -1,12 +1,16 @@
 #include "platform/history_posix.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "fixture.h"
 
@@ -36,7 +40,7 @@ TEST(HistoryTest, MadeWithItsFoldersForTheUserAlone) {
   EXPECT_EQ(modeOf(path), 0600u);
   EXPECT_EQ(contents(path), "");
   // Ready again: what it holds stays.
-  ASSERT_TRUE(appendHistory(path, "明月", kHistoryKept));
+  ASSERT_EQ(appendHistory(path, "明月", kHistoryKept), Appended::kDone);
   ASSERT_TRUE(readyHistory(path));
   EXPECT_EQ(contents(path), "明月\n");
 }
@@ -97,7 +101,7 @@ TEST(HistoryTest, EntriesAppendedAndReadBack) {
         c.before.empty() ? dir.path + "/history" : dir.file("history", c.before);
     ::chmod(path.c_str(), 0644);
     for (const std::string& entry : c.appended)
-      ASSERT_TRUE(appendHistory(path, entry, c.most)) << c.name;
+      ASSERT_EQ(appendHistory(path, entry, c.most), Appended::kDone) << c.name;
     EXPECT_EQ(contents(path), c.after) << c.name;
     EXPECT_EQ(modeOf(path), c.mode == 0 ? 0644u : c.mode) << c.name;
     EXPECT_EQ(readHistory(path, c.most), c.read) << c.name;
@@ -123,18 +127,18 @@ TEST(HistoryTest, NoFileInItsPlace) {
   std::filesystem::create_directory(folder);
   EXPECT_FALSE(readHistory(folder, kHistoryKept));
   EXPECT_FALSE(readyHistory(folder));
-  EXPECT_FALSE(appendHistory(folder, "明月", kHistoryKept));
+  EXPECT_EQ(appendHistory(folder, "明月", kHistoryKept), Appended::kFailed);
   // A file where a folder should be: there is no history yet, and there can be none.
   const std::string under = dir.file("state", "x") + "/tessivar/history";
   EXPECT_EQ(readHistory(under, kHistoryKept), std::vector<std::string>{});
   EXPECT_FALSE(readyHistory(under));
-  EXPECT_FALSE(appendHistory(under, "明月", kHistoryKept));
+  EXPECT_EQ(appendHistory(under, "明月", kHistoryKept), Appended::kFailed);
   // A FIFO is not waited on.
   const std::string fifo = dir.path + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_FALSE(readHistory(fifo, kHistoryKept));
   EXPECT_FALSE(readyHistory(fifo));
-  EXPECT_FALSE(appendHistory(fifo, "明月", kHistoryKept));
+  EXPECT_EQ(appendHistory(fifo, "明月", kHistoryKept), Appended::kFailed);
 }
 
 TEST(HistoryTest, ALinkStaysALink) {
@@ -142,9 +146,76 @@ TEST(HistoryTest, ALinkStaysALink) {
   const std::string real = dir.file("real", "1\n2\n");
   const std::string link = dir.path + "/history";
   std::filesystem::create_symlink(real, link);
-  ASSERT_TRUE(appendHistory(link, "3", 2));
+  ASSERT_EQ(appendHistory(link, "3", 2), Appended::kDone);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(contents(real), "2\n3\n");
+}
+
+// A folder that takes no new file, holding a history the user may write (root may write in any
+// folder: the appends are made as nobody): the entries are appended, and the file holds more than
+// it is to keep, which appendHistory() says, so that the reader can be told.
+TEST(HistoryTest, AFolderThatTakesNoFileLeavesTheFileUncut) {
+  TempDir dir;
+  const std::string folder = dir.path + "/tessivar";
+  std::filesystem::create_directory(folder);
+  std::string full;
+  for (std::size_t k = 0; k < kHistoryKept; ++k) full += "旧" + std::to_string(k) + "\n";
+  const std::string path = dir.file("tessivar/history", full);
+  ::chmod(path.c_str(), 0600);
+  constexpr uid_t kNobody = 65534;
+  if (::geteuid() == 0) {
+    ::chmod(dir.path.c_str(), 0755);
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+  }
+  ::chmod(folder.c_str(), 0500);
+  const auto run = [&path] {
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      std::_Exit(9);
+    for (const char* entry : {"新", "又"})
+      if (appendHistory(path, entry, kHistoryKept) != Appended::kUncut) std::_Exit(1);
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+  ::chmod(folder.c_str(), 0700);
+  EXPECT_EQ(contents(path), full + "新\n又\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(HistoryTest, RunsAtOnceLoseNoEntry) {
+  // Two runs at once (each with descriptors of its own), on a full history: every append is
+  // followed by a cut, which must not drop the other's appends.
+  TempDir dir;
+  std::string full;
+  for (std::size_t k = 0; k < kHistoryKept; ++k) full += "旧" + std::to_string(k) + "\n";
+  const std::string path = dir.file("history", full);
+  constexpr int kEach = 200;
+  std::vector<std::thread> runs;
+  for (const char* run : {"one ", "two "})
+    runs.emplace_back([&path, run] {
+      for (int k = 0; k < kEach; ++k) appendHistory(path, run + std::to_string(k), kHistoryKept);
+    });
+  for (std::thread& run : runs) run.join();
+  const std::vector<std::string> read = *readHistory(path, kHistoryKept + 1);
+  EXPECT_EQ(read.size(), kHistoryKept);
+  // Each run's entries, in its order, and none lost.
+  for (const std::string run : {"one ", "two "}) {
+    std::string theirs, lost;
+    for (const std::string& entry : read)
+      if (entry.rfind(run, 0) == 0) theirs += entry + ",";
+    std::size_t at = 0;
+    for (int k = 0; k < kEach; ++k) {
+      const std::string entry = run + std::to_string(k) + ",";
+      if (theirs.compare(at, entry.size(), entry) == 0)
+        at += entry.size();
+      else
+        lost += entry;
+    }
+    EXPECT_EQ(lost, "") << "of " << kEach << " entries of one run";
+  }
 }
 
 }  // namespace

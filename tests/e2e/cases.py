@@ -140,8 +140,9 @@ CASES += [
 
 # Hostile files and input. Where nothing else fixes the outcome: input that ends inside a line
 # counts as a last entry; input bytes that are not valid text match nothing; a closed standard
-# output ends the program at once (by SIGPIPE, or with exit status 1 when SIGPIPE is ignored);
-# memory stays within a small multiple of the file's size.
+# output ends the program at once, with the status of a failed write (1 for the dialogue, 2 for
+# -q), whether the caller left SIGPIPE to end it or ignored it; memory stays within a small
+# multiple of the file's size.
 BIG = 200_000_000
 
 
@@ -153,6 +154,12 @@ def big_line_output():
 
 
 EMPTY_LINES = 10_000_000
+
+
+def many_hits():
+    # Far more than a pipe holds: the program is still writing when its reader goes.
+    return ("诗选\r\n第一卷\r\n" + "【月】\r\n床前明月光\r\n" * 20000).encode("gbk")
+
 
 CASES += [
     dict(name="a 200 MB anthology that is a single line", raw=lambda: b"a" * BIG,
@@ -173,9 +180,15 @@ CASES += [
     dict(name="a one-megabyte entry", anthology=POEMS, input="月" * 350_000 + "\n",
          output=PREAMBLE + RULE + P + E + P + "\n"),
     dict(name="standard output closed early", anthology=POEMS, input="一\n\n" * 20000,
-         stdout="closed", status=-13, windows_status=1),
+         stdout="closed", status=1),
     dict(name="standard output closed early, SIGPIPE ignored", anthology=POEMS,
          input="一\n\n" * 20000, stdout="closed", sigpipe="ignored", status=1, posix_only=True),
+    dict(name="-q: standard output closed early", raw=many_hits, args=["-q", "明月"],
+         stdout="closed", status=2),
+    dict(name="-q: standard output closed early, SIGPIPE ignored", raw=many_hits,
+         args=["-q", "明月"], stdout="closed", sigpipe="ignored", status=2, posix_only=True),
+    dict(name="one entry of many hits, standard output closed early", raw=many_hits,
+         input="明月\n", stdout="closed", status=1),
     dict(name="standard output closed during a long preamble, SIGPIPE ignored",
          raw=lambda: "序言\r\n".encode("gbk") * 300_000, input="", stdout="closed",
          sigpipe="ignored", status=1, posix_only=True),
@@ -872,6 +885,8 @@ PINYIN_CASES = [
     ("-Z: each syllable counts as a character", ["-Z"], "chuangqianmingyueguang", JING_P + R),
     ("-Z: a run that is no pinyin costs one difference, the others still read as syllables",
      ["-Z"], "chuang qian kan yue gaung", JING_P + R),
+    ("-Z: that run and a wrong syllable are two differences, one too many",
+     ["-Z"], "chuang qian ming yue gaung", ""),
     ("-Z: initials, one of them wrong", ["-Z"], "cqmygysdss", JING_P + R),
     ("-Z: too many differences", ["-Z"], "chuang hou ming ri guang", ""),
 ]

@@ -10,8 +10,10 @@ Ctrl-U, the cursor after double-width text; Up and Down moving the selection and
 it; Tab and PgDn scrolling the poem; Ctrl-T cycling the modes, each searching anew; the stacked
 layout at 60 columns; the hits in colour, and in bold with NO_COLOR. Every way out (Enter with
 the poem on standard output, in UTF-8 and in GBK by the locale; Esc; Ctrl-C; SIGTERM) with its
-exit status, the normal screen back and the terminal's modes as they were; Ctrl-Z and fg; no terminal at all. LOCALE_FOLDER holds zh_CN.GBK
-(made there by localedef when it is missing); without it the locale is made in a scratch folder.
+exit status, the normal screen back and the terminal's modes as they were; Enter with standard
+output a pipe whose reader has gone; Ctrl-Z and fg; no terminal at all. LOCALE_FOLDER holds
+zh_CN.GBK (made there by localedef when it is missing); without it the locale is made in a
+scratch folder.
 """
 import os
 import re
@@ -409,6 +411,23 @@ def ways_out(folder, binary):
     print("ok   NO_COLOR: the hits in bold")
 
 
+def closed_output(folder, binary):
+    """Enter with standard output a pipe whose reader has gone: status 2 and one line on standard
+    error, whether the caller left SIGPIPE to end the reader or ignored it."""
+    for trap in ("", "trap '' PIPE; "):
+        end_session()
+        session(f"cd '{folder}' && echo BEFORE-THE-READER && {trap}{{ LC_ALL=C.UTF-8 '{binary}' "
+                f"-b Tessivar.txt 2>err; echo $? >status; }} | true; echo EXIT=$(cat status); "
+                "stty -a; sleep 60")
+        settled("", count=len(ALL))
+        keys("Enter")
+        restored(2)
+        error = read_bytes(os.path.join(folder, "err")).decode("utf-8")
+        assert error == "tessivar：选中的诗写不出去：标准输出写不进去。\n", (trap, error)
+    end_session()
+    print("ok   Enter with standard output closed: status 2 and a warning, SIGPIPE left or ignored")
+
+
 def suspended(folder, binary):
     """Ctrl-Z gives the terminal back to the shell; fg draws the screen again."""
     end_session()
@@ -481,6 +500,7 @@ def main():
         try:
             browse(folder, binary)
             ways_out(folder, binary)
+            closed_output(folder, binary)
             suspended(folder, binary)
             gbk_output(folder, binary, locales)
             no_terminal(folder, binary)

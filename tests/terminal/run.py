@@ -10,6 +10,7 @@ With --history, entries recalled in a later run, from a file of the reader's own
 without it.
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -238,6 +239,35 @@ def history(folder, binary):
         session(folder, f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{place}' '{binary}' --history "
                 f"2>'{error}'", passed_over(recall))
         assert read(error) == warning + "\n", read(error)
+    # A folder that takes no new file, holding a history the user may write: the entries are
+    # still kept, and one warning says that the file grows past 1,000. Root writes in any
+    # folder: there the program runs as nobody, from a copy in the test's folder.
+    uncut = os.path.join(broken, "uncut")
+    held = os.path.join(uncut, "tessivar", "history")
+    os.makedirs(os.path.dirname(held))
+    full = [f"第{k}条" for k in range(1, 1001)]
+    with open(held, "w", encoding="utf-8") as f:
+        f.write("".join(entry + "\n" for entry in full))
+    os.chmod(held, 0o600)
+    run_as = f"'{binary}'"
+    if os.geteuid() == 0:
+        nobody = 65534
+        for place in (folder, broken):
+            os.chmod(place, 0o755)
+        for place in (uncut, os.path.dirname(held), held):
+            os.chown(place, nobody, nobody)
+        run_as = os.path.join(folder, "tessivar")
+        shutil.copy(binary, run_as)
+        run_as = f"setpriv --reuid={nobody} --regid={nobody} --clear-groups '{run_as}'"
+    os.chmod(os.path.dirname(held), 0o500)
+    error = os.path.join(broken, "error")
+    session(folder, f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{uncut}' {run_as} --history 2>'{error}'",
+            passed_over(["第1000条"]))
+    os.chmod(os.path.dirname(held), 0o700)
+    assert read(error) == (f"tessivar：截不短历史文件 {held}（它的文件夹里建不了新文件），"
+                           "它记下的查询会超过 1000 条。\n"), read(error)
+    assert read(held) == "".join(entry + "\n" for entry in full + ["明月光", "一"]), read(held)[-40:]
+    print("ok   a history that can't be cut back: kept, with one warning")
     # A relative HOME, with no XDG_STATE_HOME, names no place: nothing is made where the program
     # runs.
     error = os.path.join(broken, "error")
