@@ -92,10 +92,11 @@ class Terminal {
   // Makes a next() that is waiting, or the next one to come, return kWake; from any thread.
   virtual void wake() = 0;
 
-  // Ctrl-Z: gives the terminal back as it was found and stops the program as the shell's job
-  // control does (Linux); once it is continued (fg), takes the terminal again and returns, and
-  // the next next() brings kResize so that the screen is drawn whole. Does nothing on Windows,
-  // nor where SIGTSTP was ignored when the terminal was opened (a shell without job control).
+  // Ctrl-Z (Linux): gives the terminal back as it was found and stops the program's process
+  // group, as a terminal's Ctrl-Z stops the job (a script that started the program stops with
+  // it); once it is continued (fg), takes the terminal again and returns, and the next next()
+  // brings kResize so that the screen is drawn whole. Does nothing on Windows, nor where SIGTSTP
+  // was ignored when the terminal was opened (a shell without job control).
   virtual void suspend() = 0;
 };
 

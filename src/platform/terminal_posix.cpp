@@ -274,7 +274,11 @@ class PosixTerminal final : public Terminal {
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     ::pthread_sigmask(SIG_UNBLOCK, &stop, &mask);
-    ::raise(SIGTSTP);
+    // The whole process group stops, as a job does on Ctrl-Z: a script that started the program
+    // (sh, which has no job control of its own) would otherwise wait for it while the shell above
+    // waits for the script, and the terminal would be nobody's. The signal comes to this process
+    // too before kill() returns.
+    ::kill(0, SIGTSTP);
     ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::sigaction(SIGTSTP, &ours, nullptr);
     // Continued: the SIGCONT that brought the program back asks for what is done here.

@@ -307,10 +307,22 @@ TEST(TerminalPosixTest, GivenBackWhenTheProgramEnds) {
   }
 }
 
-// A shell's job control in small: runs the reader as a job in the foreground and, each time it
-// stops, says whether the terminal is back as it was found, then continues it in the foreground
-// (fg).
-int shell(int report) {
+// A script without job control, as sh runs one: the reader as a child in the script's own
+// process group, waited for without a word on its stops, so that only a stop of the whole group
+// reaches the shell that started the script.
+int script(int report) {
+  const pid_t reader = ::fork();
+  if (reader == 0) std::_Exit(readerOnTty(report));
+  int status;
+  while (::waitpid(reader, &status, 0) != reader) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// A shell's job control in small: runs `job` (the reader, or a script that runs it) as a job in
+// the foreground and, each time the job stops, says whether the terminal is back as it was found,
+// then continues it in the foreground (fg).
+int shell(int report, int (*run)(int report)) {
   // Ignored as a shell ignores it, to take the terminal back from a stopped job.
   std::signal(SIGTTOU, SIG_IGN);
   const int tty = ::open("/dev/tty", O_RDWR);
@@ -321,7 +333,7 @@ int shell(int report) {
     ::setpgid(0, 0);
     ::tcsetpgrp(tty, ::getpid());
     std::signal(SIGTTOU, SIG_DFL);
-    std::_Exit(readerOnTty(report));
+    std::_Exit(run(report));
   }
   ::setpgid(job, job);
   ::tcsetpgrp(tty, job);
@@ -338,31 +350,45 @@ int shell(int report) {
   }
 }
 
+// Ctrl-Z stops the whole job: the reader alone, or the script that started it too, which would
+// otherwise wait for the stopped reader while the shell waits for the script.
 TEST(TerminalPosixTest, StoppedAndContinuedAsAJob) {
-  Pty pty(shell);
-  ASSERT_TRUE(pty.ready());
-  const std::string job = pty.heard();
-  ASSERT_EQ(job.rfind("job ", 0), 0u);
-  ASSERT_EQ(pty.heard(), "open 80x24");
-  EXPECT_EQ(pty.drawn(), kTaken);
-  // Ctrl-Z as the reader takes it, and SIGTSTP from outside.
-  const std::function<void()> stops[] = {[&] {
-                                           pty.type("Z");
-                                           EXPECT_EQ(pty.heard(), key(Key::kChar, 'Z'));
-                                         },
-                                         [&] { ::kill(std::stoi(job.substr(4)), SIGTSTP); }};
-  for (const auto& stop : stops) {
-    stop();
-    EXPECT_EQ(pty.heard(), "stopped, given back");
-    EXPECT_EQ(pty.heard(), "resize 80x24");
-    EXPECT_EQ(pty.drawn(), std::string(kGivenBack) + std::string(kTaken));
-    pty.type("b");
-    EXPECT_EQ(pty.heard(), key(Key::kChar, 'b'));
+  const struct {
+    const char* name;
+    int (*job)(int report);
+    int stops;  // Ctrl-Z, then SIGTSTP from outside
+  } jobs[] = {
+      {"the reader as the job", readerOnTty, 2},
+      // SIGTSTP from outside would stop the script at once, before the reader has given the
+      // terminal back, as it would under a real shell.
+      {"a script that runs the reader", script, 1},
+  };
+  for (const auto& c : jobs) {
+    Pty pty([&](int report) { return shell(report, c.job); });
+    ASSERT_TRUE(pty.ready());
+    const std::string job = pty.heard();
+    ASSERT_EQ(job.rfind("job ", 0), 0u) << c.name;
+    ASSERT_EQ(pty.heard(), "open 80x24") << c.name;
+    EXPECT_EQ(pty.drawn(), kTaken) << c.name;
+    // Ctrl-Z as the reader takes it, and SIGTSTP from outside.
+    const std::function<void()> stops[] = {[&] {
+                                             pty.type("Z");
+                                             EXPECT_EQ(pty.heard(), key(Key::kChar, 'Z'));
+                                           },
+                                           [&] { ::kill(std::stoi(job.substr(4)), SIGTSTP); }};
+    for (int k = 0; k < c.stops; ++k) {
+      stops[k]();
+      EXPECT_EQ(pty.heard(), "stopped, given back") << c.name;
+      EXPECT_EQ(pty.heard(), "resize 80x24") << c.name;
+      EXPECT_EQ(pty.drawn(), std::string(kGivenBack) + std::string(kTaken)) << c.name;
+      pty.type("b");
+      EXPECT_EQ(pty.heard(), key(Key::kChar, 'b')) << c.name;
+    }
+    pty.type("\x11");
+    EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q')) << c.name;
+    EXPECT_EQ(pty.heard(), "restored") << c.name;
+    EXPECT_EQ(pty.status(), 0) << c.name;
   }
-  pty.type("\x11");
-  EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q'));
-  EXPECT_EQ(pty.heard(), "restored");
-  EXPECT_EQ(pty.status(), 0);
 }
 
 TEST(TerminalPosixTest, NoTerminal) {

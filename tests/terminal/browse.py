@@ -10,8 +10,10 @@ Ctrl-U, the cursor after double-width text; Up and Down moving the selection and
 it; Tab and PgDn scrolling the poem; Ctrl-T cycling the modes, each searching anew; the stacked
 layout at 60 columns; the hits in colour, and in bold with NO_COLOR. Every way out (Enter with
 the poem on standard output, in UTF-8 and in GBK by the locale; Esc; Ctrl-C; SIGTERM) with its
-exit status, the normal screen back and the terminal's modes as they were; Ctrl-Z and fg; no terminal at all. LOCALE_FOLDER holds zh_CN.GBK
-(made there by localedef when it is missing); without it the locale is made in a scratch folder.
+exit status, the normal screen back and the terminal's modes as they were; Ctrl-Z and fg, the
+reader started by bash, by a script and by sh -c; no terminal at all. LOCALE_FOLDER holds
+zh_CN.GBK (made there by localedef when it is missing); without it the locale is made in a
+scratch folder.
 """
 import os
 import re
@@ -410,30 +412,44 @@ def ways_out(folder, binary):
 
 
 def suspended(folder, binary):
-    """Ctrl-Z gives the terminal back to the shell; fg draws the screen again."""
-    end_session()
-    session(f"cd '{folder}' && env -i PATH='{os.environ['PATH']}' TERM=screen PS1='$ ' "
-            f"XDG_CONFIG_HOME='{os.environ['XDG_CONFIG_HOME']}' "
-            f"HISTFILE=/dev/null bash --norc --noprofile -i")
-    wait_for("the shell's prompt", lambda: rows()[0].startswith("$"))
-    typed(f"LC_ALL=C.UTF-8 '{binary}' -b Tessivar.txt >out")
-    keys("Enter")
-    settled("", count=len(ALL))
-    typed("明月")
-    settled("明月", count=2)
-    keys("C-z")
-    wait_for("the job stopped", lambda: "Stopped" in "\n".join(rows()))
-    # The shell puts its own terminal modes back; the screen and the cursor are the reader's.
-    assert pane("alternate_on") == 0 and pane("cursor_flag") == 1
-    typed("clear; fg; echo EXIT=$?")
-    keys("Enter")
-    settled("明月", count=2, also=lambda s: s.list[0].startswith("> 【静夜思】李白")
-            and s.text()[:1] == JINGYESI[:1])
-    assert pane("alternate_on") == 1
-    keys("Escape")
-    wait_for("the reader's end", lambda: "EXIT=1" in "\n".join(rows()))
-    end_session()
-    print("ok   Ctrl-Z stops the reader with the terminal given back; fg draws it again")
+    """Ctrl-Z gives the terminal back to the shell; fg draws the screen again. So too when a
+    script started the reader: the script stops with it, and the shell's prompt comes back."""
+    reader = f"LC_ALL=C.UTF-8 '{binary}' -b Tessivar.txt >out"
+    script = os.path.join(folder, "reader.sh")
+    with open(script, "w") as f:
+        f.write(f"#!/bin/sh\n{reader}\necho AFTER=$?\n")
+    os.chmod(script, 0o755)
+    # (how the reader is started, the lines shown once it has ended)
+    for command, after in [(reader, ["EXIT=1"]),
+                           ("./reader.sh", ["AFTER=1", "EXIT=0"]),
+                           (f"sh -c \"{reader}; echo AFTER=\\$?\"", ["AFTER=1", "EXIT=0"])]:
+        end_session()
+        session(f"cd '{folder}' && env -i PATH='{os.environ['PATH']}' TERM=screen PS1='$ ' "
+                f"XDG_CONFIG_HOME='{os.environ['XDG_CONFIG_HOME']}' "
+                f"HISTFILE=/dev/null bash --norc --noprofile -i")
+        wait_for("the shell's prompt", lambda: rows()[0].startswith("$"))
+        typed(command)
+        keys("Enter")
+        settled("", count=len(ALL))
+        typed("明月")
+        settled("明月", count=2)
+        keys("C-z")
+        wait_for(f"{command}: the job stopped", lambda: "Stopped" in "\n".join(rows()))
+        # The shell puts its own terminal modes back; the screen and the cursor are the reader's.
+        assert pane("alternate_on") == 0 and pane("cursor_flag") == 1, command
+        wait_for(f"{command}: the shell's prompt after the stop",
+                 lambda: [row for row in rows() if row.strip()][-1].strip() == "$")
+        typed("clear; fg; echo EXIT=$?")
+        keys("Enter")
+        settled("明月", count=2, also=lambda s: s.list[0].startswith("> 【静夜思】李白")
+                and s.text()[:1] == JINGYESI[:1])
+        assert pane("alternate_on") == 1, command
+        keys("Escape")
+        wait_for(f"{command}: the reader's end, then {after}", lambda: all(
+            line in [row.strip() for row in rows()] for line in after))
+        end_session()
+    print("ok   Ctrl-Z stops the reader with the terminal given back, started by a script too; "
+          "fg draws it again")
 
 
 def gbk_output(folder, binary, locales):
