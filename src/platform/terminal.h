@@ -61,7 +61,8 @@ struct TerminalSize {
 
 // The terminal while the reader holds it: on open(), input raw (no echo, no line editing, no
 // signal keys: Ctrl-C and Ctrl-Z come as keys), the alternate screen, the cursor kept for the
-// entry; every way out restores what was there (the destructor, a fatal signal, exit()).
+// entry; every way out restores what was there (the destructor, exit(), a signal that ends the
+// program, which then ends it as it would have).
 class Terminal {
  public:
   virtual ~Terminal() = default;

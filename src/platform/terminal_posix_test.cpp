@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/fd_posix.h"
 #include "platform/terminal.h"
@@ -304,6 +306,77 @@ TEST(TerminalPosixTest, GivenBackWhenTheProgramEnds) {
     termios after;
     ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
     EXPECT_TRUE(sameMode(pty.found(), after)) << c.name;
+  }
+}
+
+// Where a signal's own handler (a profiler's, say) says what it did.
+int handledReport = -1;
+void handled(int) { writeAll(handledReport, "handled\n"); }
+
+// A signal whose default action ends the program, sent from outside: the terminal is given back
+// first, then the program ends as that signal ends it. One the program was started ignoring, or
+// that has a handler of someone else's, is left to that.
+TEST(TerminalPosixTest, GivenBackOnASignalThatEndsTheProgram) {
+  enum Before { kDefault, kIgnored, kHandled };
+  struct Case {
+    std::string name;
+    int signal;
+    Before before;
+  };
+  std::vector<Case> cases = {
+      {"SIGUSR1", SIGUSR1, kDefault},
+      {"SIGUSR2", SIGUSR2, kDefault},
+      {"SIGALRM", SIGALRM, kDefault},
+      {"SIGVTALRM", SIGVTALRM, kDefault},
+      {"SIGPROF", SIGPROF, kDefault},
+      {"SIGXCPU", SIGXCPU, kDefault},
+      {"SIGXFSZ", SIGXFSZ, kDefault},
+      {"SIGPOLL", SIGPOLL, kDefault},
+      {"SIGTRAP", SIGTRAP, kDefault},
+      {"SIGQUIT", SIGQUIT, kDefault},
+      {"SIGSEGV", SIGSEGV, kDefault},
+      {"SIGBUS", SIGBUS, kDefault},
+      {"SIGFPE", SIGFPE, kDefault},
+      {"SIGILL", SIGILL, kDefault},
+      {"SIGSYS", SIGSYS, kDefault},
+      {"SIGSTKFLT", SIGSTKFLT, kDefault},
+      {"SIGPWR", SIGPWR, kDefault},
+      {"SIGRTMIN", SIGRTMIN, kDefault},
+      {"SIGRTMIN+5", SIGRTMIN + 5, kDefault},
+      {"SIGRTMAX", SIGRTMAX, kDefault},
+      {"SIGUSR1 ignored", SIGUSR1, kIgnored},
+      {"SIGPROF handled", SIGPROF, kHandled},
+      {"SIGRTMIN handled", SIGRTMIN, kHandled},
+  };
+  for (const Case& c : cases) {
+    Pty pty([&](int report) {
+      // Ended by a signal that dumps core, the child leaves none behind.
+      const rlimit none{0, 0};
+      ::setrlimit(RLIMIT_CORE, &none);
+      handledReport = report;
+      if (c.before != kDefault) std::signal(c.signal, c.before == kIgnored ? SIG_IGN : handled);
+      return readerOnTty(report);
+    });
+    ASSERT_TRUE(pty.ready());
+    ASSERT_EQ(pty.heard(), "open 80x24") << c.name;
+    ::kill(pty.child(), c.signal);
+    if (c.before == kDefault) {
+      const int status = pty.status();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+          << c.name << ": status " << status;
+      EXPECT_EQ(pty.drawn(), std::string(kTaken) + std::string(kGivenBack)) << c.name;
+      termios after;
+      ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
+      EXPECT_TRUE(sameMode(pty.found(), after)) << c.name;
+    } else {
+      if (c.before == kHandled) {
+        EXPECT_EQ(pty.heard(), "handled") << c.name;
+      }
+      pty.type("\x11");
+      EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q')) << c.name;
+      EXPECT_EQ(pty.heard(), "restored") << c.name;
+      EXPECT_EQ(pty.status(), 0) << c.name;
+    }
   }
 }
 

@@ -9,11 +9,11 @@ side at 100 columns; the entry edited with the arrows, Home, End, Backspace, Del
 Ctrl-U, the cursor after double-width text; Up and Down moving the selection and the poem with
 it; Tab and PgDn scrolling the poem; Ctrl-T cycling the modes, each searching anew; the stacked
 layout at 60 columns; the hits in colour, and in bold with NO_COLOR. Every way out (Enter with
-the poem on standard output, in UTF-8 and in GBK by the locale; Esc; Ctrl-C; SIGTERM) with its
-exit status, the normal screen back and the terminal's modes as they were; Ctrl-Z and fg, the
-reader started by bash, by a script and by sh -c; no terminal at all. LOCALE_FOLDER holds
-zh_CN.GBK (made there by localedef when it is missing); without it the locale is made in a
-scratch folder.
+the poem on standard output, in UTF-8 and in GBK by the locale; Esc; Ctrl-C; SIGTERM; SIGUSR1
+and SIGALRM) with its exit status, the normal screen back and the terminal's modes as they were;
+Ctrl-Z and fg, the reader started by bash, by a script and by sh -c; no terminal at all.
+LOCALE_FOLDER holds zh_CN.GBK (made there by localedef when it is missing); without it the locale
+is made in a scratch folder.
 """
 import os
 import re
@@ -242,15 +242,18 @@ def run_reader(folder, binary, args="", env="LC_ALL=C.UTF-8", then="stty -a"):
             f"Tessivar.txt >out 2>err; echo EXIT=$?; {then}; sleep 60")
 
 
-def restored(status):
+def restored(status, signalled=False):
     """The reader has ended with `status`, the normal screen is back with what was on it before,
-    the cursor shows, and the terminal reads lines and echoes them again (stty -a)."""
+    the cursor shows, and the terminal reads lines and echoes them again (stty -a). `signalled`:
+    it was ended by a signal, which the shell names before the status."""
     wait_for("the reader's end", lambda: any(row.startswith("EXIT=") for row in rows()))
     shown = "\n".join(rows())
     assert f"EXIT={status}" in shown.splitlines(), shown
     assert pane("alternate_on") == 0, "the alternate screen is still on"
     assert pane("cursor_flag") == 1, "the cursor is still hidden"
-    assert shown.startswith("BEFORE-THE-READER\nEXIT="), shown
+    before = shown[:shown.index("\nEXIT=")]
+    assert before == "BEFORE-THE-READER" or (
+        signalled and before.startswith("BEFORE-THE-READER\nbash: ")), shown
     wait_for("stty -a", lambda: "min =" in tmux("capture-pane", "-p", "-J", "-t", SERVER))
     modes = tmux("capture-pane", "-p", "-J", "-t", SERVER).split()
     assert "icanon" in modes and "echo" in modes, "stty -a: " + " ".join(
@@ -376,13 +379,19 @@ def ways_out(folder, binary):
     """Each way out: its status, nothing on standard output, the terminal as it was."""
     for name, leave, status in [("Esc", lambda: keys("Escape"), 1),
                                 ("Ctrl-C", lambda: keys("C-c"), 130),
-                                ("SIGTERM", lambda: os.kill(reader_pid(), signal.SIGTERM), 143)]:
+                                ("SIGTERM", lambda: os.kill(reader_pid(), signal.SIGTERM), 143),
+                                # Signals the reader has no use for end it as they would, once
+                                # the terminal is given back.
+                                ("SIGUSR1", lambda: os.kill(reader_pid(), signal.SIGUSR1),
+                                 128 + signal.SIGUSR1),
+                                ("SIGALRM", lambda: os.kill(reader_pid(), signal.SIGALRM),
+                                 128 + signal.SIGALRM)]:
         run_reader(folder, binary)
         settled("", count=len(ALL))
         typed("明月")
         settled("明月", count=2)
         leave()
-        restored(status)
+        restored(status, signalled=status not in (1, 130, 143))
         assert read_bytes(os.path.join(folder, "out")) == b"", f"{name} wrote on standard output"
         end_session()
     # Enter on an empty list does nothing.
@@ -396,7 +405,8 @@ def ways_out(folder, binary):
     keys("Escape")
     restored(1)
     end_session()
-    print("ok   Esc, Ctrl-C and SIGTERM: their statuses, no output, the terminal restored")
+    print("ok   Esc, Ctrl-C, SIGTERM, SIGUSR1 and SIGALRM: their statuses, no output, the "
+          "terminal restored")
 
     # With colour off the hits are bold.
     run_reader(folder, binary, env="NO_COLOR=1 LC_ALL=C.UTF-8")
