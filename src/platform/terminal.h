@@ -69,8 +69,9 @@ class Terminal {
 
   // The terminal, ready; or nullptr with `error` set (a sentence in Simplified Chinese, for the
   // reader, without the program's name: message() frames it) when there is none (no controlling
-  // terminal, no console: `没有终端：全屏阅读需要在终端中运行。`), it can't be set up, or one is
-  // open already: the program holds one terminal at a time. Signal handlers (Linux) and the
+  // terminal, no console: `没有终端：全屏阅读需要在终端中运行。`), it can't show the full screen
+  // (noFullScreen()), it can't be set up, or one is open already: the program holds one terminal
+  // at a time. Signal handlers (Linux) and the
   // console's control handler (Windows) are the terminal's while it is open, and put back after.
   static std::unique_ptr<Terminal> open(std::string& error);
 
@@ -100,5 +101,11 @@ class Terminal {
   // was ignored when the terminal was opened (a shell without job control).
   virtual void suspend() = 0;
 };
+
+// Why the terminal can't show the full-screen reader, in a sentence as Terminal::open() sets its
+// error; "" when it can. On Linux a terminal whose type says that it can't move its cursor:
+// TERM `dumb` (`终端不能全屏显示（TERM=dumb）。`), empty (`（TERM=）`) or not set
+// (`（没有设 TERM）`). Windows consoles always can.
+std::string noFullScreen();
 
 }  // namespace tessivar

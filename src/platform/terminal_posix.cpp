@@ -347,6 +347,16 @@ void giveBackAtExit() { giveBack(); }
 
 }  // namespace
 
+std::string noFullScreen() {
+  // The terminal's type as terminfo names it: a dumb terminal has no cursor to move, and a
+  // terminal that tells no type could be one (an editor's shell buffer, a serial line).
+  const char* type = std::getenv("TERM");
+  if (type == nullptr) return "终端不能全屏显示（没有设 TERM）。";
+  const std::string_view name = type;
+  if (name.empty() || name == "dumb") return "终端不能全屏显示（TERM=" + std::string(name) + "）。";
+  return "";
+}
+
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   if (held.tty >= 0) {
     error = "终端已经打开了。";
@@ -357,6 +367,10 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   if (tty < 0 || ::tcgetattr(tty, &found) != 0) {
     if (tty >= 0) ::close(tty);
     error = "没有终端：全屏阅读需要在终端中运行。";
+    return nullptr;
+  }
+  if (error = noFullScreen(); !error.empty()) {
+    ::close(tty);
     return nullptr;
   }
   int pipe[2];

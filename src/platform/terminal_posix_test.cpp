@@ -47,6 +47,8 @@ class Pty {
       ::ioctl(tty, TIOCSCTTY, 0);
       ::close(master_);
       ::close(slave_);
+      // A terminal that can show the full screen, whatever the tests were started from.
+      ::setenv("TERM", "xterm-256color", 1);
       std::_Exit(body(pipe[1]));
     }
     ::close(pipe[1]);
@@ -461,6 +463,43 @@ TEST(TerminalPosixTest, StoppedAndContinuedAsAJob) {
     EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q')) << c.name;
     EXPECT_EQ(pty.heard(), "restored") << c.name;
     EXPECT_EQ(pty.status(), 0) << c.name;
+  }
+}
+
+// A terminal whose type says that it can't move its cursor is not taken, and nothing is drawn on
+// it; any other type is.
+TEST(TerminalPosixTest, ATerminalThatCantShowTheFullScreen) {
+  const struct {
+    const char* term;  // nullptr: not set
+    const char* error;
+  } cases[] = {
+      {"dumb", "终端不能全屏显示（TERM=dumb）。"},
+      {"", "终端不能全屏显示（TERM=）。"},
+      {nullptr, "终端不能全屏显示（没有设 TERM）。"},
+      {"xterm-256color", nullptr},
+      {"dumb-emacs-ansi", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.term ? c.term : "(not set)";
+    Pty pty([&](int report) {
+      if (c.term)
+        ::setenv("TERM", c.term, 1);
+      else
+        ::unsetenv("TERM");
+      EXPECT_EQ(noFullScreen(), c.error ? c.error : "");
+      return readerOnTty(report);
+    });
+    ASSERT_TRUE(pty.ready());
+    if (c.error) {
+      EXPECT_EQ(pty.heard(), std::string("none ") + c.error) << name;
+      EXPECT_EQ(pty.status(), 1 << 8) << name;
+      EXPECT_EQ(pty.drawn(), "") << name;
+    } else {
+      EXPECT_EQ(pty.heard(), "open 80x24") << name;
+      pty.type("\x11");
+      EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q')) << name;
+      EXPECT_EQ(pty.heard(), "restored") << name;
+    }
   }
 }
 

@@ -11,7 +11,8 @@ it; Tab and PgDn scrolling the poem; Ctrl-T cycling the modes, each searching an
 layout at 60 columns; the hits in colour, and in bold with NO_COLOR. Every way out (Enter with
 the poem on standard output, in UTF-8 and in GBK by the locale; Esc; Ctrl-C; SIGTERM; SIGUSR1
 and SIGALRM) with its exit status, the normal screen back and the terminal's modes as they were;
-Ctrl-Z and fg, the reader started by bash, by a script and by sh -c; no terminal at all.
+Ctrl-Z and fg, the reader started by bash, by a script and by sh -c; a dumb terminal (TERM
+dumb, empty or not set); no terminal at all.
 LOCALE_FOLDER holds zh_CN.GBK (made there by localedef when it is missing); without it the locale
 is made in a scratch folder.
 """
@@ -481,6 +482,35 @@ def gbk_output(folder, binary, locales):
     print("ok   Enter under a GBK locale: the poem in GBK")
 
 
+def dumb_terminal(folder, binary):
+    """A terminal whose type says that it can't move the cursor: the reader says so on standard
+    error and ends with status 2, leaving the screen and the modes as they were. The dialogue
+    still runs there, -b in the configuration file notwithstanding."""
+    for env, shown in [("TERM=dumb", "TERM=dumb"), ("TERM=", "TERM="),
+                       ("env -u TERM", "没有设 TERM")]:
+        run_reader(folder, binary, env=f"{env} LC_ALL=C.UTF-8")
+        restored(2)
+        assert read_bytes(os.path.join(folder, "out")) == b"", env
+        error = read_bytes(os.path.join(folder, "err")).decode("utf-8")
+        assert error == f"tessivar：终端不能全屏显示（{shown}）。\n", error
+        end_session()
+    configuration = os.path.join(folder, "browsing")
+    with open(configuration, "w") as f:
+        f.write("-b\n")
+    end_session()
+    session(f"cd '{folder}' && TERM=dumb LC_ALL=C.UTF-8 TESSIVAR_CONFIG='{configuration}' "
+            f"'{binary}' Tessivar.txt; echo EXIT=$?; sleep 60")
+    wait_for("the dialogue's prompt", lambda: [row for row in rows() if row][-1] == ">>>")
+    typed("静夜思")
+    keys("Enter")
+    wait_for("the dialogue's answer", lambda: JINGYESI[1] in rows())
+    assert pane("alternate_on") == 0
+    keys("C-d")
+    wait_for("the dialogue's end", lambda: "EXIT=0" in rows())
+    end_session()
+    print("ok   TERM dumb, empty or not set: no reader, status 2; the dialogue runs there")
+
+
 def no_terminal(folder, binary):
     """Without a controlling terminal: a message on standard error, nothing else, status 2."""
     done = subprocess.run([binary, "-b", "Tessivar.txt"], cwd=folder, stdin=subprocess.DEVNULL,
@@ -509,6 +539,7 @@ def main():
             ways_out(folder, binary)
             suspended(folder, binary)
             gbk_output(folder, binary, locales)
+            dumb_terminal(folder, binary)
             no_terminal(folder, binary)
         finally:
             end_session()
