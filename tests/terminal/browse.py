@@ -3,18 +3,17 @@
 
 usage: browse.py BINARY [LOCALE_FOLDER]
 
-On a small anthology of five poems in two sections (a title that holds 【】 inside, a title line
-with a tab and □, a poem longer than the screen): the top line, the list and the poem side by
-side at 100 columns; the entry edited with the arrows, Home, End, Backspace, Delete, Ctrl-W and
-Ctrl-U, the cursor after double-width text; Up and Down moving the selection and the poem with
-it; Tab and PgDn scrolling the poem; Ctrl-T cycling the modes, each searching anew; the stacked
-layout at 60 columns; the hits in colour, and in bold with NO_COLOR. Every way out (Enter with
-the poem on standard output, in UTF-8 and in GBK by the locale; Esc; Ctrl-C; SIGTERM; SIGUSR1
-and SIGALRM) with its exit status, the normal screen back and the terminal's modes as they were;
-Ctrl-Z and fg, the reader started by bash, by a script and by sh -c; a dumb terminal (TERM
-dumb, empty or not set); no terminal at all.
-LOCALE_FOLDER holds zh_CN.GBK (made there by localedef when it is missing); without it the locale
-is made in a scratch folder.
+On a small anthology of five poems in two sections (a title that holds 【】 inside, a title line with
+a tab and □, a poem longer than the screen): the top line, the list and the poem side by side at
+100 columns; the entry edited with the arrows, Home, End, Backspace, Delete, Ctrl-W and Ctrl-U, the
+cursor after double-width text; Up and Down moving the selection and the poem with it, a poem
+opened at its first hit; Tab, PgUp and PgDn scrolling the poem; Ctrl-T cycling the modes, each
+searching anew; the stacked layout at 60 columns; the hits in colour, and in bold with NO_COLOR.
+Every way out (Enter with the poem on standard output, in UTF-8 and in GBK by the locale; Esc;
+Ctrl-C; SIGTERM; SIGUSR1 and SIGALRM) with its exit status, the normal screen back and the
+terminal's modes as they were; Ctrl-Z and fg, the reader started by bash, by a script and by sh -c;
+a dumb terminal (TERM dumb, empty or not set); no terminal at all. LOCALE_FOLDER holds zh_CN.GBK
+(made there by localedef when it is missing); without it the locale is made in a scratch folder.
 """
 import os
 import re
@@ -306,10 +305,14 @@ def browse(folder, binary):
     assert reversed_rows() == [0], f"reverse video on rows {reversed_rows()}"
     assert marks("床前明月光，疑是地上霜。") & COLOURS, "the hit is not in colour"
 
-    # Down and Up move the selection, and the poem follows.
+    # Down and Up move the selection, and the poem follows, opened where its hit is: 长歌's
+    # last line, far below its first screenful, shown with the lines above it.
     keys("Down")
     wait_for("长歌 selected", lambda: Screen().selected[:1] == [Screen().list[1]]
-             and Screen().text()[:2] == ["【长歌】无名氏", LONG[0]])
+             and LONG[-1] in Screen().text())
+    shown = Screen().text()
+    assert shown[0] != "【长歌】无名氏" and shown.index(LONG[-1]) >= 3, shown
+    assert marked(LONG[-1]), "the hit at the poem's end is not marked"
     assert reversed_rows() == [1], f"reverse video on rows {reversed_rows()}"
     keys("Down")  # the last row: the selection stays
     time.sleep(0.2)
@@ -318,10 +321,13 @@ def browse(folder, binary):
     wait_for("静夜思 selected again", lambda: Screen().list[0].startswith("> ")
              and Screen().text()[:1] == JINGYESI[:1])
     keys("C-n")
-    wait_for("Ctrl-N moves down", lambda: Screen().text()[:1] == ["【长歌】无名氏"])
+    wait_for("Ctrl-N moves down", lambda: LONG[-1] in Screen().text())
 
-    # Tab, then Down scrolls the poem a line, PgDn a page; Tab back, and Up moves the list.
+    # Tab, then PgUp scrolls the poem to its top, Down a line, PgDn a page; Tab back, and Up
+    # moves the list.
     keys("Tab", "PPage")
+    wait_for("the poem's top", lambda: Screen().text()[:1] == ["【长歌】无名氏"])
+    keys("PPage")
     time.sleep(0.2)
     assert Screen().text()[:1] == ["【长歌】无名氏"], "PgUp at the top moved the poem"
     keys("Down")
@@ -361,12 +367,21 @@ def browse(folder, binary):
     assert 6 <= s.rule <= 11, f"the rule is row {s.rule + 1} of 20"
     assert s.list[0].startswith("> 【静夜思】李白"), s.list
     assert s.text()[:3] == JINGYESI, s.text()
+    # A hit below the poem's first screenful (9 rows here): the poem opens with three lines
+    # above it.
+    keys("C-u")
+    typed("长歌30句")
+    s = settled("长歌30句", count=1, also=lambda s: s.rule is not None)
+    wait_for("长歌 open at its 30th line", lambda: Screen().text()[:4] == LONG[26:30])
+    assert marked(LONG[29]), "the hit is not marked"
+    keys("C-u")
+    typed("明月")
     tmux("resize-window", "-t", SERVER, "-x", "100", "-y", "30")
     settled("明月", count=2, also=lambda s: s.divider in (39, 40, 41))
 
     # Enter: the selected poem, whole, on standard output.
     keys("Down")
-    wait_for("长歌 selected", lambda: Screen().text()[:1] == ["【长歌】无名氏"])
+    wait_for("长歌 selected", lambda: LONG[-1] in Screen().text())
     keys("Enter")
     restored(0)
     out = read_bytes(os.path.join(folder, "out")).decode("utf-8")
