@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -325,6 +326,12 @@ TEST(TerminalPosixTest, GivenBackOnASignalThatEndsTheProgram) {
     int signal;
     Before before;
   };
+  // Under a sanitizer the faults are its own: its report, then its exit status.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::vector<int> faults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+#else
+  const std::vector<int> faults;
+#endif
   std::vector<Case> cases = {
       {"SIGUSR1", SIGUSR1, kDefault},
       {"SIGUSR2", SIGUSR2, kDefault},
@@ -351,6 +358,7 @@ TEST(TerminalPosixTest, GivenBackOnASignalThatEndsTheProgram) {
       {"SIGRTMIN handled", SIGRTMIN, kHandled},
   };
   for (const Case& c : cases) {
+    if (std::find(faults.begin(), faults.end(), c.signal) != faults.end()) continue;
     Pty pty([&](int report) {
       // Ended by a signal that dumps core, the child leaves none behind.
       const rlimit none{0, 0};

@@ -83,6 +83,12 @@ def wait_for(what, test, seconds=20):
     raise AssertionError(f"{what}; the screen shows:\n" + "\n".join(rows()))
 
 
+def last_row():
+    """The screen's last row that is not blank, without its blanks; "" for a blank screen."""
+    shown = [row.strip() for row in rows() if row.strip()]
+    return shown[-1] if shown else ""
+
+
 def keys(*names):
     tmux("send-keys", "-t", SERVER, *names)
 
@@ -464,7 +470,7 @@ def suspended(folder, binary):
         # The shell puts its own terminal modes back; the screen and the cursor are the reader's.
         assert pane("alternate_on") == 0 and pane("cursor_flag") == 1, command
         wait_for(f"{command}: the shell's prompt after the stop",
-                 lambda: [row for row in rows() if row.strip()][-1].strip() == "$")
+                 lambda: last_row() == "$")
         typed("clear; fg; echo EXIT=$?")
         keys("Enter")
         settled("明月", count=2, also=lambda s: s.list[0].startswith("> 【静夜思】李白")
@@ -515,7 +521,7 @@ def dumb_terminal(folder, binary):
     end_session()
     session(f"cd '{folder}' && TERM=dumb LC_ALL=C.UTF-8 TESSIVAR_CONFIG='{configuration}' "
             f"'{binary}' Tessivar.txt; echo EXIT=$?; sleep 60")
-    wait_for("the dialogue's prompt", lambda: [row for row in rows() if row][-1] == ">>>")
+    wait_for("the dialogue's prompt", lambda: last_row() == ">>>")
     typed("静夜思")
     keys("Enter")
     wait_for("the dialogue's answer", lambda: JINGYESI[1] in rows())
