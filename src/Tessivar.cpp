@@ -34,10 +34,12 @@ Parsed commandLine(const std::vector<std::string>& args) {
 }
 
 // Whether the full-screen reader runs: asked for on the command line, or by the configuration
-// file for a run at a terminal that asks no -q.
+// file for a run that asks no -q at a terminal that can show it (elsewhere the dialogue runs, as
+// it does in a script).
 bool browses(const Options& options) {
   return options.browse == Browse::kAsked ||
-         (options.browse == Browse::kDefault && options.queries.empty() && interactive());
+         (options.browse == Browse::kDefault && options.queries.empty() && interactive() &&
+          noFullScreen().empty());
 }
 
 // Whether the options read the anthology as poems: the reader options.

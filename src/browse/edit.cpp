@@ -25,10 +25,16 @@ void move(State& state, long long by, const Extent& extent) {
     at += static_cast<std::size_t>(by);
   // A scroll past the poem's end stops at its last screenful (keep()); one down in the list from
   // its last row stays there.
-  if (state.focus != Focus::kList) return;
+  if (state.focus != Focus::kList) {
+    state.poemPlaced = true;
+    return;
+  }
   if (extent.listed > 0) at = std::min(at, extent.listed - 1);
-  // Another poem is shown: from its top.
-  if (at != was) state.poemTop = 0;
+  // Another poem is shown: from its top, until it is placed at its first hit.
+  if (at != was) {
+    state.poemTop = 0;
+    state.poemPlaced = false;
+  }
 }
 
 }  // namespace
@@ -141,6 +147,7 @@ Action apply(State& state, const Key& key, const Extent& extent) {
   }
   if (changed) {
     state.selected = state.listTop = state.poemTop = 0;
+    state.poemPlaced = false;
     return Action::kSearch;
   }
   keep(state, extent);

@@ -32,9 +32,10 @@ struct Extent {
 // before the cursor) and Ctrl-W (the word before the cursor, with the blanks after it) edit the
 // entry; any change to the entry or the mode
 // (Ctrl-T: exact, loose, fuzzy, in turn) goes back to the list's first row and the poem's top.
-// ↑/↓ and Ctrl-P/Ctrl-N move by one, PgUp/PgDn by a screen: the selection in the list, or, with
-// the poem in focus (Tab switches), the poem's rows. Enter chooses only when the list has a row.
-// The state is left within `extent` (keep()).
+// ↑/↓ and Ctrl-P/Ctrl-N move by one, PgUp/PgDn by a screen: the selection in the list (another
+// row: the poem's top), or, with the poem in focus (Tab switches), the poem's rows, which places
+// it (State::poemPlaced); a poem from its top is placed again at its first hit. Enter chooses only
+// when the list has a row. The state is left within `extent` (keep()).
 Action apply(State& state, const Key& key, const Extent& extent);
 
 // Brings `state` within `extent`: the selection on a row of the list (0 when it is empty) and

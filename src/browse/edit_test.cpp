@@ -110,6 +110,27 @@ TEST(EditTest, MovesStayInBounds) {
   }
 }
 
+// Once the reader scrolls the poem, it stays where they put it (the reader does not place it at
+// its first hit); another poem, entry or mode is placed anew.
+TEST(EditTest, APoemScrolledIsPlaced) {
+  const Extent extent{.listed = 10, .listHeight = 4, .poemRows = 30, .poemHeight = 5};
+  struct Step {
+    Key key;
+    bool placed;
+  };
+  const std::vector<Step> steps = {
+      {key(Key::kTab), false},     {key(Key::kDown), true},     {key(Key::kTab), true},
+      {key(Key::kDown), false},    {key(Key::kTab), false},     {key(Key::kPageUp), true},
+      {ch(U'月'), false},          {key(Key::kPageDown), true}, {ctrl('t'), false},
+      {key(Key::kPageDown), true}, {key(Key::kTab), true},      {key(Key::kUp), true},
+  };
+  State state;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    apply(state, steps[k].key, extent);
+    EXPECT_EQ(state.poemPlaced, steps[k].placed) << "step " << k;
+  }
+}
+
 TEST(EditTest, KeepFollowsAListThatShrinks) {
   State state;
   state.selected = 40;

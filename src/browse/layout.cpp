@@ -214,6 +214,21 @@ std::vector<Wrapped> wrap(const std::vector<PoemLine>& lines, int columns) {
   return rows;
 }
 
+std::size_t openingTop(const std::vector<PoemLine>& lines, const std::vector<Wrapped>& rows,
+                       std::size_t height) {
+  // Enough of what comes before the hit to read it in its place.
+  constexpr std::size_t kAbove = 3;
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const Wrapped& row = rows[k];
+    for (const Span& mark : lines[row.line].marks) {
+      if (mark.start < row.start || mark.start >= row.end) continue;
+      if (k < height) return 0;
+      return k - std::min(kAbove, height > 0 ? height - 1 : 0);
+    }
+  }
+  return 0;
+}
+
 Frame layout(const State& state, const View& view, TerminalSize size) {
   size.columns = std::max(size.columns, 1);
   size.rows = std::max(size.rows, 1);

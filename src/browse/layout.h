@@ -77,6 +77,13 @@ struct Wrapped {
 };
 std::vector<Wrapped> wrap(const std::vector<PoemLine>& lines, int columns);
 
+// Where a poem of `rows` (wrap() of `lines`) opens in a pane `height` rows high: at its top when
+// the row where its first mark starts is on its first screenful (or it has no marks), else with
+// three rows above that row (fewer where the pane holds no more than them and the hit), so that
+// the hit is seen in its place. Not kept within the last screenful: keep() (edit.h) does that.
+std::size_t openingTop(const std::vector<PoemLine>& lines, const std::vector<Wrapped>& rows,
+                       std::size_t height);
+
 // What the screen shows besides the state.
 struct View {
   std::size_t count = 0;  // poems found so far: the list's rows

@@ -180,5 +180,38 @@ TEST(LayoutTest, PoemLinesWrap) {
   EXPECT_EQ(rows[5].end, 5u);  // ab一 fits in 4 columns
 }
 
+// A poem opens at its top when its first hit is on its first screenful, else with three rows
+// above the row where that hit starts (fewer on a pane too short for them).
+TEST(LayoutTest, APoemOpensAtItsFirstHit) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> marked;  // lines with a mark (bytes 3 to 6 of each)
+    std::size_t height;
+    std::size_t top;
+  };
+  const std::vector<Case> cases = {
+      {"no hit", {}, 5, 0},
+      {"the title", {0}, 5, 0},
+      {"the last row of the first screenful", {4}, 5, 0},
+      {"just below it", {5}, 5, 2},
+      {"far below, the first of two", {30, 32}, 5, 29},  // line 30 is row 32
+      {"a hit in view comes first", {2, 30}, 5, 0},
+      {"a pane of two rows", {10}, 2, 9},
+      {"a pane of one row", {10}, 1, 10},
+      {"the wrapped line's third row", {20}, 5, 19},
+  };
+  for (const Case& c : cases) {
+    std::vector<PoemLine> lines;
+    for (int k = 0; k < 40; ++k) lines.push_back({"行" + std::to_string(100 + k), {}});
+    // Line 20 is three rows of 10 columns: its mark at bytes 36 to 39, in the third.
+    lines[20].text = "一二三四五六七八九十一二三四五";
+    for (const std::size_t line : c.marked)
+      lines[line].marks = {line == 20 ? Span{36, 39} : Span{3, 6}};
+    const std::vector<Wrapped> rows = wrap(lines, 10);
+    ASSERT_EQ(rows.size(), 42u);
+    EXPECT_EQ(openingTop(lines, rows, c.height), c.top) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace tessivar

@@ -208,6 +208,12 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
       view.poem = &poem.lines;
       view.rows = &poem.rows;
       extent.poemRows = poem.rows.size();
+      // A poem chosen opens at its first hit once the hits are known, unless the reader has
+      // scrolled it meanwhile.
+      if (marker && !state.poemPlaced) {
+        state.poemTop = openingTop(poem.lines, poem.rows, extent.poemHeight);
+        state.poemPlaced = true;
+      }
     }
     keep(state, extent);
     lastShown = results;

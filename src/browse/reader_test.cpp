@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "anthology/poem_index.h"
+#include "browse/layout.h"
 #include "fixture.h"
 #include "platform/console_ops.h"
 
@@ -108,6 +109,42 @@ TEST(ReaderTest, PoemScrolledStaysScrolled) {
   EXPECT_EQ(rowsWith(rows, "【长诗】某"), 1u) << "the title in the list only, not in the poem";
   EXPECT_EQ(rowsWith(rows, "行101"), 0u);
   EXPECT_GT(rowsWith(rows, "行1"), 0u);
+}
+
+// The poem opens where the entry's first hit is, with three rows above it, when the hit is below
+// the poem's first screenful (4 rows of the pane, in the stacked layout of 40 by 10), and at its
+// top when it is on it.
+TEST(ReaderTest, PoemOpensAtItsFirstHit) {
+  std::string anthology = "序\n第一卷　长诗\n【长诗】某\n";
+  for (int k = 1; k <= 20; ++k) anthology += "行" + std::to_string(100 + k) + "。\n";
+  const Texts texts = testing::textsOf(anthology);
+  const PoemIndex poems = *indexPoems(texts);
+  const struct {
+    std::u32string entry;
+    const char* first;  // the poem's first row on the screen
+    const char* last;
+  } cases[] = {
+      {U"行103", "【长诗】某", "行103"},
+      {U"行104", "行101", "行104"},
+      {U"行118", "行115", "行118"},
+      {U"行120", "行117", "行120"},
+  };
+  for (const auto& c : cases) {
+    std::deque<Key> keys;
+    for (const char32_t ch : c.entry) keys.push_back({Key::kChar, ch});
+    keys.push_back({Key::kEscape});
+    ScriptedTerminal terminal(keys);
+    EXPECT_EQ(browse(texts, poems, terminal, Browsing{}).status, 1);
+    const std::vector<std::string>& rows = terminal.last;
+    ASSERT_EQ(rows.size(), 10u);
+    const Panes p = panes(terminal.size());
+    // The list shows the title too.
+    EXPECT_NE(rows[static_cast<std::size_t>(p.poemRow)].find(c.first), std::string::npos)
+        << rows[static_cast<std::size_t>(p.poemRow)];
+    EXPECT_NE(rows[static_cast<std::size_t>(p.poemRow + p.poemHeight - 1)].find(c.last),
+              std::string::npos)
+        << rows[static_cast<std::size_t>(p.poemRow + p.poemHeight - 1)];
+  }
 }
 
 // Enter typed with an entry, before its list is known, chooses from that list, not from the one

@@ -22,6 +22,9 @@ struct State {
   std::size_t selected = 0;  // the chosen row of the list (0 when it is empty)
   std::size_t listTop = 0;   // the list's first row on the screen
   std::size_t poemTop = 0;   // the poem's first row on the screen, of its rows as wrapped
+  // The poem has been placed since it was chosen (another row, entry or mode): at its first hit,
+  // once the hits are marked (layout.h's openingTop()), or where the reader has scrolled it.
+  bool poemPlaced = false;
 };
 
 // The mode's name, as the top line shows it.

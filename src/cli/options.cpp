@@ -87,7 +87,7 @@ constexpr std::string_view kHelp =
     "配置文件：每行写一个选项，可带值，例如 -l、-e big5 或 --color=always；\n"
     "只能写 -e、--color、-l、-Z、-p、-t、-b 和 --history，命令行上的选项优先；\n"
     "# 之后是注释。写在这里的 -b 只在标准输入和输出都是终端、又没有 -q 时\n"
-    "起作用。\n"
+    "起作用，终端不能全屏显示（TERM=dumb）时照常对话。\n"
     "读的是 TESSIVAR_CONFIG 所指的文件，没有设时读\n"
     "$XDG_CONFIG_HOME/tessivar/config（默认 ~/.config/tessivar/config），\n"
     "Windows 上读 %APPDATA%\\tessivar\\config。\n"
@@ -96,8 +96,8 @@ constexpr std::string_view kHelp =
     "用 -q 时，找到了为 0，什么也没找到为 1，输出写不出去时为 2。命令行或配置\n"
     "文件有误、读不了诗集（显示错误信息）、诗集文件在运行中变短或者读取输入出错\n"
     "时为 2。\n"
-    "全屏阅读时，Enter 为 0，Esc 为 1，Ctrl-C 为 130，SIGTERM 为 143，没有终端时\n"
-    "为 2。\n";
+    "全屏阅读时，Enter 为 0，Esc 为 1，Ctrl-C 为 130，SIGTERM 为 143，没有终端\n"
+    "或终端不能全屏显示（TERM 为 dumb、空或没有设）时为 2。\n";
 
 // The options the program knows, and what value each takes.
 enum class Id {

@@ -61,15 +61,17 @@ struct TerminalSize {
 
 // The terminal while the reader holds it: on open(), input raw (no echo, no line editing, no
 // signal keys: Ctrl-C and Ctrl-Z come as keys), the alternate screen, the cursor kept for the
-// entry; every way out restores what was there (the destructor, a fatal signal, exit()).
+// entry; every way out restores what was there (the destructor, exit(), a signal that ends the
+// program, which then ends it as it would have).
 class Terminal {
  public:
   virtual ~Terminal() = default;
 
   // The terminal, ready; or nullptr with `error` set (a sentence in Simplified Chinese, for the
   // reader, without the program's name: message() frames it) when there is none (no controlling
-  // terminal, no console: `没有终端：全屏阅读需要在终端中运行。`), it can't be set up, or one is
-  // open already: the program holds one terminal at a time. Signal handlers (Linux) and the
+  // terminal, no console: `没有终端：全屏阅读需要在终端中运行。`), it can't show the full screen
+  // (noFullScreen()), it can't be set up, or one is open already: the program holds one terminal
+  // at a time. Signal handlers (Linux) and the
   // console's control handler (Windows) are the terminal's while it is open, and put back after.
   static std::unique_ptr<Terminal> open(std::string& error);
 
@@ -92,11 +94,18 @@ class Terminal {
   // Makes a next() that is waiting, or the next one to come, return kWake; from any thread.
   virtual void wake() = 0;
 
-  // Ctrl-Z: gives the terminal back as it was found and stops the program as the shell's job
-  // control does (Linux); once it is continued (fg), takes the terminal again and returns, and
-  // the next next() brings kResize so that the screen is drawn whole. Does nothing on Windows,
-  // nor where SIGTSTP was ignored when the terminal was opened (a shell without job control).
+  // Ctrl-Z (Linux): gives the terminal back as it was found and stops the program's process
+  // group, as a terminal's Ctrl-Z stops the job (a script that started the program stops with
+  // it); once it is continued (fg), takes the terminal again and returns, and the next next()
+  // brings kResize so that the screen is drawn whole. Does nothing on Windows, nor where SIGTSTP
+  // was ignored when the terminal was opened (a shell without job control).
   virtual void suspend() = 0;
 };
+
+// Why the terminal can't show the full-screen reader, in a sentence as Terminal::open() sets its
+// error; "" when it can. On Linux a terminal whose type says that it can't move its cursor:
+// TERM `dumb` (`终端不能全屏显示（TERM=dumb）。`), empty (`（TERM=）`) or not set
+// (`（没有设 TERM）`). Windows consoles always can.
+std::string noFullScreen();
 
 }  // namespace tessivar

@@ -32,10 +32,25 @@ constexpr char kGiveBack[] = "\x1B[0m\x1B[?25h\x1B[?1049l";
 constexpr int kEscapeWaitMs = 50;
 
 // The signals that come to next() as events, and those that end the program, after which the
-// terminal is put back before the signal's own action is taken.
+// terminal is put back before the signal's own action is taken: the faults and SIGQUIT, whatever
+// handler they had (a sanitizer's report then comes on the main screen), and the other signals
+// whose default action ends the program, the real-time ones among them, where that is still
+// their action (a profiler's SIGPROF stays the profiler's). SIGPIPE is not one: a closed output
+// is the program's to answer.
 constexpr int kEventSignals[] = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGCONT, SIGTSTP};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGSYS};
-constexpr std::size_t kSignals = std::size(kEventSignals) + std::size(kFatalSignals);
+constexpr int kEndingSignals[] = {
+    SIGTRAP,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
 // The terminal as the program holds it; one at a time. Only lock-free atomics and plain values
 // set before the handlers are installed, so that the handlers may read them.
@@ -46,7 +61,9 @@ struct Held {
   int pipeOut = -1;  // and its write end
   termios found{};   // the terminal's mode as found
   termios raw{};
-  struct sigaction before[kSignals] {};
+  // By signal: the action it had before the terminal took it, and whether it took it.
+  struct sigaction before[NSIG] {};
+  bool taken[NSIG] = {};
   std::atomic<bool> resized{false}, interrupted{false}, terminated{false}, continued{false},
       stopped{false}, woken{false};
 };
@@ -101,16 +118,7 @@ void onEvent(int signal) {
 }
 
 struct sigaction& before(int signal) {
-  std::size_t k = 0;
-  for (const int s : kEventSignals) {
-    if (s == signal) return held.before[k];
-    ++k;
-  }
-  for (const int s : kFatalSignals) {
-    if (s == signal) return held.before[k];
-    ++k;
-  }
-  return held.before[0];
+  return held.before[signal];
 }
 
 // For SIGBUS, the handler the program had before (the file layer's, which puts zero pages over a
@@ -134,32 +142,50 @@ void onFatal(int signal, siginfo_t* info, void* context) {
   ::raise(signal);
 }
 
-// A signal that the program was started ignoring (SIGHUP under nohup, SIGINT and SIGQUIT for a
-// background job of a shell without job control) stays ignored; the window's signals are the
-// terminal's own and always taken.
+// Which actions a signal keeps when the terminal is opened.
+enum class Keeps : std::uint8_t {
+  kNone,     // the terminal's own
+  kIgnored,  // one that ignores it: a signal that the program was started ignoring (SIGHUP
+             // under nohup, SIGINT and SIGQUIT for a background job of a shell without job
+             // control) stays ignored
+  kAny,      // any but the default action
+};
+
+// Gives `signal` the terminal's `action` unless it keeps the one it has, which is kept in
+// held.before.
+void catchSignal(int signal, const struct sigaction& action, Keeps keeps) {
+  struct sigaction& was = before(signal);
+  if (::sigaction(signal, nullptr, &was) != 0) return;
+  const bool plain = (was.sa_flags & SA_SIGINFO) == 0;
+  if ((keeps == Keeps::kIgnored && plain && was.sa_handler == SIG_IGN) ||
+      (keeps == Keeps::kAny && !(plain && was.sa_handler == SIG_DFL)))
+    return;
+  if (::sigaction(signal, &action, nullptr) == 0) held.taken[signal] = true;
+}
+
 void install() {
-  struct sigaction action {};
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  const auto handle = [&](int signal, void (*handler)(int)) {
-    action.sa_flags = SA_RESTART;
-    action.sa_handler = handler;
-    ::sigaction(signal, &action, &before(signal));
-    if (before(signal).sa_handler == SIG_IGN && signal != SIGWINCH && signal != SIGCONT)
-      ::sigaction(signal, &before(signal), nullptr);
-  };
-  for (const int s : kEventSignals) handle(s, onEvent);
-  for (const int s : kFatalSignals) {
-    action.sa_flags = SA_RESTART | SA_SIGINFO;
-    action.sa_sigaction = onFatal;
-    ::sigaction(s, &action, &before(s));
-    if (before(s).sa_handler == SIG_IGN) ::sigaction(s, &before(s), nullptr);
-  }
+  struct sigaction event {};
+  sigemptyset(&event.sa_mask);
+  event.sa_flags = SA_RESTART;
+  event.sa_handler = onEvent;
+  struct sigaction fatal {};
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = SA_RESTART | SA_SIGINFO;
+  fatal.sa_sigaction = onFatal;
+  for (const int s : kEventSignals)
+    catchSignal(s, event, s == SIGWINCH || s == SIGCONT ? Keeps::kNone : Keeps::kIgnored);
+  for (const int s : kFatalSignals) catchSignal(s, fatal, Keeps::kIgnored);
+  for (const int s : kEndingSignals) catchSignal(s, fatal, Keeps::kAny);
+#ifdef SIGRTMIN
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) catchSignal(s, fatal, Keeps::kAny);
+#endif
 }
 
 void uninstall() {
-  for (const int s : kEventSignals) ::sigaction(s, &before(s), nullptr);
-  for (const int s : kFatalSignals) ::sigaction(s, &before(s), nullptr);
+  for (int s = 1; s < NSIG; ++s) {
+    if (held.taken[s]) ::sigaction(s, &before(s), nullptr);
+    held.taken[s] = false;
+  }
 }
 
 // The terminal's mode for the reader: as cfmakeraw() makes it, keys one by one with no echo, no
@@ -274,7 +300,11 @@ class PosixTerminal final : public Terminal {
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     ::pthread_sigmask(SIG_UNBLOCK, &stop, &mask);
-    ::raise(SIGTSTP);
+    // The whole process group stops, as a job does on Ctrl-Z: a script that started the program
+    // (sh, which has no job control of its own) would otherwise wait for it while the shell above
+    // waits for the script, and the terminal would be nobody's. The signal comes to this process
+    // too before kill() returns.
+    ::kill(0, SIGTSTP);
     ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::sigaction(SIGTSTP, &ours, nullptr);
     // Continued: the SIGCONT that brought the program back asks for what is done here.
@@ -317,6 +347,16 @@ void giveBackAtExit() { giveBack(); }
 
 }  // namespace
 
+std::string noFullScreen() {
+  // The terminal's type as terminfo names it: a dumb terminal has no cursor to move, and a
+  // terminal that tells no type could be one (an editor's shell buffer, a serial line).
+  const char* type = std::getenv("TERM");
+  if (type == nullptr) return "终端不能全屏显示（没有设 TERM）。";
+  const std::string_view name = type;
+  if (name.empty() || name == "dumb") return "终端不能全屏显示（TERM=" + std::string(name) + "）。";
+  return "";
+}
+
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   if (held.tty >= 0) {
     error = "终端已经打开了。";
@@ -327,6 +367,10 @@ std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   if (tty < 0 || ::tcgetattr(tty, &found) != 0) {
     if (tty >= 0) ::close(tty);
     error = "没有终端：全屏阅读需要在终端中运行。";
+    return nullptr;
+  }
+  if (error = noFullScreen(); !error.empty()) {
+    ::close(tty);
     return nullptr;
   }
   int pipe[2];

@@ -2,16 +2,19 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/fd_posix.h"
 #include "platform/terminal.h"
@@ -45,6 +48,8 @@ class Pty {
       ::ioctl(tty, TIOCSCTTY, 0);
       ::close(master_);
       ::close(slave_);
+      // A terminal that can show the full screen, whatever the tests were started from.
+      ::setenv("TERM", "xterm-256color", 1);
       std::_Exit(body(pipe[1]));
     }
     ::close(pipe[1]);
@@ -307,10 +312,100 @@ TEST(TerminalPosixTest, GivenBackWhenTheProgramEnds) {
   }
 }
 
-// A shell's job control in small: runs the reader as a job in the foreground and, each time it
-// stops, says whether the terminal is back as it was found, then continues it in the foreground
-// (fg).
-int shell(int report) {
+// Where a signal's own handler (a profiler's, say) says what it did.
+int handledReport = -1;
+void handled(int) { writeAll(handledReport, "handled\n"); }
+
+// A signal whose default action ends the program, sent from outside: the terminal is given back
+// first, then the program ends as that signal ends it. One the program was started ignoring, or
+// that has a handler of someone else's, is left to that.
+TEST(TerminalPosixTest, GivenBackOnASignalThatEndsTheProgram) {
+  enum Before { kDefault, kIgnored, kHandled };
+  struct Case {
+    std::string name;
+    int signal;
+    Before before;
+  };
+  // Under a sanitizer the faults are its own: its report, then its exit status.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const std::vector<int> faults = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+#else
+  const std::vector<int> faults;
+#endif
+  std::vector<Case> cases = {
+      {"SIGUSR1", SIGUSR1, kDefault},
+      {"SIGUSR2", SIGUSR2, kDefault},
+      {"SIGALRM", SIGALRM, kDefault},
+      {"SIGVTALRM", SIGVTALRM, kDefault},
+      {"SIGPROF", SIGPROF, kDefault},
+      {"SIGXCPU", SIGXCPU, kDefault},
+      {"SIGXFSZ", SIGXFSZ, kDefault},
+      {"SIGPOLL", SIGPOLL, kDefault},
+      {"SIGTRAP", SIGTRAP, kDefault},
+      {"SIGQUIT", SIGQUIT, kDefault},
+      {"SIGSEGV", SIGSEGV, kDefault},
+      {"SIGBUS", SIGBUS, kDefault},
+      {"SIGFPE", SIGFPE, kDefault},
+      {"SIGILL", SIGILL, kDefault},
+      {"SIGSYS", SIGSYS, kDefault},
+      {"SIGSTKFLT", SIGSTKFLT, kDefault},
+      {"SIGPWR", SIGPWR, kDefault},
+      {"SIGRTMIN", SIGRTMIN, kDefault},
+      {"SIGRTMIN+5", SIGRTMIN + 5, kDefault},
+      {"SIGRTMAX", SIGRTMAX, kDefault},
+      {"SIGUSR1 ignored", SIGUSR1, kIgnored},
+      {"SIGPROF handled", SIGPROF, kHandled},
+      {"SIGRTMIN handled", SIGRTMIN, kHandled},
+  };
+  for (const Case& c : cases) {
+    if (std::find(faults.begin(), faults.end(), c.signal) != faults.end()) continue;
+    Pty pty([&](int report) {
+      // Ended by a signal that dumps core, the child leaves none behind.
+      const rlimit none{0, 0};
+      ::setrlimit(RLIMIT_CORE, &none);
+      handledReport = report;
+      if (c.before != kDefault) std::signal(c.signal, c.before == kIgnored ? SIG_IGN : handled);
+      return readerOnTty(report);
+    });
+    ASSERT_TRUE(pty.ready());
+    ASSERT_EQ(pty.heard(), "open 80x24") << c.name;
+    ::kill(pty.child(), c.signal);
+    if (c.before == kDefault) {
+      const int status = pty.status();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal)
+          << c.name << ": status " << status;
+      EXPECT_EQ(pty.drawn(), std::string(kTaken) + std::string(kGivenBack)) << c.name;
+      termios after;
+      ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
+      EXPECT_TRUE(sameMode(pty.found(), after)) << c.name;
+    } else {
+      if (c.before == kHandled) {
+        EXPECT_EQ(pty.heard(), "handled") << c.name;
+      }
+      pty.type("\x11");
+      EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q')) << c.name;
+      EXPECT_EQ(pty.heard(), "restored") << c.name;
+      EXPECT_EQ(pty.status(), 0) << c.name;
+    }
+  }
+}
+
+// A script without job control, as sh runs one: the reader as a child in the script's own
+// process group, waited for without a word on its stops, so that only a stop of the whole group
+// reaches the shell that started the script.
+int script(int report) {
+  const pid_t reader = ::fork();
+  if (reader == 0) std::_Exit(readerOnTty(report));
+  int status;
+  while (::waitpid(reader, &status, 0) != reader) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// A shell's job control in small: runs `job` (the reader, or a script that runs it) as a job in
+// the foreground and, each time the job stops, says whether the terminal is back as it was found,
+// then continues it in the foreground (fg).
+int shell(int report, int (*run)(int report)) {
   // Ignored as a shell ignores it, to take the terminal back from a stopped job.
   std::signal(SIGTTOU, SIG_IGN);
   const int tty = ::open("/dev/tty", O_RDWR);
@@ -321,7 +416,7 @@ int shell(int report) {
     ::setpgid(0, 0);
     ::tcsetpgrp(tty, ::getpid());
     std::signal(SIGTTOU, SIG_DFL);
-    std::_Exit(readerOnTty(report));
+    std::_Exit(run(report));
   }
   ::setpgid(job, job);
   ::tcsetpgrp(tty, job);
@@ -338,31 +433,82 @@ int shell(int report) {
   }
 }
 
+// Ctrl-Z stops the whole job: the reader alone, or the script that started it too, which would
+// otherwise wait for the stopped reader while the shell waits for the script.
 TEST(TerminalPosixTest, StoppedAndContinuedAsAJob) {
-  Pty pty(shell);
-  ASSERT_TRUE(pty.ready());
-  const std::string job = pty.heard();
-  ASSERT_EQ(job.rfind("job ", 0), 0u);
-  ASSERT_EQ(pty.heard(), "open 80x24");
-  EXPECT_EQ(pty.drawn(), kTaken);
-  // Ctrl-Z as the reader takes it, and SIGTSTP from outside.
-  const std::function<void()> stops[] = {[&] {
-                                           pty.type("Z");
-                                           EXPECT_EQ(pty.heard(), key(Key::kChar, 'Z'));
-                                         },
-                                         [&] { ::kill(std::stoi(job.substr(4)), SIGTSTP); }};
-  for (const auto& stop : stops) {
-    stop();
-    EXPECT_EQ(pty.heard(), "stopped, given back");
-    EXPECT_EQ(pty.heard(), "resize 80x24");
-    EXPECT_EQ(pty.drawn(), std::string(kGivenBack) + std::string(kTaken));
-    pty.type("b");
-    EXPECT_EQ(pty.heard(), key(Key::kChar, 'b'));
+  const struct {
+    const char* name;
+    int (*job)(int report);
+    int stops;  // Ctrl-Z, then SIGTSTP from outside
+  } jobs[] = {
+      {"the reader as the job", readerOnTty, 2},
+      // SIGTSTP from outside would stop the script at once, before the reader has given the
+      // terminal back, as it would under a real shell.
+      {"a script that runs the reader", script, 1},
+  };
+  for (const auto& c : jobs) {
+    Pty pty([&](int report) { return shell(report, c.job); });
+    ASSERT_TRUE(pty.ready());
+    const std::string job = pty.heard();
+    ASSERT_EQ(job.rfind("job ", 0), 0u) << c.name;
+    ASSERT_EQ(pty.heard(), "open 80x24") << c.name;
+    EXPECT_EQ(pty.drawn(), kTaken) << c.name;
+    // Ctrl-Z as the reader takes it, and SIGTSTP from outside.
+    const std::function<void()> stops[] = {[&] {
+                                             pty.type("Z");
+                                             EXPECT_EQ(pty.heard(), key(Key::kChar, 'Z'));
+                                           },
+                                           [&] { ::kill(std::stoi(job.substr(4)), SIGTSTP); }};
+    for (int k = 0; k < c.stops; ++k) {
+      stops[k]();
+      EXPECT_EQ(pty.heard(), "stopped, given back") << c.name;
+      EXPECT_EQ(pty.heard(), "resize 80x24") << c.name;
+      EXPECT_EQ(pty.drawn(), std::string(kGivenBack) + std::string(kTaken)) << c.name;
+      pty.type("b");
+      EXPECT_EQ(pty.heard(), key(Key::kChar, 'b')) << c.name;
+    }
+    pty.type("\x11");
+    EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q')) << c.name;
+    EXPECT_EQ(pty.heard(), "restored") << c.name;
+    EXPECT_EQ(pty.status(), 0) << c.name;
   }
-  pty.type("\x11");
-  EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q'));
-  EXPECT_EQ(pty.heard(), "restored");
-  EXPECT_EQ(pty.status(), 0);
+}
+
+// A terminal whose type says that it can't move its cursor is not taken, and nothing is drawn on
+// it; any other type is.
+TEST(TerminalPosixTest, ATerminalThatCantShowTheFullScreen) {
+  const struct {
+    const char* term;  // nullptr: not set
+    const char* error;
+  } cases[] = {
+      {"dumb", "终端不能全屏显示（TERM=dumb）。"},
+      {"", "终端不能全屏显示（TERM=）。"},
+      {nullptr, "终端不能全屏显示（没有设 TERM）。"},
+      {"xterm-256color", nullptr},
+      {"dumb-emacs-ansi", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.term ? c.term : "(not set)";
+    Pty pty([&](int report) {
+      if (c.term)
+        ::setenv("TERM", c.term, 1);
+      else
+        ::unsetenv("TERM");
+      EXPECT_EQ(noFullScreen(), c.error ? c.error : "");
+      return readerOnTty(report);
+    });
+    ASSERT_TRUE(pty.ready());
+    if (c.error) {
+      EXPECT_EQ(pty.heard(), std::string("none ") + c.error) << name;
+      EXPECT_EQ(pty.status(), 1 << 8) << name;
+      EXPECT_EQ(pty.drawn(), "") << name;
+    } else {
+      EXPECT_EQ(pty.heard(), "open 80x24") << name;
+      pty.type("\x11");
+      EXPECT_EQ(pty.heard(), key(Key::kCtrl, 'q')) << name;
+      EXPECT_EQ(pty.heard(), "restored") << name;
+    }
+  }
 }
 
 TEST(TerminalPosixTest, NoTerminal) {

@@ -272,6 +272,8 @@ HANDLE openConsole(const wchar_t* name) {
 
 }  // namespace
 
+std::string noFullScreen() { return ""; }
+
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   if (held.in != INVALID_HANDLE_VALUE) {
     error = "终端已经打开了。";

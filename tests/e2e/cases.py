@@ -342,7 +342,7 @@ CASES += [
          consoles=("utf-8",), anthology=POEMS, input="", error=usage("不认识的选项：-x"),
          status=2, posix_only=True),
     dict(name="--help", args=["--help"], file="missing", input="",
-         output_start="用法：tessivar [选项] [诗集文件]\n", output_end="没有终端时\n为 2。\n"),
+         output_start="用法：tessivar [选项] [诗集文件]\n", output_end="没有终端\n或终端不能全屏显示（TERM 为 dumb、空或没有设）时为 2。\n"),
     dict(name="-V", args=["-V"], file="missing", input="", output_start="tessivar ",
          output_end="\n"),
 ]

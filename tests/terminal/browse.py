@@ -3,17 +3,18 @@
 
 usage: browse.py BINARY [LOCALE_FOLDER]
 
-On a small anthology of five poems in two sections (a title that holds 【】 inside, a title line
-with a tab and □, a poem longer than the screen): the top line, the list and the poem side by
-side at 100 columns; the entry edited with the arrows, Home, End, Backspace, Delete, Ctrl-W and
-Ctrl-U, the cursor after double-width text; Up and Down moving the selection and the poem with
-it; Tab and PgDn scrolling the poem; Ctrl-T cycling the modes, each searching anew; the stacked
-layout at 60 columns; the hits in colour, and in bold with NO_COLOR. Every way out (Enter with
-the poem on standard output, in UTF-8 and in GBK by the locale; Esc; Ctrl-C; SIGTERM) with its
-exit status, the normal screen back and the terminal's modes as they were; Enter with standard
-output a pipe whose reader has gone; Ctrl-Z and fg; no terminal at all. LOCALE_FOLDER holds
-zh_CN.GBK (made there by localedef when it is missing); without it the locale is made in a
-scratch folder.
+On a small anthology of five poems in two sections (a title that holds 【】 inside, a title line with
+a tab and □, a poem longer than the screen): the top line, the list and the poem side by side at
+100 columns; the entry edited with the arrows, Home, End, Backspace, Delete, Ctrl-W and Ctrl-U, the
+cursor after double-width text; Up and Down moving the selection and the poem with it, a poem
+opened at its first hit; Tab, PgUp and PgDn scrolling the poem; Ctrl-T cycling the modes, each
+searching anew; the stacked layout at 60 columns; the hits in colour, and in bold with NO_COLOR.
+Every way out (Enter with the poem on standard output, in UTF-8 and in GBK by the locale; Esc;
+Ctrl-C; SIGTERM; SIGUSR1 and SIGALRM) with its exit status, the normal screen back and the
+terminal's modes as they were; Enter with standard output a pipe whose reader has gone;
+Ctrl-Z and fg, the reader started by bash, by a script and by sh -c;
+a dumb terminal (TERM dumb, empty or not set); no terminal at all. LOCALE_FOLDER holds zh_CN.GBK
+(made there by localedef when it is missing); without it the locale is made in a scratch folder.
 """
 import os
 import re
@@ -81,6 +82,12 @@ def wait_for(what, test, seconds=20):
         time.sleep(0.05)
     what = what() if callable(what) else what
     raise AssertionError(f"{what}; the screen shows:\n" + "\n".join(rows()))
+
+
+def last_row():
+    """The screen's last row that is not blank, without its blanks; "" for a blank screen."""
+    shown = [row.strip() for row in rows() if row.strip()]
+    return shown[-1] if shown else ""
 
 
 def keys(*names):
@@ -242,15 +249,18 @@ def run_reader(folder, binary, args="", env="LC_ALL=C.UTF-8", then="stty -a"):
             f"Tessivar.txt >out 2>err; echo EXIT=$?; {then}; sleep 60")
 
 
-def restored(status):
+def restored(status, signalled=False):
     """The reader has ended with `status`, the normal screen is back with what was on it before,
-    the cursor shows, and the terminal reads lines and echoes them again (stty -a)."""
+    the cursor shows, and the terminal reads lines and echoes them again (stty -a). `signalled`:
+    it was ended by a signal, which the shell names before the status."""
     wait_for("the reader's end", lambda: any(row.startswith("EXIT=") for row in rows()))
     shown = "\n".join(rows())
     assert f"EXIT={status}" in shown.splitlines(), shown
     assert pane("alternate_on") == 0, "the alternate screen is still on"
     assert pane("cursor_flag") == 1, "the cursor is still hidden"
-    assert shown.startswith("BEFORE-THE-READER\nEXIT="), shown
+    before = shown[:shown.index("\nEXIT=")]
+    assert before == "BEFORE-THE-READER" or (
+        signalled and before.startswith("BEFORE-THE-READER\nbash: ")), shown
     wait_for("stty -a", lambda: "min =" in tmux("capture-pane", "-p", "-J", "-t", SERVER))
     modes = tmux("capture-pane", "-p", "-J", "-t", SERVER).split()
     assert "icanon" in modes and "echo" in modes, "stty -a: " + " ".join(
@@ -302,10 +312,14 @@ def browse(folder, binary):
     assert reversed_rows() == [0], f"reverse video on rows {reversed_rows()}"
     assert marks("床前明月光，疑是地上霜。") & COLOURS, "the hit is not in colour"
 
-    # Down and Up move the selection, and the poem follows.
+    # Down and Up move the selection, and the poem follows, opened where its hit is: 长歌's
+    # last line, far below its first screenful, shown with the lines above it.
     keys("Down")
     wait_for("长歌 selected", lambda: Screen().selected[:1] == [Screen().list[1]]
-             and Screen().text()[:2] == ["【长歌】无名氏", LONG[0]])
+             and LONG[-1] in Screen().text())
+    shown = Screen().text()
+    assert shown[0] != "【长歌】无名氏" and shown.index(LONG[-1]) >= 3, shown
+    assert marked(LONG[-1]), "the hit at the poem's end is not marked"
     assert reversed_rows() == [1], f"reverse video on rows {reversed_rows()}"
     keys("Down")  # the last row: the selection stays
     time.sleep(0.2)
@@ -314,10 +328,13 @@ def browse(folder, binary):
     wait_for("静夜思 selected again", lambda: Screen().list[0].startswith("> ")
              and Screen().text()[:1] == JINGYESI[:1])
     keys("C-n")
-    wait_for("Ctrl-N moves down", lambda: Screen().text()[:1] == ["【长歌】无名氏"])
+    wait_for("Ctrl-N moves down", lambda: LONG[-1] in Screen().text())
 
-    # Tab, then Down scrolls the poem a line, PgDn a page; Tab back, and Up moves the list.
+    # Tab, then PgUp scrolls the poem to its top, Down a line, PgDn a page; Tab back, and Up
+    # moves the list.
     keys("Tab", "PPage")
+    wait_for("the poem's top", lambda: Screen().text()[:1] == ["【长歌】无名氏"])
+    keys("PPage")
     time.sleep(0.2)
     assert Screen().text()[:1] == ["【长歌】无名氏"], "PgUp at the top moved the poem"
     keys("Down")
@@ -357,12 +374,21 @@ def browse(folder, binary):
     assert 6 <= s.rule <= 11, f"the rule is row {s.rule + 1} of 20"
     assert s.list[0].startswith("> 【静夜思】李白"), s.list
     assert s.text()[:3] == JINGYESI, s.text()
+    # A hit below the poem's first screenful (9 rows here): the poem opens with three lines
+    # above it.
+    keys("C-u")
+    typed("长歌30句")
+    s = settled("长歌30句", count=1, also=lambda s: s.rule is not None)
+    wait_for("长歌 open at its 30th line", lambda: Screen().text()[:4] == LONG[26:30])
+    assert marked(LONG[29]), "the hit is not marked"
+    keys("C-u")
+    typed("明月")
     tmux("resize-window", "-t", SERVER, "-x", "100", "-y", "30")
     settled("明月", count=2, also=lambda s: s.divider in (39, 40, 41))
 
     # Enter: the selected poem, whole, on standard output.
     keys("Down")
-    wait_for("长歌 selected", lambda: Screen().text()[:1] == ["【长歌】无名氏"])
+    wait_for("长歌 selected", lambda: LONG[-1] in Screen().text())
     keys("Enter")
     restored(0)
     out = read_bytes(os.path.join(folder, "out")).decode("utf-8")
@@ -376,13 +402,19 @@ def ways_out(folder, binary):
     """Each way out: its status, nothing on standard output, the terminal as it was."""
     for name, leave, status in [("Esc", lambda: keys("Escape"), 1),
                                 ("Ctrl-C", lambda: keys("C-c"), 130),
-                                ("SIGTERM", lambda: os.kill(reader_pid(), signal.SIGTERM), 143)]:
+                                ("SIGTERM", lambda: os.kill(reader_pid(), signal.SIGTERM), 143),
+                                # Signals the reader has no use for end it as they would, once
+                                # the terminal is given back.
+                                ("SIGUSR1", lambda: os.kill(reader_pid(), signal.SIGUSR1),
+                                 128 + signal.SIGUSR1),
+                                ("SIGALRM", lambda: os.kill(reader_pid(), signal.SIGALRM),
+                                 128 + signal.SIGALRM)]:
         run_reader(folder, binary)
         settled("", count=len(ALL))
         typed("明月")
         settled("明月", count=2)
         leave()
-        restored(status)
+        restored(status, signalled=status not in (1, 130, 143))
         assert read_bytes(os.path.join(folder, "out")) == b"", f"{name} wrote on standard output"
         end_session()
     # Enter on an empty list does nothing.
@@ -396,7 +428,8 @@ def ways_out(folder, binary):
     keys("Escape")
     restored(1)
     end_session()
-    print("ok   Esc, Ctrl-C and SIGTERM: their statuses, no output, the terminal restored")
+    print("ok   Esc, Ctrl-C, SIGTERM, SIGUSR1 and SIGALRM: their statuses, no output, the "
+          "terminal restored")
 
     # With colour off the hits are bold.
     run_reader(folder, binary, env="NO_COLOR=1 LC_ALL=C.UTF-8")
@@ -429,30 +462,44 @@ def closed_output(folder, binary):
 
 
 def suspended(folder, binary):
-    """Ctrl-Z gives the terminal back to the shell; fg draws the screen again."""
-    end_session()
-    session(f"cd '{folder}' && env -i PATH='{os.environ['PATH']}' TERM=screen PS1='$ ' "
-            f"XDG_CONFIG_HOME='{os.environ['XDG_CONFIG_HOME']}' "
-            f"HISTFILE=/dev/null bash --norc --noprofile -i")
-    wait_for("the shell's prompt", lambda: rows()[0].startswith("$"))
-    typed(f"LC_ALL=C.UTF-8 '{binary}' -b Tessivar.txt >out")
-    keys("Enter")
-    settled("", count=len(ALL))
-    typed("明月")
-    settled("明月", count=2)
-    keys("C-z")
-    wait_for("the job stopped", lambda: "Stopped" in "\n".join(rows()))
-    # The shell puts its own terminal modes back; the screen and the cursor are the reader's.
-    assert pane("alternate_on") == 0 and pane("cursor_flag") == 1
-    typed("clear; fg; echo EXIT=$?")
-    keys("Enter")
-    settled("明月", count=2, also=lambda s: s.list[0].startswith("> 【静夜思】李白")
-            and s.text()[:1] == JINGYESI[:1])
-    assert pane("alternate_on") == 1
-    keys("Escape")
-    wait_for("the reader's end", lambda: "EXIT=1" in "\n".join(rows()))
-    end_session()
-    print("ok   Ctrl-Z stops the reader with the terminal given back; fg draws it again")
+    """Ctrl-Z gives the terminal back to the shell; fg draws the screen again. So too when a
+    script started the reader: the script stops with it, and the shell's prompt comes back."""
+    reader = f"LC_ALL=C.UTF-8 '{binary}' -b Tessivar.txt >out"
+    script = os.path.join(folder, "reader.sh")
+    with open(script, "w") as f:
+        f.write(f"#!/bin/sh\n{reader}\necho AFTER=$?\n")
+    os.chmod(script, 0o755)
+    # (how the reader is started, the lines shown once it has ended)
+    for command, after in [(reader, ["EXIT=1"]),
+                           ("./reader.sh", ["AFTER=1", "EXIT=0"]),
+                           (f"sh -c \"{reader}; echo AFTER=\\$?\"", ["AFTER=1", "EXIT=0"])]:
+        end_session()
+        session(f"cd '{folder}' && env -i PATH='{os.environ['PATH']}' TERM=screen PS1='$ ' "
+                f"XDG_CONFIG_HOME='{os.environ['XDG_CONFIG_HOME']}' "
+                f"HISTFILE=/dev/null bash --norc --noprofile -i")
+        wait_for("the shell's prompt", lambda: rows()[0].startswith("$"))
+        typed(command)
+        keys("Enter")
+        settled("", count=len(ALL))
+        typed("明月")
+        settled("明月", count=2)
+        keys("C-z")
+        wait_for(f"{command}: the job stopped", lambda: "Stopped" in "\n".join(rows()))
+        # The shell puts its own terminal modes back; the screen and the cursor are the reader's.
+        assert pane("alternate_on") == 0 and pane("cursor_flag") == 1, command
+        wait_for(f"{command}: the shell's prompt after the stop",
+                 lambda: last_row() == "$")
+        typed("clear; fg; echo EXIT=$?")
+        keys("Enter")
+        settled("明月", count=2, also=lambda s: s.list[0].startswith("> 【静夜思】李白")
+                and s.text()[:1] == JINGYESI[:1])
+        assert pane("alternate_on") == 1, command
+        keys("Escape")
+        wait_for(f"{command}: the reader's end, then {after}", lambda: all(
+            line in [row.strip() for row in rows()] for line in after))
+        end_session()
+    print("ok   Ctrl-Z stops the reader with the terminal given back, started by a script too; "
+          "fg draws it again")
 
 
 def gbk_output(folder, binary, locales):
@@ -472,6 +519,35 @@ def gbk_output(folder, binary, locales):
     assert out.rstrip(b"\n") == "\n".join(JINGYESI).encode("gbk"), out
     end_session()
     print("ok   Enter under a GBK locale: the poem in GBK")
+
+
+def dumb_terminal(folder, binary):
+    """A terminal whose type says that it can't move the cursor: the reader says so on standard
+    error and ends with status 2, leaving the screen and the modes as they were. The dialogue
+    still runs there, -b in the configuration file notwithstanding."""
+    for env, shown in [("TERM=dumb", "TERM=dumb"), ("TERM=", "TERM="),
+                       ("env -u TERM", "没有设 TERM")]:
+        run_reader(folder, binary, env=f"{env} LC_ALL=C.UTF-8")
+        restored(2)
+        assert read_bytes(os.path.join(folder, "out")) == b"", env
+        error = read_bytes(os.path.join(folder, "err")).decode("utf-8")
+        assert error == f"tessivar：终端不能全屏显示（{shown}）。\n", error
+        end_session()
+    configuration = os.path.join(folder, "browsing")
+    with open(configuration, "w") as f:
+        f.write("-b\n")
+    end_session()
+    session(f"cd '{folder}' && TERM=dumb LC_ALL=C.UTF-8 TESSIVAR_CONFIG='{configuration}' "
+            f"'{binary}' Tessivar.txt; echo EXIT=$?; sleep 60")
+    wait_for("the dialogue's prompt", lambda: last_row() == ">>>")
+    typed("静夜思")
+    keys("Enter")
+    wait_for("the dialogue's answer", lambda: JINGYESI[1] in rows())
+    assert pane("alternate_on") == 0
+    keys("C-d")
+    wait_for("the dialogue's end", lambda: "EXIT=0" in rows())
+    end_session()
+    print("ok   TERM dumb, empty or not set: no reader, status 2; the dialogue runs there")
 
 
 def no_terminal(folder, binary):
@@ -503,6 +579,7 @@ def main():
             closed_output(folder, binary)
             suspended(folder, binary)
             gbk_output(folder, binary, locales)
+            dumb_terminal(folder, binary)
             no_terminal(folder, binary)
         finally:
             end_session()
