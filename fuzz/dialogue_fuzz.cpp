@@ -45,9 +45,10 @@ bool isTitle(const std::string& line) { return line.find("【") != std::string::
 // Whether a line (without its break) is a hit for `entry`, as a reader expects: it holds the
 // entry as typed, or loosely its folded text holds the folded entry or, for an entry with Latin
 // letters, a run of characters that one way to read it as pinyin (pinyin.h) admits, position by
-// position. An entry that is not text
-// (bytes that are not UTF-8, or U+FFFD, which stands for them) finds nothing; nor does one that
-// the code page can't spell so that it reads back as itself.
+// position (a syllable the characters that read it, an initial those whose reading starts with
+// it, anything else the character itself). An entry that is not text (bytes that are not UTF-8,
+// or U+FFFD, which stands for them) finds nothing; nor does one that the code page can't spell
+// so that it reads back as itself.
 struct Matcher {
   bool loosely;
   const char* charset;
@@ -65,8 +66,9 @@ struct Matcher {
       for (const std::vector<Token>& way : tessivar::testing::pinyinWays(entry)) {
         std::vector<std::u32string> positions;
         for (const Token& token : way)
-          positions.push_back(token.syllable ? charactersOf(*token.syllable)
-                                             : std::u32string(1, token.character));
+          positions.push_back(token.syllable           ? charactersOf(*token.syllable)
+                              : !token.initial.empty() ? charactersStarting(token.initial)
+                                                       : std::u32string(1, token.character));
         ways.push_back(std::move(positions));
       }
     } else if (findable) {

@@ -39,9 +39,11 @@ untitled first poem). Without the reader options any line that begins with 第 i
 
 - An entry is a query: words apart (spaces, tabs, U+3000), NOT words (-词), fields (作者:, 题:,
   loose substrings of a title line's author or title part, whatever the mode); neighbouring plain
-  words of Latin letters (pinyin typed apart) are one word. Words that fold to nothing, loosely
-  or fuzzily, and fields that do, are dropped: with none left the entry asks nothing, with NOT
-  words alone the program asks for a word.
+  words of Latin letters (pinyin typed apart) are one word; what quotation marks ("", “”, ＂＂)
+  hold is one word as typed. Words that fold to nothing, loosely or fuzzily, and fields that
+  do, are dropped: with none left the entry asks nothing, with NOT words alone the program asks
+  for a word, with a field that takes no word (none after it, or a NOT word or a field) it says
+  what the field needs.
 - A word is matched exactly inside each line; loosely or fuzzily, across the line breaks of a
   body: its folded lines joined, a line a hit when a match starts in it, fuzzily its cost the
   least over the stretches that start in it, not with an added character. A title line or
@@ -82,11 +84,10 @@ two), letters by themselves.
 
 With --words (and --loose or --poems, not --pinyin; matched exactly without --loose, fuzzily
 with --fuzzy) the entries are queries made of the anthology's own poems (words of their lines,
-titles, authors; several words, NOT words, fields), given with -q under the options given (-l,
--Z, -p). Checked: the
-numbers of -c (hits, or poems with -p or for poems), the exit status, and the order of the
-blocks that -q writes (each known by the title line of its poem; a hit outside a titled poem may
-show any).
+titles, authors; several words, NOT words, fields, quoted words, fields that take no word), given
+with -q under the options given (-l, -Z, -p). Checked: the numbers of -c (hits, or poems with
+-p or for poems), the exit status, and the order of the blocks that -q writes (each known by the
+title line of its poem; a hit outside a titled poem may show any).
 """
 import bz2
 import argparse
@@ -516,15 +517,18 @@ def title_rank(line, word, mode, cost):
 
 
 def asked(lines, entry, mode):
-    """What `entry` asks under the reader options: ("nothing", []), ("no word", []), ("lines",
+    """What `entry` asks under the reader options: ("nothing", []), ("no word", []), ("no value",
+    []) for a field that takes no word, ("lines",
     hit lines in the order shown: title hits first, the whole title, then titles that start with
     the word, then other title hits, then the rest; fewest differences first within each, file
     order among equals) or ("poems", first lines of the poems that hold every word (a
     match starting in any line) and field and no NOT word, in file order, and the number of
     their lines that hold a word or a field)."""
     poems, poem_of, _ = read(lines)
-    terms = [t for t in parse_query(entry)
-             if mode.loose(t[0]) or not (mode.fold or t[1])]
+    terms, bare, _ = parse_query(entry)
+    if bare:
+        return "no value", [], 0
+    terms = [t for t in terms if mode.loose(t[0]) or not (mode.fold or t[1])]
     positive = [t for t in terms if not t[2]]
     if not terms:
         return "nothing", [], 0
@@ -675,8 +679,8 @@ def model(lines, entries, answers, mode, poems=False):
         out.append(PROMPT)
         out.append("*" * 48 + "\n")
         kind, shown, hits, count = blocks(lines, entry, mode, poems, reader)
-        if kind == "no word":
-            out.append(NEEDS_WORD)
+        if kind in ("no word", "no value"):
+            out.append(lacking(entry))
         if kind != "lines" and kind != "poems":
             continue
         for n, block in enumerate(shown):
@@ -700,8 +704,8 @@ def one_shot(lines, entries, mode, poems=False):
     for entry in entries:
         kind, shown, hits, count = blocks(lines, entry, mode, poems, reader)
         out.append("*" * 48 + "\n")
-        if kind == "no word":
-            out.append(NEEDS_WORD)
+        if kind in ("no word", "no value"):
+            out.append(lacking(entry))
         out.extend(shown)
         whole = poems or kind == "poems"
         if kind in ("lines", "poems") and whole:
@@ -741,33 +745,111 @@ def latin(word):
         any(not (c.isdigit() or c in "':" or 0x300 <= ord(c) <= 0x36F) for c in word)
 
 
-def parse_query(entry):
-    """The terms of a query: (text, field, negated), field "" for any line. A field with nothing
-    after its colon takes the next word; plain words of letters go on a term of letters before
-    them, whatever that term is."""
-    terms, letters, bare = [], False, None
-    for word in re.split("[ \t\u3000]+", entry):
-        if not word:
+QUOTES = {'"': '"', "“": "”", "＂": "＂"}
+FIELDS = {"作者:": "author", "作者：": "author", "题:": "title", "题：": "title"}
+SEPARATOR = re.compile("[ \t\u3000]")
+
+
+def query_words(entry):
+    """The words of a query as typed: (start, typed, minus, field marker, text, quoted). A word
+    may begin with a minus (not alone), then a field's marker; then a quotation mark whose closing
+    mark follows makes the text what they hold, up to the closing mark, which ends the word."""
+    words, at = [], 0
+    while at < len(entry):
+        if SEPARATOR.match(entry, at):
+            at += 1
             continue
-        if bare:
-            (field, negated), bare = bare, None
+        start = at
+        minus = entry[at] if entry[at] in "-－" and at + 1 < len(entry) and \
+            not SEPARATOR.match(entry, at + 1) else ""
+        at += len(minus)
+        marker = next((m for m in FIELDS if entry.startswith(m, at)), "")
+        at += len(marker)
+        close = QUOTES.get(entry[at:at + 1])
+        end = entry.find(close, at + 1) if close else -1
+        if end >= 0:
+            text, at, quoted = entry[at + 1:end], end + 1, True
         else:
-            negated = len(word) > 1 and word[0] in "-－"
-            if negated:
-                word = word[1:]
-            field = next((name for name, prefix in (("author", "作者"), ("title", "题"))
-                          if word.startswith((prefix + ":", prefix + "："))), "")
-            if field:
-                word = word[3 if field == "author" else 2:]
-            if not word:
-                bare, letters = (field, negated), False
+            stop = SEPARATOR.search(entry, at)
+            stop = stop.start() if stop else len(entry)
+            text, at, quoted = entry[at:stop], stop, False
+        words.append((start, entry[start:at], minus, marker, text, quoted))
+    return words
+
+
+def parse_query(entry):
+    """The terms of a query: (text, field, negated), field "" for any line; the first field that
+    takes no word, (typed, field, the next word as typed, as a NOT term of the field, quoted as
+    its text) or None; the first NOT term that took letters, as typed, or "". A field with
+    nothing after its colon takes the next word, unless that is a NOT term or a field; plain
+    words of letters go on a term of letters before them, whatever that term is, unless either
+    is quoted."""
+    terms, bare, joined = [], None, ["", None]
+    letters, pending, last_start = False, None, 0
+
+    def no_value(field, after):
+        nonlocal bare
+        if bare:
+            return
+        typed = field[2] + field[3]
+        as_not = quoted = ""
+        if after and after[2] and not after[3]:
+            as_not = after[2] + field[3] + after[1][len(after[2]):]
+            text = after[2] + after[4]
+            marks = "“”" if '"' in text else '""'
+            quoted = typed + marks[0] + text + marks[1]
+        bare = (typed, FIELDS[field[3]], after[1] if after else "", as_not, quoted)
+
+    for word in query_words(entry):
+        start, typed, minus, marker, text, quoted = word
+        if pending:
+            field, pending = pending, None
+            if not minus and not marker:
+                if text:
+                    terms.append((text, FIELDS[field[3]], bool(field[2])))
+                    letters, last_start = not quoted and latin(text), field[0]
+                else:
+                    no_value(field, word)
+                    letters = False
                 continue
-            if letters and not negated and not field and latin(word):
-                terms[-1] = (terms[-1][0] + " " + word,) + terms[-1][1:]
-                continue
-        terms.append((word, field, negated))
-        letters = latin(word)
-    return terms
+            no_value(field, word)
+        if marker and not text:
+            if quoted:
+                no_value(word, None)
+            else:
+                pending = word
+            letters = False
+            continue
+        if not text:
+            letters = False
+            continue
+        if letters and not minus and not marker and not quoted and latin(text):
+            terms[-1] = (terms[-1][0] + " " + text,) + terms[-1][1:]
+            if terms[-1][2] and joined[1] in (None, len(terms) - 1):
+                joined = [entry[last_start:start + len(typed)], len(terms) - 1]
+            continue
+        terms.append((text, FIELDS.get(marker, ""), bool(minus)))
+        letters, last_start = not quoted and latin(text), start
+    if pending:
+        no_value(pending, None)
+    return terms, bare, joined[0]
+
+
+def lacking(entry):
+    """What the program writes for a query that asks for nothing though it holds words."""
+    _, bare, joined = parse_query(entry)
+    if bare:
+        typed, field, after, as_not, quoted = bare
+        what = "作者" if field == "author" else "诗题"
+        head = f"“{visible(typed)}”后面要有{what}"
+        if not as_not:
+            return head + f"，如 {visible(typed)}{'李白' if field == 'author' else '静夜思'}。\n"
+        return head + (f"（“{visible(after)}”是不要的词）。不要这个{what}请写 {visible(as_not)}；"
+                       f"{what}以“-”开头请加引号：{visible(quoted)}。\n")
+    if not joined:
+        return NEEDS_WORD
+    return (NEEDS_WORD[:-2] + f"：连着的拼音都算进了不要的词“{visible(joined)}”。请把不要的词放在最后，"
+            '或者给它加上引号，如 li bai -du fu 或 -"du fu" li bai。\n')
 
 
 def title_parts(line):
@@ -832,7 +914,7 @@ def word_entries(lines, rng, count):
         first = this[0]
         other = rng.choice(poems)
         title, author = title_parts(lines[first])
-        kind = rng.randrange(8)
+        kind = rng.randrange(12)
         if kind == 0:
             entry = verse(this)
         elif kind == 1:
@@ -847,15 +929,27 @@ def word_entries(lines, rng, count):
             entry = f"作者{rng.choice(':：')}{author[:rng.randint(1, 3)]}"
         elif kind == 6:
             entry = f"题{rng.choice(':：')}{title[:2]} {verse(this)}"
-        else:
+        elif kind == 7:
             entry = f"-作者:{title_parts(lines[other[0]])[1]} {verse(this)}"
+        elif kind == 8:
+            # A phrase with a space in it, quoted: as typed, it is not in the poem.
+            t = verse(this)
+            cut = rng.randint(0, len(t))
+            entry = rng.choice(('"{}"', "“{}”", "＂{}＂")).format(f"{t[:cut]} {t[cut:]}")
+        elif kind == 9:
+            entry = f"{rng.choice('-－')}“{verse(other)} {verse(other)}” {verse(this)}"
+        elif kind == 10:
+            entry = f'{verse(this)} 作者{rng.choice(":：")} "{author[:rng.randint(1, 3)]}"'
+        else:
+            # A field that takes no word: at the end, or before a NOT word.
+            entry = rng.choice((f"{verse(this)} 题:", f"题: -{verse(other)} {verse(this)}"))
         entries.append(entry)
     return entries
 
 
 def check_words(args, lines, data, mode, rng):
     entries = [e for e in word_entries(lines, rng, args.queries)
-               if any(not t[2] for t in parse_query(e) if mode.loose(t[0]))]
+               if any(not t[2] for t in parse_query(e)[0] if mode.loose(t[0]))]
     options = (["-l"] if args.loose else []) + fuzzy_options(args) + (["-p"] if args.poems else [])
     expected = [words_model(lines, entry, mode, args.poems) for entry in entries]
     counts = "".join(f"{visible(e)}：{n}\n" for e, (n, _) in zip(entries, expected))

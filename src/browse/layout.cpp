@@ -239,13 +239,18 @@ Frame layout(const State& state, const View& view, TerminalSize size) {
   frame.rows.push_back(topLine(state, view, width, frame.cursorColumn));
 
   std::vector<Row> list;
+  // What is said of an empty list wraps: it may tell how to write the entry.
+  const std::vector<PoemLine> said = {{view.count == 0 ? view.nothing : std::string(), {}}};
+  const std::vector<Wrapped> saidRows =
+      said[0].text.empty() ? std::vector<Wrapped>() : wrap(said, p.listColumns - 2);
   for (int k = 0; k < p.listHeight; ++k) {
     const std::size_t index = state.listTop + static_cast<std::size_t>(k);
     if (index < view.count) {
       list.push_back(listRow(view.row(index), index == state.selected, p.listColumns));
-    } else if (k == 0 && view.count == 0 && !view.nothing.empty()) {
+    } else if (static_cast<std::size_t>(k) < saidRows.size()) {
+      const Wrapped& part = saidRows[static_cast<std::size_t>(k)];
       RowBuilder row(p.listColumns);
-      row.add("  " + view.nothing, Style::kPlain);
+      row.add("  " + said[0].text.substr(part.start, part.end - part.start), Style::kPlain);
       list.push_back(row.done());
     } else {
       list.push_back(RowBuilder(p.listColumns).done());

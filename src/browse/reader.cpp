@@ -10,6 +10,7 @@
 #include "browse/layout.h"
 #include "browse/results.h"
 #include "dialogue/blocks.h"
+#include "dialogue/lacking.h"
 #include "platform/file.h"
 #include "search/find.h"
 #include "search/source.h"
@@ -193,10 +194,13 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
     };
     if (current && results->done && list.empty()) {
       // An entry that asks for nothing lists every titled poem: none means the file has none.
-      view.nothing = results->asks == Asks::kNoWord
-                         ? std::string(kNeedsWord.substr(0, kNeedsWord.size() - 1))
-                     : results->asks == Asks::kNothing ? "诗集里没有诗题（含“【”的行）。"
+      if (results->asks == Asks::kNoWord || results->asks == Asks::kNoValue) {
+        view.nothing = lacking(entry);
+        view.nothing.pop_back();
+      } else {
+        view.nothing = results->asks == Asks::kNothing ? "诗集里没有诗题（含“【”的行）。"
                                                        : "没有找到“" + visible(entry) + "”。";
+      }
     }
     // The poem shown, and how far it scrolls, are known before the state is held within them.
     if (!list.empty()) {

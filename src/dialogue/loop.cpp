@@ -5,6 +5,7 @@
 
 #include "anthology/name.h"
 #include "dialogue/blocks.h"
+#include "dialogue/lacking.h"
 #include "search/find.h"
 
 namespace tessivar {
@@ -29,8 +30,8 @@ bool loop(const Texts& texts, Console& console, const Showing& showing) {
     write(console, kEntryRule);
     const Asks asked = asks(*entry, search);
     if (asked == Asks::kNothing) continue;
-    if (asked == Asks::kNoWord) {
-      write(console, kNeedsWord);
+    if (asked == Asks::kNoWord || asked == Asks::kNoValue) {
+      write(console, lacking(*entry));
       continue;
     }
     const Show show = showOf(showing, asked);

@@ -8,11 +8,11 @@
 namespace tessivar {
 
 // Asks for an entry, writes the entry rule and what the entry asks for (asks()): nothing for
-// kNothing; kNeedsWord for kNoWord; else the hits that the source for `showing.search` yields,
-// shown as showOf() says (writeBlocks(): two blocks at a time, or twenty lines of titles, asking
-// before each further page), then writeTally(); and asks again, until the console's input ends
-// or fails (see Console::unreadable): then returns true. Returns false once the anthology's file
-// has shrunk under the program, before writing another line of it.
+// kNothing; lacking() for kNoWord and kNoValue; else the hits that the source for `showing.search`
+// yields, shown as showOf() says (writeBlocks(): two blocks at a time, or twenty lines of titles,
+// asking before each further page), then writeTally(); and asks again, until the console's input
+// ends or fails (see Console::unreadable): then returns true. Returns false once the anthology's
+// file has shrunk under the program, before writing another line of it.
 bool loop(const Texts& texts, Console& console, const Showing& showing = {});
 
 }  // namespace tessivar

@@ -1,6 +1,7 @@
 #include "dialogue/oneshot.h"
 
 #include "dialogue/blocks.h"
+#include "dialogue/lacking.h"
 #include "search/find.h"
 #include "text/visible.h"
 
@@ -16,7 +17,8 @@ Looked oneShot(const Texts& texts, Console& console, const std::vector<std::stri
     const Asks asked = asks(entry, showing.search);
     const bool looked = asked == Asks::kLines || asked == Asks::kPoems;
     const Show show = showOf(showing, asked);
-    if (asked == Asks::kNoWord && !counted) write(console, kNeedsWord);
+    if ((asked == Asks::kNoWord || asked == Asks::kNoValue) && !counted)
+      write(console, lacking(entry));
     if (looked && !texts.empty()) {
       Source hits = sourceFor(texts, rarity, entry, showing.search);
       if (counted) {

@@ -18,12 +18,13 @@ enum class Looked {
 };
 
 // For each of `entries` (UTF-8, not empty), in turn, writes what the dialogue writes once the
-// entry is typed: the entry rule, then what the entry asks for (asks()): nothing, kNeedsWord, or
+// entry is typed: the entry rule, then what the entry asks for (asks()): nothing, lacking(), or
 // every block or title line as showOf() says (writeBlocks(), without a question) and
 // writeTally(). With `counted`, writes only a number for each entry, one line each: of hit lines
 // for excerpts, else of poems (0 for an entry that asks for no hits); the bare number for one
 // entry; for several, "ENTRY：N" (the entry as visible() shows it), the number after the line's
-// last "：". An entry of NOT words alone counts as nothing found.
+// last "：". An entry of NOT words alone, or with a field that takes no word, counts as nothing
+// found.
 Looked oneShot(const Texts& texts, Console& console, const std::vector<std::string>& entries,
                const Showing& showing, bool counted);
 

@@ -153,9 +153,24 @@ TEST(PoemQueryTest, Asks) {
       {"明月 -故乡", loose, Asks::kPoems},
       {"作者:李白", loose, Asks::kPoems},
       {"li bai 明月", loose, Asks::kPoems},
+      // A NOT term of letters takes the letters after it; quoted, it takes none.
+      {"-du fu li bai", loose, Asks::kNoWord},
+      {"-\"du fu\" li bai", loose, Asks::kPoems},
+      {"-“杜甫” li bai", exact, Asks::kPoems},
+      {"\"明月 光\"", exact, Asks::kLines},
+      {"\"，\"", loose, Asks::kNothing},
+      // A field that takes no word asks for nothing, whatever else the entry holds.
+      {"作者:", loose, Asks::kNoValue},
+      {"明月 题:", exact, Asks::kNoValue},
+      {"题: -静夜思", loose, Asks::kNoValue},
+      {"题: -静夜思 明月", loose, Asks::kNoValue},
+      {"题： 作者：李白", loose, Asks::kNoValue},
+      {"作者:\"\" 明月", loose, Asks::kNoValue},
+      {"题: \"-静夜思\"", loose, Asks::kPoems},
       // Without the reader options an entry is taken as typed.
       {"明月 故乡", literal, Asks::kLines},
       {"-明月", literal, Asks::kLines},
+      {"作者:", literal, Asks::kLines},
       {"，", literal, Asks::kNothing},
   };
   for (const auto& c : cases) EXPECT_EQ(asks(c.entry, c.search), c.asks) << c.entry;
@@ -285,6 +300,42 @@ TEST(PoemQueryTest, TitleHitsMeasuredWithinTheTitle) {
                           titleRank(texts, *poems, source.matcher(), *hit).grade);
     EXPECT_EQ(ranked, c.hits) << c.name;
   }
+}
+
+// Quoted words: a NOT term and a field that take none of the pinyin after them, and a phrase
+// with a space, which exact search looks for as typed and loose and fuzzy search, which pass over
+// spaces, find with or without it.
+TEST(PoemQueryTest, QuotedWords) {
+  const Texts texts = testing::textsOf(
+      "第一卷\r\n"
+      "【静夜思】李白\r\n"
+      "床前明月 光\r\n"
+      "【月夜】杜甫\r\n"
+      "明月光\r\n"
+      "【春望】杜甫\r\n"
+      "明月 光\r\n");
+  const std::optional<PoemIndex> poems = indexPoems(texts);
+  ASSERT_TRUE(poems);
+  const Rarity rarity = rarityOf(texts.all());
+  const Search exact = searchOf(&*poems), loose = searchOf(&*poems, true),
+               fuzzy = searchOf(&*poems, false, true, 0);
+  const struct {
+    const char* entry;
+    const Search& search;
+    std::vector<Seen> hits;
+  } cases[] = {
+      {"\"明月 光\"", exact, {{2, {"明月 光"}}, {6, {"明月 光"}}}},
+      {"“明月 光”", loose, {{2, {"明月 光"}}, {4, {"明月光"}}, {6, {"明月 光"}}}},
+      {"＂明月 光＂", fuzzy, {{2, {"明月 光"}}, {4, {"明月光"}}, {6, {"明月 光"}}}},
+      {"\"ming yue guang\"", loose, {{2, {"明月 光"}}, {4, {"明月光"}}, {6, {"明月 光"}}}},
+      {"li bai -du fu", loose, {{1, {"李白"}}}},
+      {"-\"du fu\" li bai", loose, {{1, {"李白"}}}},
+      {"-“杜甫” 明月", exact, {{2, {"明月"}}}},
+      {"作者:\"du fu\" chun", loose, {{5, {"春", "杜甫"}}}},
+      {"-作者:“du fu” ming yue", loose, {{2, {"明月"}}}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(hitsOf(texts, sourceFor(texts, rarity, c.entry, c.search)), c.hits) << c.entry;
 }
 
 TEST(PoemQueryTest, AFuzzyMatchRunningIntoTheAuthorIsATitleHit) {

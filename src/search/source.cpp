@@ -26,9 +26,9 @@ class NoHits : public Matcher {
   std::optional<Measured> within(Span) const override { return std::nullopt; }
 };
 
-// The terms of `entry` that ask something.
-std::vector<Term> termsAsked(const std::string& entry, const Search& search) {
-  std::vector<Term> terms = parseQuery(entry).terms;
+// The terms of `query` that ask something.
+std::vector<Term> termsAsked(Query query, const Search& search) {
+  std::vector<Term> terms = std::move(query.terms);
   std::erase_if(terms, [&](const Term& term) {
     return (search.loose || search.fuzzy || term.field != Field::kAny) && folded(term.text).empty();
   });
@@ -131,7 +131,9 @@ std::optional<Hit> Source::next() {
 
 Asks asks(const std::string& entry, const Search& search) {
   if (!search.poems) return asksNothing(entry, search) ? Asks::kNothing : Asks::kLines;
-  return asksOf(termsAsked(entry, search));
+  Query query = parseQuery(entry);
+  if (query.bare) return Asks::kNoValue;
+  return asksOf(termsAsked(std::move(query), search));
 }
 
 std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
@@ -145,7 +147,9 @@ std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
     return exactMatcher(texts, rarity, word);
   };
   if (!search.poems) return asksNothing(entry, search) ? nullptr : inMode(entry);
-  std::vector<Term> terms = termsAsked(entry, search);
+  Query query = parseQuery(entry);
+  if (query.bare) return nullptr;
+  std::vector<Term> terms = termsAsked(std::move(query), search);
   switch (asksOf(terms)) {
     case Asks::kLines:
       return inMode(std::find_if(terms.begin(), terms.end(), [](const Term& term) {
@@ -155,6 +159,7 @@ std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
       return poemMatcher(texts, rarity, *search.poems, terms, inMode, search.fuzzy, search.stop);
     case Asks::kNothing:
     case Asks::kNoWord:
+    case Asks::kNoValue:
       break;
   }
   return nullptr;

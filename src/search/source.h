@@ -46,6 +46,8 @@ enum class Asks {
   kNothing,  // nothing: it is taken as an empty line
   kNoWord,   // under the reader options, NOT words alone: nothing is looked for, and the reader
              // is told that one word to look for is needed
+  kNoValue,  // under the reader options, a field that takes no word (BareField): nothing is looked
+             // for, and the reader is told what the field needs
   kLines,    // the lines that hold it, each with its excerpt (or its poem, with -p)
   kPoems,    // under the reader options, several words, NOT words or a field: whole poems, each
              // once, with every word marked, and the tally
@@ -53,8 +55,9 @@ enum class Asks {
 // Without search.poems, kNothing when the entry is empty or, in loose and fuzzy search, folds to
 // nothing (punctuation and white space only), else kLines. With it, by the terms of
 // parseQuery(entry) that ask something (in loose and fuzzy search, those that do not fold to
-// nothing; fields, which are loose, always so): kNothing for none, kNoWord when all are NOT
-// terms, kPoems for several terms not negated, or any NOT term or field, else kLines.
+// nothing; fields, which are loose, always so): kNoValue when a field takes no word (whatever
+// the terms), kNothing for none, kNoWord when all are NOT terms, kPoems for several terms not
+// negated, or any NOT term or field, else kLines.
 Asks asks(const std::string& entry, const Search& search);
 
 // How a hit stands to the title of its poem, the sooner first: the match within the title is the
@@ -109,8 +112,8 @@ class Source {
 
 // The matcher that sourceFor() drains for `entry` (UTF-8): under the reader options the one of
 // its word (kLines) or poemMatcher()'s (kPoems), else the one of the mode; nullptr when the entry
-// asks for nothing (asks(): kNothing or kNoWord). `texts` (and search.poems) must outlive it. Like
-// every matcher it serves one thread at a time: marks() may keep what it last found.
+// asks for nothing (asks(): kNothing, kNoWord or kNoValue). `texts` (and search.poems) must outlive
+// it. Like every matcher it serves one thread at a time: marks() may keep what it last found.
 std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
                                     const std::string& entry, const Search& search);
 

@@ -1057,3 +1057,40 @@ CASES += [dict(name="titles: " + name, anthology=INTO_AUTHOR, args=args + ["-tq"
      [QIAN_SHEN, QIAN, YOU_QIAN]),
     ("--fuzzy=1, 明月 near 明月夜 alone", ["-Z", "--fuzzy=1"], "明月夜", [MING, QIAN]),
 ]]
+
+# Quotation marks group words: a NOT term in pinyin takes the pinyin after it unless it is quoted
+# or last; a field takes no NOT term or field after it, and one with nothing after it says so.
+# Each such entry asks for nothing, as NOT words alone do: status 1 with -q, 0 with -c.
+NOT_TOOK_PINYIN = ("至少要有一个要找的词（不带“-”的词）：连着的拼音都算进了不要的词“-du fu li bai”。"
+                   "请把不要的词放在最后，或者给它加上引号，如 li bai -du fu 或 -\"du fu\" li bai。\n")
+TITLE_BEFORE_NOT = ("“题:”后面要有诗题（“-夜坐”是不要的词）。不要这个诗题请写 -题:夜坐；"
+                    "诗题以“-”开头请加引号：题:\"-夜坐\"。\n")
+AUTHOR_NEEDED = "“作者:”后面要有作者，如 作者:李白。\n"
+LI_BAI = E + READER_H1 + YE + R + tally(1, 1)
+SPACED = "【甲】某\n明月 在天\n【乙】某\n明月在天\n"
+CASES += [dict({"anthology": READER}, name=f"query: {name}", **case) for name, case in [
+    ("a NOT term in pinyin takes the pinyin after it",
+     dict(args=["-lq", "-du fu li bai"], output=E + NOT_TOOK_PINYIN, status=1)),
+    ("the NOT term last", dict(args=["-lq", "li bai -du fu"], output=LI_BAI)),
+    ("the NOT term quoted", dict(args=["-lq", '-"du fu" li bai'], output=LI_BAI)),
+    ("the NOT term in Chinese quotation marks",
+     dict(args=["-pq", "明月 -“杜甫”"], output=E + NO_VOLUME + R + READER_H1 + ZENG + R + READER_H1
+          + YE + R + tally(4, 3))),
+    ("a field's pinyin quoted", dict(args=["-pq", '作者:"li bai" 明月在天'],
+                                     output=E + READER_H1 + YE + R + tally(2, 1))),
+    ("a quoted phrase keeps its space: exact",
+     dict(anthology=SPACED, args=["-tq", '"明月 在天"'], output=E + "【甲】某\t\n")),
+    ("a quoted phrase keeps its space: loose passes over it",
+     dict(anthology=SPACED, args=["-tlq", '"明月 在天"'], output=E + "【甲】某\t\n【乙】某\t\n")),
+    ("a field before a NOT term", dict(args=["-tq", "题: -夜坐"], output=E + TITLE_BEFORE_NOT,
+                                       status=1)),
+    # A field is loose: its minus folds to nothing.
+    ("a field before a quoted word takes it", dict(args=["-tq", '题: "-夜坐"'],
+                                                   output=E + "【 夜 坐】 李白\t第一卷\n")),
+    ("a field with nothing after it", dict(args=["-tq", "作者:"], output=E + AUTHOR_NEEDED,
+                                           status=1)),
+    ("a field with nothing after it, counted", dict(args=["-tcq", "作者:"], output="0\n",
+                                                    status=1)),
+    ("a field with nothing after it, in the dialogue",
+     dict(args=["-l"], input="明月 作者:\n", output=READER_RULE + P + E + AUTHOR_NEEDED + P + "\n")),
+]]
