@@ -138,6 +138,42 @@ CASES += [
          args=["-q", "明月"], error=looks_utf8(12), status=2),
 ]
 
+# A file in another code page that the program reads, read without naming it or naming another:
+# the reason names the first of UTF-8, GBK, Big5, CP950 and GB18030 that reads it all (Windows
+# reads Big5 and CP950 as one code page, CP950). Standard output is the file error alone.
+def looks_like(ordinal, name, option, codepage="GBK"):
+    return why(f"第 {ordinal} 字节起不是 {codepage} 文字（看起来是 {name} 文件，请加 -e {option}）")
+
+
+# 序 is A7 C7 in Big5, no GBK character; GB18030 reads the file too, but comes after Big5.
+BIG5_FILE = "序\n第一卷\n【鍾】無名\n鍾鼓饌玉不足貴。\n".replace("\n", "\r\n").encode("big5")
+# 𠀀, 95 32 82 36, is a four-byte character of GB18030 alone: GBK stops at its first byte, 17.
+GB18030_FILE = "序\n第一卷\n【咏𠀀】无名\n𠀀字四字节。\n".replace("\n", "\r\n").encode("gb18030")
+# The poems in GBK are valid Big5 and GB18030 too: GBK comes first.
+POEMS_GBK = POEMS.replace("\n", "\r\n").encode("gbk")
+CASES += [
+    dict(name="a Big5 file without -e: the reason names Big5", raw=BIG5_FILE, input="明月\n",
+         output=ERROR, error=looks_like(1, "Big5", "big5"),
+         windows_error=looks_like(1, "CP950", "big5"), status=2),
+    dict(name="-e utf-8: a Big5 file, the reason names Big5", raw=BIG5_FILE,
+         args=["-e", "utf-8"], input="", output=ERROR,
+         error=looks_like(1, "Big5", "big5", "UTF-8"),
+         windows_error=looks_like(1, "CP950", "big5", "UTF-8"), status=2),
+    dict(name="a GB18030 file without -e: the reason names GB18030", raw=GB18030_FILE, input="",
+         output=ERROR, error=looks_like(17, "GB18030", "gb18030"), status=2),
+    dict(name="-e utf-8: a GBK file that is valid Big5 too, the reason names GBK", raw=POEMS_GBK,
+         args=["-e", "utf-8"], input="", output=ERROR,
+         error=looks_like(1, "GBK", "gbk", "UTF-8"), status=2),
+    # 亐 is 81 80, no Big5 character (nor in Windows' code page 950, which reads 81 40).
+    dict(name="-e big5: a GBK file, the reason names GBK", raw="亐\r\n".encode("gbk"),
+         args=["-e", "big5"], input="", output=ERROR,
+         error=looks_like(1, "GBK", "gbk", "Big5"),
+         windows_error=looks_like(1, "GBK", "gbk", "CP950"), status=2),
+    dict(name="-q: a Big5 file without -e, the reason on standard error only", raw=BIG5_FILE,
+         args=["-q", "鍾"], error=looks_like(1, "Big5", "big5"),
+         windows_error=looks_like(1, "CP950", "big5"), status=2),
+]
+
 # Hostile files and input. Where nothing else fixes the outcome: input that ends inside a line
 # counts as a last entry; input bytes that are not valid text match nothing; a closed standard
 # output ends the program at once (by SIGPIPE, or with exit status 1 when SIGPIPE is ignored);
