@@ -89,13 +89,16 @@ inline std::optional<std::string> decode(const char* charset, std::string_view b
 }
 
 // What the reason for a file that is not valid in the code page `charset` ends with: a hint to
-// read it in another code page, when it looks like UTF-8 (it starts with UTF-8's byte-order mark,
-// or iconv reads it all as UTF-8), or else when iconv reads it all in GBK, Big5, CP950 or
-// GB18030, the first of them that does, never `charset` itself.
+// read it in another code page, when it looks like UTF-16 (it starts with either of its
+// byte-order marks) or UTF-8 (it starts with UTF-8's, or iconv reads it all as UTF-8), or else
+// when iconv reads it all in GBK, Big5, CP950 or GB18030, the first of them that does, never
+// `charset` itself.
 inline std::string hint(const char* charset, std::string_view bytes) {
   const auto says = [](const std::string& name, const std::string& option) {
     return "（看起来是 " + name + " 文件，请加 -e " + option + "）";
   };
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    return says("UTF-16", "utf-16");
   const bool utf8 = std::string_view(charset) == "UTF-8";
   if (!utf8 && (bytes.substr(0, 3) == "\xEF\xBB\xBF" || decode("UTF-8", bytes)))
     return says("UTF-8", "utf-8");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "anthology/poems.h"
+#include "text/utf16.h"
 
 namespace tessivar {
 namespace {
@@ -38,8 +39,11 @@ void hint(Failure& failure, std::string_view bytes, const Codepage& asked) {
     failure.option = option;
     return true;
   };
-  // Most files downloaded today are UTF-8, Notepad's with a byte-order mark: a file that starts
-  // with the mark is taken to be UTF-8 whatever follows it.
+  // Most files downloaded today are UTF-8, Notepad's with a byte-order mark, and older Notepads
+  // saved "Unicode" as UTF-16 with one: a file that starts with a mark is taken to be in its
+  // code page whatever follows it.
+  if ((bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) && looks("utf-16", true))
+    return;
   if (bytes.starts_with("\xEF\xBB\xBF") && looks("utf-8", true)) return;
   for (const std::string_view option : kOthers)
     if (looks(option, false)) return;
@@ -55,9 +59,39 @@ std::size_t skipByteOrderMark(File& file, const Codepage& codepage) {
   return mark->size();
 }
 
+// The text of `file`, UTF-16, as UTF-8 in a buffer of its own, or why there is none: it is not
+// valid UTF-16, or no memory can be had for its text. Little-endian unless its byte-order mark
+// says big-endian (FE FF); the mark comes out as UTF-8's, which index() then leaves out as it
+// leaves out any.
+struct Converted {
+  std::optional<File> file;
+  Failure failure;
+};
+Converted fromUtf16(const File& file, const Codepage& codepage) {
+  const std::string_view bytes = file.bytes();
+  const bool bigEndian = bytes.starts_with("\xFE\xFF");
+  const Utf16Measure measure = measureUtf16(bytes, bigEndian);
+  if (measure.invalid != std::string_view::npos) {
+    Converted invalid{std::nullopt, Failure{ReadError::kInvalid, measure.invalid}};
+    hint(invalid.failure, bytes, codepage);
+    return invalid;
+  }
+  Converted converted{buffer(measure.utf8), Failure{ReadError::kUnreadable}};
+  if (converted.file) utf16ToUtf8(bytes, bigEndian, converted.file->data);
+  return converted;
+}
+
 }  // namespace
 
 Read index(File file, const Codepage& codepage) {
+  if (codepage.isUtf16()) {
+    Converted converted = fromUtf16(file, codepage);
+    if (!converted.file) return Read{std::nullopt, converted.failure};
+    // Pages cut off while they were read read as zero bytes (read() asks the same of the other
+    // code pages' text, which is the file's own); the copy in UTF-8 can't shrink.
+    if (shrunk(file)) return failed(ReadError::kShrunk);
+    file = std::move(*converted.file);
+  }
   const std::string_view bytes = file.bytes();
   const std::size_t skipped = skipByteOrderMark(file, codepage);
   Texts texts{codepage,

@@ -309,8 +309,10 @@ TEST(ReadTest, ACodePageThatCantBeConvertedIsTold) {
 
 // What the code page changes on the way in: a byte-order mark where the code page spells U+FEFF
 // is no part of the text (and so no part of the preamble, nor in the way of a first heading);
-// Big5's second spellings read as its own, while the file itself, mapped, is never written.
+// Big5's second spellings read as its own; UTF-16, either way round, is UTF-8 text. The file
+// itself, mapped, is never written.
 TEST(ReadTest, ByteOrderMarksAndSecondSpellings) {
+  using namespace std::string_literals;
   const struct {
     const char* codepage;
     std::string bytes;
@@ -330,6 +332,12 @@ TEST(ReadTest, ByteOrderMarksAndSecondSpellings) {
        {"\xA4\x51\r\n", "\xA4\x51\xA4\x51"},
        {},
        "十\n十十" + kRule},
+      // 第一卷 is U+7B2C U+4E00 U+5377, 序 U+5E8F; little-endian unless the mark says otherwise.
+      {"utf-16", "\xFF\xFE\x2C\x7B\x00\x4E\x77\x53\r\0\n\0"s, {"第一卷\r\n"}, {0}, kRule},
+      {"utf-16", "\xFE\xFF\x5E\x8F\0\n"s, {"序\n"}, {}, "序\n" + kRule},
+      {"utf-16", "\x8F\x5E\n\0"s, {"序\n"}, {}, "序\n" + kRule},
+      {"utf-16", "\xFF\xFE", {}, {}, kRule},
+      {"utf-16", "\xFF\xFE\xFF\xFE"s, {"\xEF\xBB\xBF"}, {}, "\xEF\xBB\xBF" + kRule},
   };
   for (const auto& c : cases) {
     const std::optional<Codepage> codepage = codepageNamed(c.codepage);
