@@ -140,7 +140,9 @@ CASES += [
 
 # A file in another code page that the program reads, read without naming it or naming another:
 # the reason names the first of UTF-8, GBK, Big5, CP950 and GB18030 that reads it all (Windows
-# reads Big5 and CP950 as one code page, CP950). Standard output is the file error alone.
+# reads Big5 and CP950 as one code page, CP950). Standard output is the file error alone. Windows'
+# code page 936 reads every pair of bytes in GBK's ranges, private-use characters where GBK has
+# none: there a Big5 file is GBK text, and the cases of one are Linux's.
 def looks_like(ordinal, name, option, codepage="GBK"):
     return why(f"第 {ordinal} 字节起不是 {codepage} 文字（看起来是 {name} 文件，请加 -e {option}）")
 
@@ -153,12 +155,10 @@ GB18030_FILE = "序\n第一卷\n【咏𠀀】无名\n𠀀字四字节。\n".repl
 POEMS_GBK = POEMS.replace("\n", "\r\n").encode("gbk")
 CASES += [
     dict(name="a Big5 file without -e: the reason names Big5", raw=BIG5_FILE, input="明月\n",
-         output=ERROR, error=looks_like(1, "Big5", "big5"),
-         windows_error=looks_like(1, "CP950", "big5"), status=2),
+         output=ERROR, error=looks_like(1, "Big5", "big5"), status=2, posix_only=True),
     dict(name="-e utf-8: a Big5 file, the reason names Big5", raw=BIG5_FILE,
          args=["-e", "utf-8"], input="", output=ERROR,
-         error=looks_like(1, "Big5", "big5", "UTF-8"),
-         windows_error=looks_like(1, "CP950", "big5", "UTF-8"), status=2),
+         error=looks_like(1, "Big5", "big5", "UTF-8"), status=2, posix_only=True),
     dict(name="a GB18030 file without -e: the reason names GB18030", raw=GB18030_FILE, input="",
          output=ERROR, error=looks_like(17, "GB18030", "gb18030"), status=2),
     dict(name="-e utf-8: a GBK file that is valid Big5 too, the reason names GBK", raw=POEMS_GBK,
@@ -170,8 +170,7 @@ CASES += [
          error=looks_like(1, "GBK", "gbk", "Big5"),
          windows_error=looks_like(1, "GBK", "gbk", "CP950"), status=2),
     dict(name="-q: a Big5 file without -e, the reason on standard error only", raw=BIG5_FILE,
-         args=["-q", "鍾"], error=looks_like(1, "Big5", "big5"),
-         windows_error=looks_like(1, "CP950", "big5"), status=2),
+         args=["-q", "鍾"], error=looks_like(1, "Big5", "big5"), status=2, posix_only=True),
 ]
 
 # UTF-16, as older Windows Notepad saves "Unicode": with -e utf-16, little-endian unless its
