@@ -29,8 +29,8 @@ _tessivar() {
   [[ $prev =~ ^-[lZptchVb]+([eq])$ ]] && prev=-${BASH_REMATCH[1]}
   case $prev in
     -e | --encoding)
-      mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'gbk cp936 gb18030 big5 cp950 utf-8 utf8' \
-        -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -P "$prefix" \
+        -W 'gbk cp936 gb18030 big5 cp950 utf-8 utf8 utf-16 utf16' -- "$cur")
       return ;;
     --color)
       mapfile -t COMPREPLY < <(compgen -P "$prefix" -W 'auto always never' -- "$cur")

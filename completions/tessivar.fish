@@ -1,6 +1,6 @@
 # fish completion for tessivar: options, the values of --encoding and --color, and file names for
 # the anthology (fish's own completion for any other word).
-complete -c tessivar -s e -l encoding -x -a 'gbk cp936 gb18030 big5 cp950 utf-8 utf8' -d 诗集文件的编码
+complete -c tessivar -s e -l encoding -x -a 'gbk cp936 gb18030 big5 cp950 utf-8 utf8 utf-16 utf16' -d 诗集文件的编码
 complete -c tessivar -l color -x -a 'auto always never' -d 标出找到的文字
 complete -c tessivar -s l -l loose -d 宽松查找
 complete -c tessivar -s Z -d 模糊查找

@@ -22,8 +22,8 @@ Register-ArgumentCompleter -Native -CommandName tessivar, tessivar.exe -ScriptBl
     '-h' = 'show the usage and exit'; '--help' = 'show the usage and exit'
     '-V' = 'show the version and exit'; '--version' = 'show the version and exit'
   }
-  $encodings = 'gbk', 'cp936', 'gb18030', 'big5', 'cp950', 'utf-8', 'utf8', '936', '950', '54936',
-    '65001'
+  $encodings = 'gbk', 'cp936', 'gb18030', 'big5', 'cp950', 'utf-8', 'utf8', 'utf-16', 'utf16',
+    '936', '950', '54936', '65001'
 
   # The words before the one being completed.
   $words = @($commandAst.CommandElements |

@@ -89,12 +89,29 @@ inline std::optional<std::string> decode(const char* charset, std::string_view b
 }
 
 // What the reason for a file that is not valid in the code page `charset` ends with: a hint to
-// read it as UTF-8 when it looks like UTF-8 (it starts with UTF-8's byte-order mark, or iconv
-// reads it all as UTF-8) and `charset` is not UTF-8 itself.
-inline std::string utf8Hint(const char* charset, std::string_view bytes) {
-  const bool looks = std::string_view(charset) != "UTF-8" &&
-                     (bytes.substr(0, 3) == "\xEF\xBB\xBF" || decode("UTF-8", bytes));
-  return looks ? "（看起来是 UTF-8 文件，请加 -e utf-8）" : "";
+// read it in another code page, when it looks like UTF-16 (it starts with either of its
+// byte-order marks) or UTF-8 (it starts with UTF-8's, or iconv reads it all as UTF-8), or else
+// when iconv reads it all in GBK, Big5, CP950 or GB18030, the first of them that does, never
+// `charset` itself.
+inline std::string hint(const char* charset, std::string_view bytes) {
+  const auto says = [](const std::string& name, const std::string& option) {
+    return "（看起来是 " + name + " 文件，请加 -e " + option + "）";
+  };
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    return says("UTF-16", "utf-16");
+  const bool utf8 = std::string_view(charset) == "UTF-8";
+  if (!utf8 && (bytes.substr(0, 3) == "\xEF\xBB\xBF" || decode("UTF-8", bytes)))
+    return says("UTF-8", "utf-8");
+  const struct {
+    const char *iconv, *name, *option;
+  } others[] = {{"GBK", "GBK", "gbk"},
+                {"BIG5", "Big5", "big5"},
+                {"CP950", "CP950", "cp950"},
+                {"GB18030", "GB18030", "gb18030"}};
+  for (const auto& other : others)
+    if (std::string_view(charset) != other.iconv && decode(other.iconv, bytes))
+      return says(other.name, other.option);
+  return "";
 }
 
 // The decoded lines of `text` (UTF-8), each with "\n" after it when it had a line break.

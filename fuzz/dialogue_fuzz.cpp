@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(got.failure.at == firstInvalid(codepage.iconv, file));
     FUZZ_CHECK(script.complained ==
                "tessivar：" + path + "：第 " + std::to_string(got.failure.at + 1) + " 字节起不是 " +
-                   chosen.name() + " 文字" + utf8Hint(codepage.iconv, file) + "。\n");
+                   chosen.name() + " 文字" + hint(codepage.iconv, file) + "。\n");
     return 0;
   }
   FUZZ_CHECK(texts.has_value());

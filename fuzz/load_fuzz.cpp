@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(got.failure.at == firstInvalid(codepage.iconv, bytes));
     FUZZ_CHECK(script.complained ==
                "tessivar：" + path + "：第 " + std::to_string(got.failure.at + 1) + " 字节起不是 " +
-                   chosen.name() + " 文字" + utf8Hint(codepage.iconv, bytes) + "。\n");
+                   chosen.name() + " 文字" + hint(codepage.iconv, bytes) + "。\n");
     return 0;
   }
   FUZZ_CHECK(texts.has_value());

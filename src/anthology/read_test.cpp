@@ -133,9 +133,14 @@ TEST(ReadTest, SplitsLinesAndWritesThePreamble) {
 
 const std::string kUtf8Hint = "（看起来是 UTF-8 文件，请加 -e utf-8）";
 
+// The hint for a file that looks like text in the code page named `name`, read by -e `option`.
+std::string looksLike(const std::string& name, const std::string& option) {
+  return "（看起来是 " + name + " 文件，请加 -e " + option + "）";
+}
+
 // A file that gives no text shows the file error alone, and the reason on the error output: for
 // text that is not valid, from which byte on (counted from 1, a byte-order mark included), and
-// whether the file looks like UTF-8, where the code page is another.
+// which other code page it looks like being in, if any.
 TEST(ReadTest, FailuresWriteOnlyTheMessageAndTheReason) {
   const struct {
     const char* name;
@@ -167,6 +172,23 @@ TEST(ReadTest, FailuresWriteOnlyTheMessageAndTheReason) {
       {"a UTF-8 character cut off by the end", "gbk", "月\n\xE6\x9C", 2,
        "第 3 字节起不是 GBK 文字"},
       {"UTF-8 read as UTF-8", "utf-8", "月\xE6\x9C", 3, "第 4 字节起不是 UTF-8 文字"},
+      // Valid in another code page that the program reads: the first of GBK, Big5, CP950 and
+      // GB18030 that reads it all. 一 is A4 40 in Big5, no GBK character; GB18030 reads it too.
+      {"Big5 in GBK", "gbk", "\xA4\x40\n", 0,
+       "第 1 字节起不是 GBK 文字" + looksLike("Big5", "big5")},
+      {"Big5 in UTF-8", "utf-8", "a\xA4\x40\n", 1,
+       "第 2 字节起不是 UTF-8 文字" + looksLike("Big5", "big5")},
+      // 床前 in GBK is valid Big5 and GB18030 too: GBK comes first.
+      {"GBK in UTF-8", "utf-8", gbk("床前\n"), 0,
+       "第 1 字节起不是 UTF-8 文字" + looksLike("GBK", "gbk")},
+      // 丂 is 81 40 in GBK, no Big5 character.
+      {"GBK in Big5", "big5", "\x81\x40\n", 0,
+       "第 1 字节起不是 Big5 文字" + looksLike("GBK", "gbk")},
+      // 𠀀 is 95 32 82 36, four bytes of GB18030 only.
+      {"GB18030 in GBK", "gbk", "a\x95\x32\x82\x36", 1,
+       "第 2 字节起不是 GBK 文字" + looksLike("GB18030", "gb18030")},
+      {"GB18030 in Big5", "big5", "\x95\x32\x82\x36", 0,
+       "第 1 字节起不是 Big5 文字" + looksLike("GB18030", "gb18030")},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -287,8 +309,10 @@ TEST(ReadTest, ACodePageThatCantBeConvertedIsTold) {
 
 // What the code page changes on the way in: a byte-order mark where the code page spells U+FEFF
 // is no part of the text (and so no part of the preamble, nor in the way of a first heading);
-// Big5's second spellings read as its own, while the file itself, mapped, is never written.
+// Big5's second spellings read as its own; UTF-16, either way round, is UTF-8 text. The file
+// itself, mapped, is never written.
 TEST(ReadTest, ByteOrderMarksAndSecondSpellings) {
+  using namespace std::string_literals;
   const struct {
     const char* codepage;
     std::string bytes;
@@ -308,6 +332,12 @@ TEST(ReadTest, ByteOrderMarksAndSecondSpellings) {
        {"\xA4\x51\r\n", "\xA4\x51\xA4\x51"},
        {},
        "十\n十十" + kRule},
+      // 第一卷 is U+7B2C U+4E00 U+5377, 序 U+5E8F; little-endian unless the mark says otherwise.
+      {"utf-16", "\xFF\xFE\x2C\x7B\x00\x4E\x77\x53\r\0\n\0"s, {"第一卷\r\n"}, {0}, kRule},
+      {"utf-16", "\xFE\xFF\x5E\x8F\0\n"s, {"序\n"}, {}, "序\n" + kRule},
+      {"utf-16", "\x8F\x5E\n\0"s, {"序\n"}, {}, "序\n" + kRule},
+      {"utf-16", "\xFF\xFE", {}, {}, kRule},
+      {"utf-16", "\xFF\xFE\xFF\xFE"s, {"\xEF\xBB\xBF"}, {}, "\xEF\xBB\xBF" + kRule},
   };
   for (const auto& c : cases) {
     const std::optional<Codepage> codepage = codepageNamed(c.codepage);

@@ -17,7 +17,9 @@ std::string reason(const Failure& failure, const Codepage& codepage) {
       return "读不了";
     case ReadError::kInvalid:
       return "第 " + std::to_string(failure.at + 1) + " 字节起不是 " + codepage.name() + " 文字" +
-             (failure.looksUtf8 ? "（看起来是 UTF-8 文件，请加 -e utf-8）" : "");
+             (failure.looksLike.empty()
+                  ? ""
+                  : "（看起来是 " + failure.looksLike + " 文件，请加 -e " + failure.option + "）");
     case ReadError::kShrunk:
       return "文件变短了";
     case ReadError::kUnconvertible:  // on Linux only: Windows converts every code page it gives

@@ -30,8 +30,9 @@ bool start(const std::string& fn, const Read& read, const Codepage& codepage, Co
 // Writes the file error message for `fn` and flushes, then the reason, one line of it, through
 // console.complain: a message() of the file's name "：" and what is wrong, in `codepage`'s name for
 // text that is not valid, with the ordinal of its first byte that is not (the file's first byte
-// is byte 1) and, where the file looks like UTF-8, a hint to name it with -e utf-8. For a code
-// page that the system can't convert, the line names the code page and no file.
+// is byte 1) and, where the file looks like text in another code page (Failure::looksLike), a
+// hint to name that one with -e. For a code page that the system can't convert, the line names
+// the code page and no file.
 void failed(const std::string& fn, const Failure& failure, const Codepage& codepage,
             Console& console);
 

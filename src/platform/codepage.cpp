@@ -41,6 +41,8 @@ const std::string& Codepage::name() const { return table_->name; }
 
 bool Codepage::isUtf8() const { return table_->utf8; }
 
+bool Codepage::isUtf16() const { return table_->utf16; }
+
 std::size_t Codepage::check(std::string_view text, std::string_view mark,
                             std::vector<std::size_t>& marked,
                             std::vector<std::size_t>& respelled) const {

@@ -29,8 +29,9 @@ class Codepage {
  public:
   explicit Codepage(std::shared_ptr<const CodepageTable> table) : table_(std::move(table)) {}
 
-  // The code page's name as messages give it: GBK, GB18030, Big5, CP950, UTF-8; on Windows CP
-  // and the number of code pages other than 936 (GBK), 54936 (GB18030) and 65001 (UTF-8).
+  // The code page's name as messages give it: GBK, GB18030, Big5, CP950, UTF-8, UTF-16; on
+  // Windows CP and the number of code pages other than 936 (GBK), 54936 (GB18030) and 65001
+  // (UTF-8).
   const std::string& name() const;
 
   // Checks that text is valid in the code page throughout, with no character cut off by its
@@ -79,8 +80,13 @@ class Codepage {
   // device in that character set as it is. False for an empty name.
   bool isCharset(std::string_view charset) const;
 
-  // Whether the code page is UTF-8.
+  // Whether the text is UTF-8: a UTF-8 file's, or a UTF-16 file's once converted.
   bool isUtf8() const;
+
+  // Whether the file is UTF-16 (-e utf-16, as older Windows Notepad saves "Unicode"): the loader
+  // converts it to UTF-8 once (anthology/read.h), and every other function here speaks of that
+  // text as of a UTF-8 file's; only name() says UTF-16.
+  bool isUtf16() const;
 
   // Whether every character of checked text (second spellings rewritten) is stored in the
   // spelling that encode() gives it, so that a search for that spelling misses none. Not so in
@@ -99,8 +105,9 @@ class Codepage {
 };
 
 // The code page of that name, compared without case: gbk or cp936, gb18030, big5, cp950, utf-8 or
-// utf8; on Windows also a code page's number. nullopt for a name not known, and on Windows for a
-// code page other than GB18030 whose characters are longer than two bytes, or that moves ASCII.
+// utf8, utf-16 or utf16; on Windows also a code page's number. nullopt for a name not known, and on
+// Windows for a code page other than GB18030 whose characters are longer than two bytes, or that
+// moves ASCII.
 std::optional<Codepage> codepageNamed(std::string_view name);
 
 // The platform's code page: GBK on Linux, the system's ANSI code page on Windows.

@@ -1,7 +1,7 @@
 // The code pages read on Linux: GBK (the default), GB18030, Big5 (glibc's BIG5 and CP950) and
-// UTF-8. Their tables for the checking pass are generated from iconv and kept in the repository
-// (codepage_test holds them against iconv on every byte and byte pair); text is converted
-// through iconv.
+// UTF-8; and UTF-16, converted to UTF-8 as the file is read. Their tables for the checking pass are
+// generated from iconv and kept in the repository (codepage_test holds them against iconv on every
+// byte and byte pair); text is converted through iconv.
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -76,6 +76,17 @@ std::shared_ptr<const CodepageTable> utf8() {
   return table;
 }
 
+// The file is converted to UTF-8 as it is read: its text is held, searched and shown as UTF-8's.
+std::shared_ptr<const CodepageTable> utf16() {
+  static const auto table = [] {
+    auto table = std::make_shared<CodepageTable>(*utf8());
+    table->name = "UTF-16";
+    table->utf16 = true;
+    return table;
+  }();
+  return table;
+}
+
 const char* charset(const CodepageTable& table) { return table.charsets.front().c_str(); }
 
 }  // namespace
@@ -86,6 +97,7 @@ std::optional<Codepage> codepageNamed(std::string_view name) {
   if (caselessEqual(name, "big5")) return Codepage(big5());
   if (caselessEqual(name, "cp950")) return Codepage(cp950());
   if (caselessEqual(name, "utf-8") || caselessEqual(name, "utf8")) return Codepage(utf8());
+  if (caselessEqual(name, "utf-16") || caselessEqual(name, "utf16")) return Codepage(utf16());
   return std::nullopt;
 }
 

@@ -17,6 +17,9 @@ struct CodepageTable {
   std::vector<std::string> charsets;
   unsigned id = 0;    // Windows' number of the code page; 0 elsewhere
   bool utf8 = false;  // UTF-8, which needs no tables: the rest is left empty
+  // UTF-16, which the file is converted from as it is read (Codepage::isUtf16): otherwise the
+  // table is UTF-8's, under UTF-16's name.
+  bool utf16 = false;
 
   std::array<std::uint64_t, 4> single{};  // bit b: byte b alone is a character
   // Indexed first | second << 8, 256 * 256 of them: 0 the pair is no character, 1 a character in

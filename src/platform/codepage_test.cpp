@@ -254,6 +254,12 @@ TEST(CodepageTest, NamedWithoutCaseSideBySide) {
   EXPECT_EQ(named("CP936").name(), "GBK");
   EXPECT_EQ(named("Big5").name(), "Big5");
   EXPECT_EQ(defaultCodepage().name(), "GBK");
+  // A UTF-16 file is held as UTF-8 text: only its name and isUtf16() tell it from UTF-8.
+  const Codepage utf16 = named("UTF16");
+  EXPECT_EQ(utf16.name(), "UTF-16");
+  EXPECT_TRUE(utf16.isUtf16() && utf16.isUtf8() && utf16.isCharset("utf-8"));
+  EXPECT_EQ(utf16.encode("月"), "月");
+  EXPECT_FALSE(named("utf-8").isUtf16());
   const Codepage gbk936 = named("gbk"), big5 = named("big5");
   EXPECT_EQ(gbk936.encode("十"), gbk("十"));
   EXPECT_EQ(big5.encode("十"), "\xA4\x51");

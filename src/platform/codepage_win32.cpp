@@ -1,5 +1,6 @@
 // The system's ANSI code page, and any other of one- and two-byte characters, through GetCPInfo,
-// MultiByteToWideChar and WideCharToMultiByte; and GB18030 (54936).
+// MultiByteToWideChar and WideCharToMultiByte; and GB18030 (54936); and UTF-16, which the loader
+// converts to UTF-8 as the file is read.
 //
 // For a double-byte code page (936 GBK, 950 Big5, 932 Shift-JIS, 949) the checking pass reads a
 // table of every byte pair, built when the code page is chosen from MultiByteToWideChar: valid or
@@ -97,6 +98,18 @@ std::shared_ptr<const CodepageTable> make(UINT id) {
   return cp;
 }
 
+// UTF-16, which the loader converts to UTF-8 as the file is read: the UTF-8 code page's table
+// under its name.
+std::shared_ptr<const CodepageTable> utf16Table() {
+  static const auto table = [] {
+    auto cp = std::make_shared<CodepageTable>(*make(CP_UTF8));
+    cp->name = "UTF-16";
+    cp->utf16 = true;
+    return std::shared_ptr<const CodepageTable>(std::move(cp));
+  }();
+  return table;
+}
+
 // Whether every byte 0x00 to 0x7F is a character of its own in code page `id`, the same as in
 // ASCII: lines are found by their CR and LF bytes, and the marks and the dialogue are matched as
 // bytes, so a code page that moves them (EBCDIC, 37) can't be read.
@@ -122,6 +135,8 @@ std::optional<Codepage> codepageNamed(std::string_view name) {
     id = 950;
   } else if (is("utf-8") || is("utf8")) {
     id = CP_UTF8;
+  } else if (is("utf-16") || is("utf16")) {
+    return Codepage(utf16Table());
   } else if (!name.empty() && name.size() <= 5 &&
              name.find_first_not_of("0123456789") == std::string_view::npos) {
     id = static_cast<UINT>(std::stoul(std::string(name)));

@@ -17,6 +17,16 @@ File held(std::string_view bytes) {
   return file;
 }
 
+std::optional<File> buffer(std::size_t size) {
+  File file;
+  file.size = size;
+  // One byte spare, as held() keeps.
+  file.data = static_cast<char*>(std::malloc(size + 1));
+  if (file.data == nullptr) return std::nullopt;
+  file.hold = std::shared_ptr<void>(file.data, std::free);
+  return file;
+}
+
 std::optional<File> readToEnd(
     const std::function<std::ptrdiff_t(char* into, std::size_t room)>& readSome, std::size_t most) {
   std::unique_ptr<char, decltype(&std::free)> data(nullptr, std::free);

@@ -62,6 +62,11 @@ std::optional<std::string> historyPlace();
 // A copy of `bytes` held in memory, for text that comes from no file.
 File held(std::string_view bytes);
 
+// A buffer of the program's own for `size` bytes, not yet written, for text that the program
+// makes of a file (a UTF-16 file as UTF-8); nullopt when no memory can be had for it, so that
+// such a file is unreadable, never an exception.
+std::optional<File> buffer(std::size_t size);
+
 // For load(), where a file's size says 0 but it may still hold bytes (those of /proc are made as
 // they are read), or where it can't be mapped (those of /sys): the bytes that `readSome` gives,
 // called until it gives none, in a buffer of the program's own; an empty File when there are

@@ -138,6 +138,112 @@ CASES += [
          args=["-q", "明月"], error=looks_utf8(12), status=2),
 ]
 
+# A file in another code page that the program reads, read without naming it or naming another:
+# the reason names the first of UTF-8, GBK, Big5, CP950 and GB18030 that reads it all (Windows
+# reads Big5 and CP950 as one code page, CP950). Standard output is the file error alone. Windows'
+# code page 936 reads every pair of bytes in GBK's ranges, private-use characters where GBK has
+# none: there a Big5 file is GBK text, and the cases of one are Linux's.
+def looks_like(ordinal, name, option, codepage="GBK"):
+    return why(f"第 {ordinal} 字节起不是 {codepage} 文字（看起来是 {name} 文件，请加 -e {option}）")
+
+
+# 序 is A7 C7 in Big5, no GBK character; GB18030 reads the file too, but comes after Big5.
+BIG5_FILE = "序\n第一卷\n【鍾】無名\n鍾鼓饌玉不足貴。\n".replace("\n", "\r\n").encode("big5")
+# 𠀀, 95 32 82 36, is a four-byte character of GB18030 alone: GBK stops at its first byte, 17.
+GB18030_FILE = "序\n第一卷\n【咏𠀀】无名\n𠀀字四字节。\n".replace("\n", "\r\n").encode("gb18030")
+# The poems in GBK are valid Big5 and GB18030 too: GBK comes first.
+POEMS_GBK = POEMS.replace("\n", "\r\n").encode("gbk")
+CASES += [
+    dict(name="a Big5 file without -e: the reason names Big5", raw=BIG5_FILE, input="明月\n",
+         output=ERROR, error=looks_like(1, "Big5", "big5"), status=2, posix_only=True),
+    dict(name="-e utf-8: a Big5 file, the reason names Big5", raw=BIG5_FILE,
+         args=["-e", "utf-8"], input="", output=ERROR,
+         error=looks_like(1, "Big5", "big5", "UTF-8"), status=2, posix_only=True),
+    dict(name="a GB18030 file without -e: the reason names GB18030", raw=GB18030_FILE, input="",
+         output=ERROR, error=looks_like(17, "GB18030", "gb18030"), status=2),
+    dict(name="-e utf-8: a GBK file that is valid Big5 too, the reason names GBK", raw=POEMS_GBK,
+         args=["-e", "utf-8"], input="", output=ERROR,
+         error=looks_like(1, "GBK", "gbk", "UTF-8"), status=2),
+    # 亐 is 81 80, no Big5 character (nor in Windows' code page 950, which reads 81 40).
+    dict(name="-e big5: a GBK file, the reason names GBK", raw="亐\r\n".encode("gbk"),
+         args=["-e", "big5"], input="", output=ERROR,
+         error=looks_like(1, "GBK", "gbk", "Big5"),
+         windows_error=looks_like(1, "GBK", "gbk", "CP950"), status=2),
+    dict(name="-q: a Big5 file without -e, the reason on standard error only", raw=BIG5_FILE,
+         args=["-q", "鍾"], error=looks_like(1, "Big5", "big5"), status=2, posix_only=True),
+]
+
+# UTF-16, as older Windows Notepad saves "Unicode": with -e utf-16, little-endian unless its
+# byte-order mark (FF FE, or FE FF for big-endian) says otherwise, read as UTF-8 text and found,
+# shown and counted as in any other code page. Without -e a file that starts with either mark is
+# taken to be UTF-16. Where UTF-16 stops being text is found by Python's decoder.
+LE_MARK, BE_MARK = b"\xff\xfe", b"\xfe\xff"
+
+
+def utf16(text, order="le"):
+    return text.replace("\n", "\r\n").encode("utf-16-" + order)
+
+
+def utf16_invalid_at(data, order="le"):
+    """The ordinal of the first byte of `data`, UTF-16 in that byte order (a byte-order mark read
+    as the character it is), that is not text."""
+    try:
+        data.decode("utf-16-" + order)
+    except UnicodeDecodeError as error:
+        return error.start + 1
+    raise ValueError("valid UTF-16")
+
+
+def utf16_invalid_from(data, order="le"):
+    return invalid_from(utf16_invalid_at(data, order), "UTF-16")
+
+
+# 𠀀 is beyond U+FFFF: in UTF-16 a pair of surrogates.
+UTF16_FAR = "序\n第一卷\n【咏𠀀】无名\n𠀀字在基本平面之外。\n"
+UTF16_FAR_SHOWN = "序\n" + RULE + P + E + "第一卷\n\n【咏𠀀】无名\n\n𠀀字在基本平面之外。\n\n" + R + P + "\n"
+# 唐诗选 and its line break, then a high surrogate that no low one follows.
+UTF16_LONE = LE_MARK + utf16("唐诗选\n") + b"\x00\xd8" + utf16(POEMS[4:])
+UTF16_LONE_LOW = BE_MARK + utf16("唐诗选\n", "be") + b"\xdc\x00" + utf16(POEMS[4:], "be")
+UTF16_ODD = LE_MARK + utf16(POEMS) + b"\n"
+CASES += [
+    dict(name="-e utf-16: little-endian with its mark", raw=LE_MARK + utf16(POEMS),
+         args=["-e", "utf-16"], input="明月\n\n",
+         output=PREAMBLE + RULE + P + E + JINGYESI + R + JINGYESI + R + P + E + P + "\n"),
+    dict(name="-e utf-16: big-endian with its mark", raw=BE_MARK + utf16(POEMS, "be"),
+         args=["-e", "UTF16"], input="黄河\n", output=PREAMBLE + RULE + P + E + DENG + R + P + "\n"),
+    dict(name="-e utf-16: little-endian without a mark", raw=utf16(POEMS),
+         args=["-e", "utf-16"], input="千里\n",
+         output=PREAMBLE + RULE + P + E + DENG + R + ZAOFA + R + P + "\n"),
+    dict(name="-e utf-16: a character beyond U+FFFF, in the file and typed",
+         raw=LE_MARK + utf16(UTF16_FAR), args=["-e", "utf-16"], input="𠀀\n",
+         consoles=("utf-8",), output=UTF16_FAR_SHOWN.replace(R + P, R + "第一卷\n\n【咏𠀀】无名\n\n"
+                                                            "𠀀字在基本平面之外。\n\n" + R + P, 1)),
+    dict(name="-e utf-16 -l: initials find a title", raw=BE_MARK + utf16(POEMS, "be"),
+         args=["-e", "utf-16", "-tlq", "jys"], output=E + "【静夜思】李白\t第一卷　五言绝句\n"),
+    dict(name="-e utf-16 -q -c: the count", raw=LE_MARK + utf16(POEMS),
+         args=["-e", "utf-16", "-cq", "明月"], output="2\n"),
+    dict(name="-e utf-16: a high surrogate alone", raw=UTF16_LONE, args=["-e", "utf-16"],
+         input="", output=ERROR, error=utf16_invalid_from(UTF16_LONE), status=2),
+    dict(name="-e utf-16: a low surrogate alone, big-endian", raw=UTF16_LONE_LOW,
+         args=["-e", "utf-16"], input="", output=ERROR,
+         error=utf16_invalid_from(UTF16_LONE_LOW, "be"), status=2),
+    dict(name="-e utf-16: an odd length", raw=UTF16_ODD, args=["-e", "utf-16"], input="",
+         output=ERROR, error=invalid_from(len(UTF16_ODD), "UTF-16"), status=2),
+    # Not UTF-16, but GBK: the hint says so.
+    dict(name="-e utf-16: a GBK file, the reason names GBK", raw=POEMS_GBK, args=["-e", "utf-16"],
+         input="", output=ERROR,
+         error=looks_like(utf16_invalid_at(POEMS_GBK), "GBK", "gbk", "UTF-16"), status=2),
+    dict(name="a UTF-16 file without -e: the reason names UTF-16", raw=LE_MARK + utf16(POEMS),
+         input="", output=ERROR, error=looks_like(1, "UTF-16", "utf-16"), status=2),
+    dict(name="-e utf-8: a big-endian UTF-16 file, the reason names UTF-16",
+         raw=BE_MARK + utf16(POEMS, "be"), args=["-e", "utf-8"], input="", output=ERROR,
+         error=looks_like(1, "UTF-16", "utf-16", "UTF-8"), status=2),
+    dict(name="-e big5 -q: a UTF-16 file, the reason names UTF-16, on standard error only",
+         raw=LE_MARK + utf16(POEMS), args=["-e", "big5", "-q", "明月"],
+         error=looks_like(1, "UTF-16", "utf-16", "Big5"),
+         windows_error=looks_like(1, "UTF-16", "utf-16", "CP950"), status=2),
+]
+
 # Hostile files and input. Where nothing else fixes the outcome: input that ends inside a line
 # counts as a last entry; input bytes that are not valid text match nothing; a closed standard
 # output ends the program at once, with the status of a failed write (1 for the dialogue, 2 for

@@ -49,12 +49,14 @@ expect() {  # what, expected, got
 }
 expect "tessivar --enc" "--encoding" "$(complete_words --enc)"
 encodings=$(complete_words --encoding '')
-expect "tessivar --encoding ''" "$(printf '%s\n' gbk cp936 gb18030 big5 cp950 utf-8 utf8)" \
-  "$encodings"
-expect "tessivar --encoding=u" "$(printf '%s\n' --encoding=utf-8 --encoding=utf8)" \
+expect "tessivar --encoding ''" \
+  "$(printf '%s\n' gbk cp936 gb18030 big5 cp950 utf-8 utf8 utf-16 utf16)" "$encodings"
+expect "tessivar --encoding=u" \
+  "$(printf '%s\n' --encoding=utf-8 --encoding=utf8 --encoding=utf-16 --encoding=utf16)" \
   "$(complete_words --encoding=u)"
 # bash splits --encoding=u at the =, as its word breaks hold it.
-expect "tessivar --encoding = u" "$(printf '%s\n' utf-8 utf8)" "$(complete_words --encoding = u)"
+expect "tessivar --encoding = u" "$(printf '%s\n' utf-8 utf8 utf-16 utf16)" \
+  "$(complete_words --encoding = u)"
 expect "tessivar --color ''" "$(printf '%s\n' auto always never)" "$(complete_words --color '')"
 expect "tessivar -l Tess" "Tessivar.txt" "$(complete_words -l Tess)"
 # A cluster of short options ending in one that takes a value: the next word is that value.
