@@ -995,3 +995,44 @@ CASES += [
     dict(name="query: -t, a title hit comes first", anthology=READER, args=["-tlq", "夜坐"],
          output=E + "【 夜 坐】 李白\t第一卷\n【赠别】无名\t第一卷\n"),
 ]
+
+# The anthology's control characters (C0 but tab and line breaks, DEL, C1) go to a file or a
+# pipe as stored, marks or none; at a terminal they are written out (tests/terminal/controls.py,
+# which runs the same table there). GBK has no C1: a UTF-8 file holds one.
+CONTROLLED = ("序\x1b]0;PWNED\x07言\n第一卷\n【静夜思\x1b]0;PWNED\x07】李白\n"
+              "床前\x1b[31m明月光\x7f，疑是地上霜。\n")
+CONTROLLED_TITLE = "【静夜思\x1b]0;PWNED\x07】李白"
+
+
+def controlled_block(on, off):
+    return f"第一卷\n\n{CONTROLLED_TITLE}\n\n床前\x1b[31m{on}明月{off}光\x7f，疑是地上霜。\n\n"
+
+
+def with_c1(text):
+    return text.replace("疑是", "疑是\u009b")
+
+
+# What runs (`what`), its arguments and input, and its output with `on` and `off` around found
+# text; the anthology is CONTROLLED in GBK unless `encoding` says otherwise.
+CONTROLLED_RUNS = [
+    dict(what="the dialogue", args=[], input="明月\n",
+         output=lambda on, off: "序\x1b]0;PWNED\x07言\n" + RULE + P + E
+         + controlled_block(on, off) + R + P + "\n"),
+    dict(what="-q", args=["-q", "明月"], output=lambda on, off: E + controlled_block(on, off) + R),
+    dict(what="-p", args=["-pq", "明月"],
+         output=lambda on, off: E + controlled_block(on, off) + R + tally(1, 1)),
+    dict(what="-t", args=["-tq", "明月"], output=lambda on, off: E + CONTROLLED_TITLE + "\t第一卷\n"),
+    dict(what="-l", args=["-lq", "明月"], output=lambda on, off: E + controlled_block(on, off) + R),
+    dict(what="-Z", args=["-Zq", "明月"], output=lambda on, off: E + controlled_block(on, off) + R),
+    dict(what="-q, a UTF-8 file with C1", args=["-e", "utf-8", "-q", "明月"], encoding="utf-8",
+         output=lambda on, off: E + with_c1(controlled_block(on, off)) + R),
+]
+
+CASES += [dict(name=f"control characters as stored into a pipe: {run['what']}"
+               + (", --color=always" if marks else ""),
+               anthology=with_c1(CONTROLLED) if "encoding" in run else CONTROLLED,
+               **({"encoding": run["encoding"]} if "encoding" in run else {}),
+               args=run["args"] + (["--color=always"] if marks else []),
+               input=run.get("input", ""),
+               output=run["output"](ON, OFF) if marks else run["output"]("", ""))
+          for run in CONTROLLED_RUNS for marks in (False, True)]
