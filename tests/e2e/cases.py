@@ -972,6 +972,21 @@ CASES += [
          output=READER_RULE + P + E + "【赠别】无名\t第一卷\n" + P + "\n"),
 ]
 
+# -t marks the entry in the lines it lists, title line and heading, as any shown line is marked:
+# exactly, loosely (a tab inside the match as a space), in pinyin and its initials, fuzzily; a
+# poem listed for a hit in its body has nothing marked.
+CASES += [dict(name=f"-t --color always marks the entry: {what}", anthology=READER,
+               args=["-t", "--color=always"] + args, output=E + listed)
+          for what, args, listed in [
+              ("exactly, in a title", ["-q", "末篇"], f"【{ON}末篇{OFF}】杜甫\t第二卷\n"),
+              ("exactly, in a heading", ["-q", "一"], f"【赠别】无名\t第{ON}一{OFF}卷\n"),
+              ("-l, across a tab", ["-lq", "夜坐"],
+               f"【 {ON}夜 坐{OFF}】 李白\t第一卷\n【赠别】无名\t第一卷\n"),
+              ("-l, pinyin", ["-lq", "zeng bie"], f"【{ON}赠别{OFF}】无名\t第一卷\n"),
+              ("-l, initials", ["-lq", "zb"], f"【{ON}赠别{OFF}】无名\t第一卷\n"),
+              ("-Z", ["--fuzzy=1", "-q", "末扁"], f"【{ON}末篇{OFF}】杜甫\t第二卷\n"),
+          ]]
+
 # The query language of the reader options: words in one poem, NOT words (-词, －词), fields
 # (作者:, 题:). Title hits come first.
 CASES += [
