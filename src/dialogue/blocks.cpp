@@ -18,9 +18,9 @@ void writeLine(Console& console, std::string_view utf8) {
   write(console, "\n");
 }
 
-// Writes a stored line and a line break: the line's own break shows as an empty line under it.
-// Where the console shows colours, what matches the entry is set off.
-void writeLine(Console& console, const Texts& texts, const Line& line, const Matcher& matcher) {
+// What to set off in a stored line, as offsets into it: what matches the entry, where the
+// console shows colours; else nothing.
+std::vector<Span> marksIn(const Console& console, const Line& line, const Matcher& matcher) {
   std::vector<Span> marks;
   if (console.color) {
     marks = matcher.marks(line);
@@ -29,7 +29,13 @@ void writeLine(Console& console, const Texts& texts, const Line& line, const Mat
       mark.end -= line.start;
     }
   }
-  writeMarked(console, whole(texts, line), marks);
+  return marks;
+}
+
+// Writes a stored line and a line break: the line's own break shows as an empty line under it.
+// Where the console shows colours, what matches the entry is set off.
+void writeLine(Console& console, const Texts& texts, const Line& line, const Matcher& matcher) {
+  writeMarked(console, whole(texts, line), marksIn(console, line, matcher));
   write(console, "\n");
 }
 
@@ -168,12 +174,12 @@ Shown writeTitles(const Texts& texts, const PoemIndex& poems, Source& hits, Cons
       if (const std::optional<Outcome> end = goOn(texts, more)) return {*end, shown.tally};
     ++shown.tally.poems;
     // The title line and the heading, each with its tabs as spaces, so that the one tab between
-    // them parts the line in two. A tab byte is a tab in every code page read: none uses it
-    // within a character.
+    // them parts the line in two, and with what matches the entry set off as in any shown line.
+    // A tab byte is a tab in every code page read: none uses it within a character.
     const auto writeUntabbed = [&](const Line& stored) {
       line.assign(textOf(texts, stored));
       std::replace(line.begin(), line.end(), '\t', ' ');
-      writeText(console, line);
+      writeMarked(console, line, marksIn(console, stored, hits.matcher()));
     };
     const Line title = lineFrom(texts, poems.start(poem));
     writeUntabbed(title);

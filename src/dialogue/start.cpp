@@ -38,6 +38,9 @@ void tell(Console& console, const Codepage& codepage) {
                                             std::size_t& known) {
     return codepage.startsCharacter(text, at, known);
   };
+  console.text.mayHoldControls = [codepage](std::string_view text) {
+    return codepage.mayHoldControls(text);
+  };
   console.text.unchanged = codepage.isCharset(console.charset);
 }
 

@@ -37,6 +37,25 @@ bool quad(const std::uint64_t* quads, const unsigned char* p) {
 
 }  // namespace
 
+void noteControls(CodepageTable& table, const std::function<bool(unsigned char)>& readsAsC1) {
+  for (unsigned b = 0; b < 0x20; ++b)
+    if (b != '\t' && b != '\n' && b != '\r') table.controls[b] = kControl;
+  table.controls[0x7F] = kControl;
+  if (table.utf8) {
+    table.controls[0xC2] = kUtf8C1;
+  } else {
+    for (unsigned b = 0x80; b < 0x100; ++b)
+      if (single(table, static_cast<unsigned char>(b)) && readsAsC1(static_cast<unsigned char>(b)))
+        table.controls[b] = kControl;
+    if (table.quad != nullptr) table.controls[0x81] = kQuadC1;
+  }
+  for (unsigned b = 0x80; b < 0x100; ++b) {
+    if (table.controls[b] == kNoControl) continue;
+    ++table.highControls;
+    table.highControl = static_cast<unsigned char>(b);
+  }
+}
+
 const std::string& Codepage::name() const { return table_->name; }
 
 bool Codepage::isUtf8() const { return table_->utf8; }
@@ -90,6 +109,53 @@ std::size_t Codepage::check(std::string_view text, std::string_view mark,
       note(p);
     }
   }
+}
+
+bool Codepage::mayHoldControls(std::string_view text) const {
+  const CodepageTable& t = *table_;
+  const auto* const p = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  // Whether a control starts at one of p[from, to); its later bytes may lie beyond `to`.
+  const auto startsIn = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to; ++k) {
+      switch (t.controls[p[k]]) {
+        case kNoControl:
+          break;
+        case kControl:
+          return true;
+        case kUtf8C1:
+          if (n - k >= 2 && p[k + 1] >= 0x80 && p[k + 1] <= 0x9F) return true;
+          break;
+        case kQuadC1:
+          // U+0080 is GB18030's first four-byte character: C1 are the first 32.
+          if (n - k >= 4 && p[k + 1] == 0x30 && p[k + 2] >= 0x81 && p[k + 2] <= 0x84 &&
+              p[k + 3] >= 0x30 && p[k + 3] <= 0x39 &&
+              (p[k + 2] - 0x81) * 10 + (p[k + 3] - 0x30) < 32)
+            return true;
+          break;
+      }
+    }
+    return false;
+  };
+  // Nearly all text holds none: blocks of 64 bytes are first tested for a byte that may begin
+  // one, in a loop that the compiler makes vector instructions of; only a block where one turns
+  // up is read byte by byte. Read byte by byte, text took two thirds of the time that folding its
+  // line breaks takes; tested so, a ninth. The test needs the code page to have at most one such
+  // byte above 7F (UTF-8's C2, GB18030's 81, Big5's 80).
+  std::size_t k = 0;
+  if (t.highControls <= 1) {
+    const unsigned char high = t.highControl;
+    for (; n - k >= 64; k += 64) {
+      unsigned char any = 0;
+      for (std::size_t j = k; j < k + 64; ++j) {
+        const unsigned char b = p[j];
+        any |= static_cast<unsigned char>(((b < 0x20) & (b != '\t') & (b != '\n') & (b != '\r')) |
+                                          (b == 0x7F) | (b == high));
+      }
+      if (any && startsIn(k, k + 64)) return true;
+    }
+  }
+  return startsIn(k, n);
 }
 
 void Codepage::respell(char* at) const {

@@ -69,6 +69,13 @@ class Codepage {
   // (a file overwritten after it was checked) is shown as U+FFFD.
   void toUtf8(std::string_view text, std::string& out) const;
 
+  // Whether `text` may hold a control character other than a tab or a line break: C0 (but tab,
+  // LF and CR), DEL, or C1 (U+0080 to U+009F) as the code page reads it (UTF-8's C2 80 to C2 9F,
+  // GB18030's 81 30 81 30 to 81 30 84 31, Big5's lone 80). True of all text that holds one, and
+  // of a little that holds none (the bytes of one read apart from where characters start), so
+  // that only the text it is true of needs converting to be sure. One read of the bytes.
+  bool mayHoldControls(std::string_view text) const;
+
   // Whether the platform converts text between the code page and UTF-8 both ways, as encode()
   // and toUtf8() need: on Linux, whether the C library's iconv has both converters (a system may
   // ship the C library without some of them); always on Windows. Without them every character

@@ -34,6 +34,14 @@ std::shared_ptr<const CodepageTable> make(std::string name, std::vector<std::str
     if (pair[k] != 0) table->lead[k & 0xFF] = true;
   if (quad != nullptr)
     for (unsigned b = 0x81; b <= 0xFE; ++b) table->lead[b] = true;
+  const char* from = table->charsets.front().c_str();
+  noteControls(*table, [from](unsigned char b) {
+    std::string utf8;
+    const char one = static_cast<char>(b);
+    convert(converter("UTF-8", from), std::string_view(&one, 1), utf8, "",
+            [](std::string_view) { return std::size_t{1}; });
+    return utf8.size() == 2 && utf8[0] == '\xC2' && static_cast<unsigned char>(utf8[1]) <= 0x9F;
+  });
   return table;
 }
 
@@ -71,6 +79,7 @@ std::shared_ptr<const CodepageTable> utf8() {
     table->name = "UTF-8";
     table->charsets = {"UTF-8", "UTF8"};
     table->utf8 = true;
+    noteControls(*table, [](unsigned char) { return false; });
     return table;
   }();
   return table;

@@ -80,6 +80,88 @@ TEST(CodepageTest, ChecksGb18030FourByteCharactersLikeIconv) {
   EXPECT_GT(valid, 20000u);
 }
 
+// Whether UTF-8 text holds a control character other than a tab or a line break: C0, DEL, C1.
+bool holdsControls(std::string_view utf8) {
+  for (std::size_t k = 0; k < utf8.size(); ++k) {
+    const auto b = static_cast<unsigned char>(utf8[k]);
+    if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r') || b == 0x7F ||
+        (b == 0xC2 && k + 1 < utf8.size() && static_cast<unsigned char>(utf8[k + 1]) <= 0x9F))
+      return true;
+  }
+  return false;
+}
+
+// mayHoldControls() is true of every character that iconv reads as a control, and of no other
+// (Big5's 80 is U+0080; GB18030 spells C1 in four bytes), then of text that holds one anywhere.
+TEST(CodepageTest, TellsCharactersThatAreControlsLikeIconv) {
+  for (const auto& codepage : kCodepages) {
+    const Codepage chosen = named(codepage.name);
+    // Every byte alone, every pair whose first byte is no character alone, and the four-byte
+    // forms that spell U+0080 to U+04xx.
+    std::vector<std::string> characters;
+    for (int first = 0; first <= 0xFF; ++first) {
+      characters.push_back(std::string(1, static_cast<char>(first)));
+      if (!viaIconv(codepage.iconv, characters.back()))
+        for (int second = 0; second <= 0xFF; ++second)
+          characters.push_back({static_cast<char>(first), static_cast<char>(second)});
+    }
+    if (std::string_view(codepage.iconv) == "GB18030")
+      for (int c = 0x81; c <= 0x86; ++c)
+        for (int d = 0x30; d <= 0x39; ++d)
+          characters.push_back({'\x81', '\x30', static_cast<char>(c), static_cast<char>(d)});
+    std::size_t controls = 0;
+    for (const std::string& character : characters) {
+      const std::optional<std::string> utf8 = testing::fromCharset(codepage.iconv, character);
+      if (!utf8) continue;
+      const bool expected = holdsControls(*utf8);
+      ASSERT_EQ(chosen.mayHoldControls(character), expected)
+          << codepage.name << " " << std::hex << static_cast<unsigned>(character[0]) << " of "
+          << character.size();
+      controls += expected;
+    }
+    EXPECT_GE(controls, 30u) << codepage.name;  // C0 but tab, LF and CR, and DEL
+  }
+  const struct {
+    const char* name;
+    std::string text;
+    bool holds;
+  } cases[] = {
+      {"gbk", gbk("床前明月光，\t疑是地上霜。\r\n举头\r"), false},
+      {"gbk", gbk("床前\x1b]0;x\x07明月"), true},
+      {"gbk", gbk("霜") + "\x80", false},  // the euro sign, which GBK spells 80
+      {"big5", "\xA4\x51\x80", true},
+      {"utf-8", "明月\xC2\xB7光", false},  // U+00B7, the middle dot
+      {"utf-8",
+       "明月\xC2\x9B"
+       "31m",
+       true},
+      {"gb18030", gbk("明月") + "\x81\x30\x83\x37", true},   // U+009B
+      {"gb18030", gbk("明月") + "\x81\x30\x84\x32", false},  // U+00A0
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(named(c.name).mayHoldControls(c.text), c.holds) << c.name << " " << c.text;
+  // Text is read in blocks of 64 bytes: a control is found at every offset, one that runs
+  // across two blocks too, and the bytes of none (U+00B7, U+00A0) are passed over anywhere.
+  const struct {
+    const char* name;
+    std::string_view spelled;
+    bool holds;
+  } placed[] = {
+      {"gbk", "\x1b", true},
+      {"gbk", "\x7f", true},
+      {"big5", "\x80", true},
+      {"utf-8", "\xC2\x9B", true},
+      {"utf-8", "\xC2\xB7", false},
+      {"gb18030", "\x81\x30\x83\x37", true},
+      {"gb18030", "\x81\x30\x84\x32", false},
+  };
+  for (const auto& c : placed)
+    for (std::size_t at = 0; at < 200; ++at) {
+      const std::string text = std::string(at, 'a') + std::string(c.spelled) + std::string(99, 'a');
+      ASSERT_EQ(named(c.name).mayHoldControls(text), c.holds) << c.name << " at " << at;
+    }
+}
+
 // The check tells where the text stops being valid: at the first byte of the character that is
 // not one, or that the end cuts off.
 TEST(CodepageTest, ReportsTheFirstInvalidByte) {

@@ -48,6 +48,8 @@ std::shared_ptr<const CodepageTable> gb18030Table() {
     cp->owns = std::size(kGb18030Own) - 1;
     cp->quad = kGb18030Quad;
     for (unsigned b = 0x81; b <= 0xFE; ++b) cp->lead[b] = true;
+    // No byte alone is C1 in GB18030: its single bytes are ASCII.
+    noteControls(*cp, [](unsigned char) { return false; });
     return cp;
   }();
   return table;
@@ -60,7 +62,16 @@ std::shared_ptr<const CodepageTable> make(UINT id) {
   cp->charsets = {"CP" + std::to_string(id)};
   cp->name = id == 936 ? "GBK" : id == CP_UTF8 ? "UTF-8" : cp->charsets.front();
   cp->utf8 = id == CP_UTF8;
-  if (cp->utf8) return cp;
+  // A byte alone that the code page reads as U+0080 to U+009F (950's 80) is a C1 control.
+  const auto readsAsC1 = [id](unsigned char b) {
+    const char one = static_cast<char>(b);
+    const std::wstring text = strictlyWide(std::string_view(&one, 1), id);
+    return text.size() == 1 && text[0] >= 0x80 && text[0] <= 0x9F;
+  };
+  if (cp->utf8) {
+    noteControls(*cp, readsAsC1);
+    return cp;
+  }
   CPINFO info;
   if (GetCPInfo(id, &info))
     for (int k = 0; k + 1 < MAX_LEADBYTES && info.LeadByte[k] != 0; k += 2)
@@ -95,6 +106,7 @@ std::shared_ptr<const CodepageTable> make(UINT id) {
   cp->pair = cp->pairs.data();
   cp->own = cp->owned.data();
   cp->owns = cp->owned.size();
+  noteControls(*cp, readsAsC1);
   return cp;
 }
 

@@ -43,11 +43,15 @@ void writeText(Console& console, std::string_view text) {
   for (std::size_t from = 0; from < text.size();) {
     const std::size_t to = cut(console.text, text, from);
     const std::string_view piece = text.substr(from, to - from);
-    if (console.text.unchanged) {
+    // At a terminal, a piece that may hold control characters goes through UTF-8 to have them
+    // written out; the rest, nearly all text, is only read once more.
+    const bool controls = console.visibleControls && console.text.mayHoldControls(piece);
+    if (console.text.unchanged && !controls) {
       foldBreaks(piece, console.pending, console.lineBreak);
     } else {
       std::string utf8, lines;
       console.text.toUtf8(piece, utf8);
+      if (controls) utf8 = visibleText(utf8);
       foldBreaks(utf8, lines, "\n");
       console.fromUtf8(lines, console.pending);
     }

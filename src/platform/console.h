@@ -27,6 +27,9 @@ struct TextForm {
   // Whether a character starts at text[at], with `known` as the code page's startsCharacter
   // takes it (platform/codepage.h).
   std::function<bool(std::string_view text, std::size_t at, std::size_t& known)> startsCharacter;
+  // Whether text may hold a control character other than a tab or a line break, as the code
+  // page's mayHoldControls() tells (platform/codepage.h): true of all that holds one.
+  std::function<bool(std::string_view text)> mayHoldControls;
   // The device takes the text's bytes as they are: its character set is the code page.
   bool unchanged = false;
 };
@@ -58,7 +61,10 @@ struct Console {
   bool unreadable = false;  // reading the input has failed (not its end)
   bool terminal = false;    // the output is a terminal that shows ANSI colours
   bool colourless = false;  // the output is a console that would show ANSI escapes as text
-  bool color = false;       // found text is marked with ANSI colours
+  // The output is a terminal (a console, on Windows), whatever it shows: the anthology's control
+  // characters go to it written out, so that a file's bytes can't drive it.
+  bool visibleControls = false;
+  bool color = false;  // found text is marked with ANSI colours
 };
 
 // The process's standard input and output, speaking the locale's character set. On Linux a write
@@ -113,8 +119,10 @@ void write(Console& console, std::string_view utf8);
 
 // Buffers text in the anthology's code page, as `console.text` tells: every line break in it (CR
 // LF, a lone CR, LF) as one of the device's, and the rest as it is where the device takes it
-// unchanged, else through UTF-8 in the device's form. Large text goes to the device in pieces of
-// whole characters, never converted whole.
+// unchanged, else through UTF-8 in the device's form. With `console.visibleControls`, its
+// control characters but tabs and line breaks (C0, DEL, C1) are written out as visible() writes
+// them (text/visible.h), through UTF-8 whatever the device. Large text goes to the device in
+// pieces of whole characters, never converted whole.
 void writeText(Console& console, std::string_view text);
 
 // Buffers `text` as writeText() does, with the bytes of each of `marks` (offsets into `text`,

@@ -240,8 +240,9 @@ Console openConsole() {
 
   Console console;
   const char* term = std::getenv("TERM");
+  console.visibleControls = ::isatty(STDOUT_FILENO);
   console.terminal =
-      ::isatty(STDOUT_FILENO) && !(term != nullptr && std::strcmp(term, "dumb") == 0);
+      console.visibleControls && !(term != nullptr && std::strcmp(term, "dumb") == 0);
   console.fromUtf8 = [charset](std::string_view text, std::string& out) {
     fromUtf8(charset.get(), text, out);
   };

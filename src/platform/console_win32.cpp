@@ -199,6 +199,7 @@ Console openConsole() {
       consoleOut && ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
                      (SetConsoleMode(out, mode | kColourMode) && SetConsoleMode(out, mode)));
   console.colourless = consoleOut && !console.terminal;
+  console.visibleControls = consoleOut;
   if (consoleOut) {
     // The buffer holds UTF-8 for WriteConsoleW: the anthology's text always goes through it.
     console.fromUtf8 = [](std::string_view text, std::string& bytes) { bytes.append(text); };

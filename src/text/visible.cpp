@@ -5,8 +5,10 @@
 #include "text/utf8.h"
 
 namespace tessivar {
+namespace {
 
-std::string visible(std::string_view utf8) {
+// visible(), or visibleText() with `layout`.
+std::string written(std::string_view utf8, bool layout) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
@@ -15,7 +17,9 @@ std::string visible(std::string_view utf8) {
     // U+FFFD itself takes three bytes: from one, it stands for a byte that is no character.
     const bool stray = c == 0xFFFD && at - from == 1;
     char code[8];
-    if (c == 0x1B) {
+    if (layout && (c == '\t' || c == '\n' || c == '\r')) {
+      out += static_cast<char>(c);
+    } else if (c == 0x1B) {
       out += "\\e";
     } else if (stray || c < 0x20 || c == 0x7F) {
       std::snprintf(code, sizeof code, "\\x%02X",
@@ -30,5 +34,11 @@ std::string visible(std::string_view utf8) {
   }
   return out;
 }
+
+}  // namespace
+
+std::string visible(std::string_view utf8) { return written(utf8, false); }
+
+std::string visibleText(std::string_view utf8) { return written(utf8, true); }
 
 }  // namespace tessivar

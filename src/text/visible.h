@@ -1,5 +1,6 @@
-// Text typed by the reader, made safe to echo: what the program shows of an entry, a file name,
-// an option's value or a line of the configuration file.
+// Text made safe to write to a terminal: what the program echoes of the reader's text (an entry,
+// a file name, an option's value, a line of the configuration file), and the anthology's own
+// text shown at a terminal.
 #pragma once
 
 #include <string>
@@ -12,5 +13,10 @@ namespace tessivar {
 // (BEL as \x07), every C1 control as \uHHHH (U+009B as \u009B), and every byte that is not part
 // of valid UTF-8 as \xHH (a lone 0x9B is a terminal's CSI too). Everything else is kept.
 std::string visible(std::string_view utf8);
+
+// `utf8` as visible() writes it, but with its tabs and line breaks (LF, CR) kept: the
+// anthology's text as it is shown at a terminal, in its lines and columns, its bytes unable to
+// drive the terminal.
+std::string visibleText(std::string_view utf8);
 
 }  // namespace tessivar

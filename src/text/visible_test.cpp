@@ -24,5 +24,20 @@ TEST(VisibleTest, ControlCharactersWrittenOut) {
   for (const auto& c : cases) EXPECT_EQ(visible(c.text), c.shown) << c.shown;
 }
 
+// The anthology's text keeps its tabs and line breaks; every other control is written out as
+// visible() writes it.
+TEST(VisibleTest, TextKeepsItsLayout) {
+  const struct {
+    std::string_view text, shown;
+  } cases[] = {
+      {"明\t月\r\n光\r\n", "明\t月\r\n光\r\n"},
+      {"\x1b]0;PWNED\x07\n", "\\e]0;PWNED\\x07\n"},
+      {"\x0b\x0c\x7f\x01", "\\x0B\\x0C\\x7F\\x01"},
+      {"\xc2\x80\xc2\x9f\xc2\xa0", "\\u0080\\u009F\xc2\xa0"},
+      {"\xff", "\\xFF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(visibleText(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace tessivar

@@ -1124,6 +1124,21 @@ CASES += [
          output=READER_RULE + P + E + "【赠别】无名\t第一卷\n" + P + "\n"),
 ]
 
+# -t marks the entry in the lines it lists, title line and heading, as any shown line is marked:
+# exactly, loosely (a tab inside the match as a space), in pinyin and its initials, fuzzily; a
+# poem listed for a hit in its body has nothing marked.
+CASES += [dict(name=f"-t --color always marks the entry: {what}", anthology=READER,
+               args=["-t", "--color=always"] + args, output=E + listed)
+          for what, args, listed in [
+              ("exactly, in a title", ["-q", "末篇"], f"【{ON}末篇{OFF}】杜甫\t第二卷\n"),
+              ("exactly, in a heading", ["-q", "一"], f"【赠别】无名\t第{ON}一{OFF}卷\n"),
+              ("-l, across a tab", ["-lq", "夜坐"],
+               f"【 {ON}夜 坐{OFF}】 李白\t第一卷\n【赠别】无名\t第一卷\n"),
+              ("-l, pinyin", ["-lq", "zeng bie"], f"【{ON}赠别{OFF}】无名\t第一卷\n"),
+              ("-l, initials", ["-lq", "zb"], f"【{ON}赠别{OFF}】无名\t第一卷\n"),
+              ("-Z", ["--fuzzy=1", "-q", "末扁"], f"【{ON}末篇{OFF}】杜甫\t第二卷\n"),
+          ]]
+
 # The query language of the reader options: words in one poem, NOT words (-词, －词), fields
 # (作者:, 题:). Title hits come first.
 CASES += [
@@ -1200,3 +1215,44 @@ CASES += [dict({"anthology": READER}, name=f"query: {name}", **case) for name, c
     ("a field with nothing after it, in the dialogue",
      dict(args=["-l"], input="明月 作者:\n", output=READER_RULE + P + E + AUTHOR_NEEDED + P + "\n")),
 ]]
+
+# The anthology's control characters (C0 but tab and line breaks, DEL, C1) go to a file or a
+# pipe as stored, marks or none; at a terminal they are written out (tests/terminal/controls.py,
+# which runs the same table there). GBK has no C1: a UTF-8 file holds one.
+CONTROLLED = ("序\x1b]0;PWNED\x07言\n第一卷\n【静夜思\x1b]0;PWNED\x07】李白\n"
+              "床前\x1b[31m明月光\x7f，疑是地上霜。\n")
+CONTROLLED_TITLE = "【静夜思\x1b]0;PWNED\x07】李白"
+
+
+def controlled_block(on, off):
+    return f"第一卷\n\n{CONTROLLED_TITLE}\n\n床前\x1b[31m{on}明月{off}光\x7f，疑是地上霜。\n\n"
+
+
+def with_c1(text):
+    return text.replace("疑是", "疑是\u009b")
+
+
+# What runs (`what`), its arguments and input, and its output with `on` and `off` around found
+# text; the anthology is CONTROLLED in GBK unless `encoding` says otherwise.
+CONTROLLED_RUNS = [
+    dict(what="the dialogue", args=[], input="明月\n",
+         output=lambda on, off: "序\x1b]0;PWNED\x07言\n" + RULE + P + E
+         + controlled_block(on, off) + R + P + "\n"),
+    dict(what="-q", args=["-q", "明月"], output=lambda on, off: E + controlled_block(on, off) + R),
+    dict(what="-p", args=["-pq", "明月"],
+         output=lambda on, off: E + controlled_block(on, off) + R + tally(1, 1)),
+    dict(what="-t", args=["-tq", "明月"], output=lambda on, off: E + CONTROLLED_TITLE + "\t第一卷\n"),
+    dict(what="-l", args=["-lq", "明月"], output=lambda on, off: E + controlled_block(on, off) + R),
+    dict(what="-Z", args=["-Zq", "明月"], output=lambda on, off: E + controlled_block(on, off) + R),
+    dict(what="-q, a UTF-8 file with C1", args=["-e", "utf-8", "-q", "明月"], encoding="utf-8",
+         output=lambda on, off: E + with_c1(controlled_block(on, off)) + R),
+]
+
+CASES += [dict(name=f"control characters as stored into a pipe: {run['what']}"
+               + (", --color=always" if marks else ""),
+               anthology=with_c1(CONTROLLED) if "encoding" in run else CONTROLLED,
+               **({"encoding": run["encoding"]} if "encoding" in run else {}),
+               args=run["args"] + (["--color=always"] if marks else []),
+               input=run.get("input", ""),
+               output=run["output"](ON, OFF) if marks else run["output"]("", ""))
+          for run in CONTROLLED_RUNS for marks in (False, True)]

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from cases import POEMS  # noqa: E402
+from cases import CONTROLLED, POEMS  # noqa: E402
 
 SESSION = f"tessivar-{os.getpid()}"
 
@@ -85,6 +85,19 @@ def colours(wanted):
         assert ("\x1b[" in hit) == wanted, f"the hit line shows as {hit!r}"
         assert "\x1b[" not in shown[:shown.index("床前")].replace("\x1b[0m", ""), shown[:200]
     return test
+
+
+def untitled():
+    """A title line that holds ESC ] 0 ; PWNED BEL leaves the window's title as it was, and it
+    and ESC [ 31 m in a verse show as text (tests/terminal/controls.py has their bytes)."""
+    title = tmux("display", "-p", "-t", SESSION, "#{pane_title}")
+    wait_for("the query prompt", lambda: last_line() == ">>>")
+    keys("明月", "Enter")
+    wait_for("the hit", lambda: "床前\\e[31m明月光\\x7F" in screen() and last_line() == ">>>")
+    assert "【静夜思\\e]0;PWNED\\x07】李白" in screen(), screen()
+    assert screen().startswith("序\\e]0;PWNED\\x07言\n"), screen()
+    now = tmux("display", "-p", "-t", SESSION, "#{pane_title}")
+    assert now == title and "PWNED" not in now, f"the title is {now!r}, not {title!r}"
 
 
 def typed_chinese():
@@ -294,6 +307,10 @@ def main():
         # An empty NO_COLOR counts as unset.
         session(folder, f"NO_COLOR= LC_ALL=C.UTF-8 '{binary}'", colours(True))
         print("ok   found text marked in colour at a terminal, not with NO_COLOR set and not empty")
+        with open(os.path.join(folder, "controlled.txt"), "wb") as f:
+            f.write(CONTROLLED.replace("\n", "\r\n").encode("gbk"))
+        session(folder, f"LC_ALL=C.UTF-8 '{binary}' --color=never controlled.txt", untitled)
+        print("ok   the anthology's control characters shown as text: the window keeps its title")
         # The C locale is plain ASCII; the line editor must still take Chinese keys.
         session(folder, f"env -u LANG -u LC_CTYPE LC_ALL=C '{binary}'", typed_chinese)
         print("ok   Chinese typed in the C locale")
