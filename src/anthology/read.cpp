@@ -77,7 +77,10 @@ Converted fromUtf16(const File& file, const Codepage& codepage) {
     return invalid;
   }
   Converted converted{buffer(measure.utf8), Failure{ReadError::kUnreadable}};
-  if (converted.file) utf16ToUtf8(bytes, bigEndian, converted.file->data);
+  // The mapping may be rewritten between the two reads: the copy is what the second gave, which
+  // index() checks as UTF-8 like any text.
+  if (converted.file)
+    converted.file->size = utf16ToUtf8(bytes, bigEndian, converted.file->data, measure.utf8);
   return converted;
 }
 

@@ -5,8 +5,8 @@
 namespace tessivar {
 namespace {
 
-// Reads the code points of `bytes` in order, giving each to `emit`; returns the offset of the
-// first byte that begins none (as Utf16Measure::invalid), or npos.
+// Reads the code points of `bytes` in order, giving each to `emit` until it returns false;
+// returns the offset of the first byte that begins none (as Utf16Measure::invalid), or npos.
 template <typename Emit>
 std::size_t walk(std::string_view bytes, bool bigEndian, Emit emit) {
   const auto* const p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -27,7 +27,7 @@ std::size_t walk(std::string_view bytes, bool bigEndian, Emit emit) {
       c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
       k += 4;
     }
-    emit(c);
+    if (!emit(c)) break;
   }
   return k == n ? std::string_view::npos : k;
 }
@@ -38,19 +38,23 @@ Utf16Measure measureUtf16(std::string_view bytes, bool bigEndian) {
   Utf16Measure measure;
   measure.invalid = walk(bytes, bigEndian, [&](std::uint32_t c) {
     measure.utf8 += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    return true;
   });
   return measure;
 }
 
-void utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out) {
+std::size_t utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::size_t room) {
   auto* o = reinterpret_cast<unsigned char*>(out);
+  const auto* const end = o + room;
   walk(bytes, bigEndian, [&](std::uint32_t c) {
-    if (c < 0x80) {
+    const std::size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    if (static_cast<std::size_t>(end - o) < length) return false;
+    if (length == 1) {
       *o++ = static_cast<unsigned char>(c);
-    } else if (c < 0x800) {
+    } else if (length == 2) {
       *o++ = static_cast<unsigned char>(0xC0 | c >> 6);
       *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
+    } else if (length == 3) {
       *o++ = static_cast<unsigned char>(0xE0 | c >> 12);
       *o++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
       *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
@@ -60,7 +64,9 @@ void utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out) {
       *o++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
       *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
     }
+    return true;
   });
+  return static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out));
 }
 
 }  // namespace tessivar

@@ -24,8 +24,11 @@ struct Utf16Measure {
 // when `bigEndian`, the low one otherwise. A byte-order mark is a character like any other.
 Utf16Measure measureUtf16(std::string_view bytes, bool bigEndian);
 
-// Writes `bytes`, UTF-16 in that byte order which measureUtf16() found valid, as UTF-8 at `out`,
-// which has room for the length that it gave.
-void utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out);
+// Writes `bytes`, UTF-16 in that byte order, as UTF-8 at `out`, at most `room` bytes of it: up to
+// the first byte that begins no character, or the first character that no longer fits; returns
+// how many bytes it wrote. With the room that measureUtf16() gave for the same bytes, all of
+// them; the bound holds whatever the bytes are, as they may be a mapping of a file that another
+// program rewrites between the two reads.
+std::size_t utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::size_t room);
 
 }  // namespace tessivar

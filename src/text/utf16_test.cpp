@@ -31,7 +31,7 @@ Converted converted(std::string_view bytes, bool bigEndian) {
   const Utf16Measure measure = measureUtf16(bytes, bigEndian);
   if (measure.invalid != std::string_view::npos) return {"", measure.invalid};
   std::string out(measure.utf8, '\0');
-  utf16ToUtf8(bytes, bigEndian, out.data());
+  EXPECT_EQ(utf16ToUtf8(bytes, bigEndian, out.data(), out.size()), out.size());
   return {out};
 }
 
@@ -65,6 +65,28 @@ TEST(Utf16Test, ConvertsOrFindsTheFirstByteThatIsNotText) {
       const Converted got = converted(bytesOf(c.units, big) + c.odd, big);
       EXPECT_EQ(got.invalid, c.invalid) << c.name << (big ? ", big-endian" : "");
       EXPECT_EQ(got.utf8, c.utf8) << c.name << (big ? ", big-endian" : "");
+    }
+  }
+}
+
+// The room given bounds what is written, whatever the bytes: a file's mapping may be rewritten
+// between measureUtf16() and the conversion (two characters measured, then 月 for each). What
+// is written ends at a character's end, or where the bytes stop being UTF-16.
+TEST(Utf16Test, WritesNoMoreThanItsRoom) {
+  const struct {
+    std::u16string units;
+    std::size_t room;
+    std::string written;
+  } cases[] = {
+      {u"月月", 2, ""}, {u"月月", 3, "月"},     {u"月月", 5, "月"},
+      {u"a月", 3, "a"}, {u"\U00020000", 3, ""}, {{u'a', 0xDC00, u'b'}, 8, "a"},
+  };
+  for (const auto& c : cases) {
+    for (const bool big : {false, true}) {
+      std::string out(c.room + 4, '#');
+      const std::size_t n = utf16ToUtf8(bytesOf(c.units, big), big, out.data(), c.room);
+      EXPECT_EQ(out.substr(0, n), c.written) << c.room << (big ? ", big-endian" : "");
+      EXPECT_EQ(out.substr(c.room), "####") << c.room << (big ? ", big-endian" : "");
     }
   }
 }
