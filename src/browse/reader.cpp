@@ -134,7 +134,10 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
   const Rarity rarity = rarityOf(texts.all());
   State state;
   state.mode = how.mode;
-  Searcher searcher(texts, rarity, poems, [&terminal] { terminal.wake(); });
+  std::optional<Searcher> started;
+  startWithoutSignals(
+      [&] { started.emplace(texts, rarity, poems, [&terminal] { terminal.wake(); }); });
+  Searcher& searcher = *started;
   std::string entry;
   std::uint64_t asked = searcher.look(entry, searchIn(state.mode, how, poems));
   PoemShown shown(texts, poems);

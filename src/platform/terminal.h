@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,5 +108,11 @@ class Terminal {
 // TERM `dumb` (`终端不能全屏显示（TERM=dumb）。`), empty (`（TERM=）`) or not set
 // (`（没有设 TERM）`). Windows consoles always can.
 std::string noFullScreen();
+
+// Calls `start` with the signals that come from outside (all but those a thread's own faults
+// raise) blocked on the calling thread, so that the threads it starts never take them: the
+// terminal's handlers then run on the thread that holds the terminal, never beside it while it
+// gives the terminal back or takes it again (Ctrl-Z, fg). Just calls `start` on Windows.
+void startWithoutSignals(const std::function<void()>& start);
 
 }  // namespace tessivar

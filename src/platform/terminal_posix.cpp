@@ -85,8 +85,12 @@ void giveBack() {
 
 // Makes the terminal raw and shows the alternate screen. False when the mode can't be set.
 bool take() {
-  if (::tcsetattr(held.tty, TCSANOW, &held.raw) != 0) return false;
+  // Held before the mode is set, so that a signal that comes meanwhile gives back what was taken.
   held.active = true;
+  if (::tcsetattr(held.tty, TCSANOW, &held.raw) != 0) {
+    held.active = false;
+    return false;
+  }
   writeAll(held.tty, kTake);
   return true;
 }
@@ -355,6 +359,17 @@ std::string noFullScreen() {
   const std::string_view name = type;
   if (name.empty() || name == "dumb") return "终端不能全屏显示（TERM=" + std::string(name) + "）。";
   return "";
+}
+
+void startWithoutSignals(const std::function<void()>& start) {
+  sigset_t outside, was;
+  sigfillset(&outside);
+  // A fault is the faulting thread's own, and a blocked one would end the program unhandled.
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT})
+    sigdelset(&outside, fault);
+  ::pthread_sigmask(SIG_BLOCK, &outside, &was);
+  start();
+  ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {

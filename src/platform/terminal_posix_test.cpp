@@ -526,3 +526,23 @@ TEST(TerminalPosixTest, NoTerminal) {
 
 }  // namespace
 }  // namespace tessivar
+
+// A thread started by startWithoutSignals never takes a signal from outside, so that the
+// terminal's handlers run on the thread that holds it; the faults stay each thread's own, and the
+// caller's mask is as it was.
+TEST(TerminalPosixTest, ThreadsStartedWithoutSignals) {
+  sigset_t callerBefore, callerAfter, inThread;
+  ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &callerBefore), 0);
+  std::thread thread;
+  tessivar::startWithoutSignals(
+      [&] { thread = std::thread([&] { ::pthread_sigmask(SIG_SETMASK, nullptr, &inThread); }); });
+  thread.join();
+  ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, nullptr, &callerAfter), 0);
+  for (const int outside :
+       {SIGUSR1, SIGALRM, SIGTERM, SIGINT, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH, SIGQUIT, SIGRTMIN})
+    EXPECT_TRUE(sigismember(&inThread, outside)) << outside;
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    EXPECT_FALSE(sigismember(&inThread, fault)) << fault;
+  for (int signal = 1; signal < NSIG; ++signal)
+    EXPECT_EQ(sigismember(&callerAfter, signal), sigismember(&callerBefore, signal)) << signal;
+}

@@ -274,6 +274,8 @@ HANDLE openConsole(const wchar_t* name) {
 
 std::string noFullScreen() { return ""; }
 
+void startWithoutSignals(const std::function<void()>& start) { start(); }
+
 std::unique_ptr<Terminal> Terminal::open(std::string& error) {
   if (held.in != INVALID_HANDLE_VALUE) {
     error = "终端已经打开了。";
