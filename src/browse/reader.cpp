@@ -258,7 +258,7 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
             case Action::kBreak:
               return leaving(130);
             case Action::kSuspend:
-              terminal.suspend();
+              terminal.suspend(Terminal::Stop::kJob);
               drawn = false;
               break;
             case Action::kNone:
