@@ -134,8 +134,11 @@ bool editLine(const std::string& prompt, std::string& raw, bool remember) {
         kept ? appendHistory(kept->path, raw, kHistoryKept,
                              kept->unlocked ? std::chrono::milliseconds(0) : kHistoryWait)
              : Appended::kDone;
-    if (appended == Appended::kFailed) {
-      kept->complain(unwritable(kept->path));
+    if (appended == Appended::kFailed || appended == Appended::kUnread) {
+      kept->complain(
+          appended == Appended::kFailed
+              ? unwritable(kept->path)
+              : message("读不了历史文件 " + messageText(kept->path) + "，输入的查询不再记下。"));
       kept.reset();
     } else if (appended == Appended::kUncut && !kept->uncut) {
       // Entries are still kept, but the file grows: the reader is to know why.

@@ -121,14 +121,15 @@ std::optional<std::string> readAll(int fd) {
 }
 
 // Puts a file of only the last `most` entries in the place of the history file at `path`, open
-// and locked at `held`, when it holds more. False when it holds more and stays so. The lock is
-// held until the new file is in place: no run appends to the file between its reading and its
+// and locked at `held`, when it holds more: kDone, or kUncut when it holds more and stays so
+// because the new file can't be made, or kUnread when the file can't be read. The lock is held
+// until the new file is in place: no run appends to the file between its reading and its
 // renaming.
-bool trim(const std::string& path, int held, std::size_t most) {
+Appended trim(const std::string& path, int held, std::size_t most) {
   const std::optional<std::string> bytes = readAll(held);
-  if (!bytes) return false;
+  if (!bytes) return Appended::kUnread;
   const std::vector<std::string_view> kept = lastLines(*bytes, most + 1);
-  if (kept.size() <= most) return true;
+  if (kept.size() <= most) return Appended::kDone;
   std::string lines;
   for (auto line = kept.begin() + 1; line != kept.end(); ++line) {
     lines.append(*line);
@@ -145,13 +146,14 @@ bool trim(const std::string& path, int held, std::size_t most) {
   // the history in one step.
   std::string temporary = place + ".XXXXXX";
   const Fd cut(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (cut.fd < 0) return false;
+  if (cut.fd < 0) return Appended::kUncut;
   // The history keeps the mode it had (a reader may have made it 0644), not mkstemp's.
   struct stat info;
   if (::fstat(held, &info) == 0) ::fchmod(cut.fd, info.st_mode & 07777);
-  if (writeAll(cut.fd, lines) && ::rename(temporary.c_str(), place.c_str()) == 0) return true;
+  if (writeAll(cut.fd, lines) && ::rename(temporary.c_str(), place.c_str()) == 0)
+    return Appended::kDone;
   ::unlink(temporary.c_str());
-  return false;
+  return Appended::kUncut;
 }
 
 }  // namespace
@@ -201,7 +203,7 @@ Appended appendHistory(const std::string& path, std::string_view entry, std::siz
   // One write: appends of a run that holds no lock (an older one) don't come between its bytes.
   if (!writeAll(file.fd, line)) return Appended::kFailed;
   if (busy) return Appended::kUnlocked;
-  return trim(path, file.fd, most) ? Appended::kDone : Appended::kUncut;
+  return trim(path, file.fd, most);
 }
 
 }  // namespace tessivar

@@ -41,6 +41,8 @@ enum class Appended {
               // new file, say): it holds more entries than it is to keep
   kUnlocked,  // the entry is in the file, appended without the lock, which another run held for
               // longer than the wait; the file is not cut back, since that run may be appending
+  kUnread,    // the entry is in the file, but the file can't be read back, nor so cut back: no
+              // more are to be appended
   kFailed,    // the entry could not be appended
 };
 
