@@ -142,8 +142,8 @@ bool editLine(const std::string& prompt, std::string& raw, bool remember) {
       kept.reset();
     } else if (appended == Appended::kUncut && !kept->uncut) {
       // Entries are still kept, but the file grows: the reader is to know why.
-      kept->complain(message("截不短历史文件 " + messageText(kept->path) +
-                             "（它的文件夹里建不了新文件），它记下的查询会超过 " +
+      kept->complain(message("截短不了历史文件 " + messageText(kept->path) +
+                             "（它所在的文件夹里建不了新文件），记下的查询会超过 " +
                              std::to_string(kHistoryKept) + " 条。"));
       kept->uncut = true;
     } else if (appended == Appended::kUnlocked && !kept->unlocked) {

@@ -278,8 +278,8 @@ def history(folder, binary):
     session(folder, f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{uncut}' {run_as} --history 2>'{error}'",
             passed_over(["第1000条"]))
     os.chmod(os.path.dirname(held), 0o700)
-    assert read(error) == (f"tessivar：截不短历史文件 {held}（它的文件夹里建不了新文件），"
-                           "它记下的查询会超过 1000 条。\n"), read(error)
+    assert read(error) == (f"tessivar：截短不了历史文件 {held}（它所在的文件夹里建不了新文件），"
+                           "记下的查询会超过 1000 条。\n"), read(error)
     assert read(held) == "".join(entry + "\n" for entry in full + ["明月光", "一"]), read(held)[-40:]
     print("ok   a history that can't be cut back: kept, with one warning")
     # A history whose lock another run holds and doesn't let go (stopped, say): the entries are
