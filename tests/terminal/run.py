@@ -19,6 +19,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from cases import CONTROLLED, POEMS  # noqa: E402
+from tmux_session import new_session  # noqa: E402
 
 SESSION = f"tessivar-{os.getpid()}"
 
@@ -58,16 +59,7 @@ def session(folder, program, test):
     """Runs `program` (a shell command) in `folder` in a fresh tmux session, and `test` against
     it."""
     command = f"cd '{folder}' && {program}; echo EXIT=$?; sleep 60"
-    # The server of the session before may still be going away.
-    for attempt in range(50):
-        try:
-            tmux("-u", "-f", "/dev/null", "new-session", "-d", "-s", SESSION, "-x", "100", "-y",
-                 "50", command)
-            break
-        except subprocess.CalledProcessError:
-            if attempt == 49:
-                raise
-            time.sleep(0.1)
+    new_session(SESSION, 100, 50, command)
     try:
         test()
     finally:
