@@ -21,14 +21,15 @@ std::string lacking(const std::string& entry) {
     const std::string head = "“" + visible(bare->typed) + "”后面要有" + what;
     if (bare->asNot.empty())
       return head + "，如 " + visible(bare->typed) + (author ? "李白" : "静夜思") + "。";
-    return head + "（“" + visible(bare->next) + "”是不要的词）。不要这个" + what + "请写 " +
-           visible(bare->asNot) + "；" + what + "以“-”开头请加引号：" + visible(bare->quoted) +
-           "。";
+    return head + "（“" + visible(bare->next) + "”是不要的词）。不要这个" + what + "，请写 " +
+           visible(bare->asNot) + "；" + what + "本身以“-”开头的，请加引号：" +
+           visible(bare->quoted) + "。";
   }
   if (query.notJoined.empty()) return std::string(kNeedsWord) + "。";
   // The pinyin after a NOT term went on it: the reader may have meant some of it to be looked for.
-  return std::string(kNeedsWord) + "：连着的拼音都算进了不要的词“" + visible(query.notJoined) +
-         "”。请把不要的词放在最后，或者给它加上引号，如 li bai -du fu 或 -\"du fu\" li bai。";
+  return std::string(kNeedsWord) + "：后面连着的拼音都算进了不要的词“" + visible(query.notJoined) +
+         "”里。要找别的词时，请把不要的词放在最后，或者给它加上引号，"
+         "如 li bai -du fu 或 -\"du fu\" li bai。";
 }
 
 }  // namespace tessivar
