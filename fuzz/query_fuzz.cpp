@@ -3,6 +3,15 @@
 // each read as its minus, its field and its text (quoted or not); a field with nothing after it
 // taking the next word unless that has a minus or a field (else it is the query's bare field);
 // plain words of letters going on a term of letters before them; no term empty.
+//
+// Apart from that model, a check that leans on neither it nor the parser's way of cutting words:
+// every word of the entry is accounted for, in order, by the terms the parser gave. A word is
+// the entry's bytes between separators, or, after its minus and field, a quotation up to its
+// closing mark; each is a whole term (less its minus and field, and less the quotation marks),
+// one of a run of plain words that make one term joined by single spaces, the field of the word
+// after it, or a field that takes nothing (the query's bare field, the first of them), and the
+// term's field and NOT are those its words were typed with. A quoted word with nothing in it is
+// no word.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -156,12 +165,126 @@ Query model(const std::string& entry) {
   return query;
 }
 
+// One word of the entry as the check reads it: its minus and field as typed, and its text.
+struct Typed {
+  std::string minus, field, text;
+  bool quoted = false;
+};
+
+// The entry cut at its separators, a quotation kept whole: after a word's minus (one that has
+// more after it) and field, an opening mark whose closing mark comes later runs the word to it.
+std::vector<Typed> typedWords(std::string_view entry) {
+  const auto separatorAt = [&](std::size_t k) {
+    return entry[k] == ' ' || entry[k] == '\t' || entry.substr(k).starts_with("\u3000");
+  };
+  const auto take = [&](std::size_t& k, std::string_view what) {
+    if (!entry.substr(k).starts_with(what)) return false;
+    k += what.size();
+    return true;
+  };
+  std::vector<Typed> words;
+  std::size_t k = 0;
+  while (k < entry.size()) {
+    if (separatorAt(k)) {
+      k += entry[k] == '\xE3' ? 3 : 1;
+      continue;
+    }
+    Typed word;
+    const std::size_t start = k;
+    if ((take(k, "-") || take(k, "\uFF0D")) && (k == entry.size() || separatorAt(k))) k = start;
+    word.minus = entry.substr(start, k - start);
+    const std::size_t fieldAt = k;
+    if (take(k, "作者") || take(k, "题")) {
+      if (take(k, ":") || take(k, "\uFF1A"))
+        word.field = entry.substr(fieldAt, k - fieldAt);
+      else
+        k = fieldAt;
+    }
+    const std::size_t textAt = k;
+    std::size_t close = entry.npos, closeSize = 0;
+    if (take(k, "\"")) {
+      close = entry.find('"', k), closeSize = 1;
+    } else if (take(k, "\u201C")) {
+      close = entry.find("\u201D", k), closeSize = 3;
+    } else if (take(k, "\uFF02")) {
+      close = entry.find("\uFF02", k), closeSize = 3;
+    }
+    if (close != entry.npos) {
+      word.text = entry.substr(k, close - k);
+      word.quoted = true;
+      k = close + closeSize;
+    } else {
+      k = textAt;
+      while (k < entry.size() && !separatorAt(k)) ++k;
+      word.text = entry.substr(textAt, k - textAt);
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+// Checks that the words of `entry` are accounted for by `query`'s terms and bare field.
+void accountFor(const std::string& entry, const Query& query) {
+  const std::vector<Typed> words = typedWords(entry);
+  std::size_t term = 0;
+  std::string rest;              // what the term begun is still to take from plain words
+  const Typed* field = nullptr;  // a field with nothing after it, waiting for the next word
+  std::optional<std::string> bare;
+  const auto isBare = [&](const Typed& word) {
+    if (!bare) bare = word.minus + word.field;
+  };
+  for (const Typed& word : words) {
+    if (!rest.empty()) {
+      // A run of plain words joined into one term goes on only with plain words.
+      FUZZ_CHECK(word.minus.empty() && word.field.empty() && !word.quoted);
+      FUZZ_CHECK(rest == word.text || rest.starts_with(word.text + " "));
+      rest = rest.size() == word.text.size() ? "" : rest.substr(word.text.size() + 1);
+      continue;
+    }
+    const Typed* by = &word;
+    if (field) {
+      // The field before takes this word when the next term is of this word, typed in that field.
+      const bool takes = word.minus.empty() && word.field.empty() && !word.text.empty() &&
+                         term < query.terms.size() &&
+                         query.terms[term].field == fieldOf(field->field) &&
+                         (query.terms[term].text == word.text ||
+                          (!word.quoted && query.terms[term].text.starts_with(word.text + " ")));
+      if (takes)
+        by = field;
+      else
+        isBare(*field);
+      field = nullptr;
+    }
+    if (word.text.empty()) {
+      if (word.field.empty()) continue;  // `""`, no word
+      if (word.quoted)
+        isBare(word);  // `作者:""`
+      else
+        field = &word;
+      continue;
+    }
+    FUZZ_CHECK(term < query.terms.size());
+    const Term& t = query.terms[term++];
+    FUZZ_CHECK(t.field == fieldOf(by->field));
+    FUZZ_CHECK(t.negated == !by->minus.empty());
+    if (t.text == word.text) continue;
+    FUZZ_CHECK(!word.quoted && t.text.starts_with(word.text + " "));
+    rest = t.text.substr(word.text.size() + 1);
+  }
+  if (field) isBare(*field);
+  FUZZ_CHECK(rest.empty());
+  FUZZ_CHECK(term == query.terms.size());
+  FUZZ_CHECK(bare.has_value() == query.bare.has_value());
+  if (bare) FUZZ_CHECK(*bare == query.bare->typed);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string entry(reinterpret_cast<const char*>(data), size);
   const Query query = parseQuery(entry);
   for (const Term& term : query.terms) FUZZ_CHECK(!term.text.empty());
+  accountFor(entry, query);
   const Query expected = model(entry);
   if (query.terms != expected.terms || query.bare != expected.bare ||
       query.notJoined != expected.notJoined) {

@@ -166,7 +166,7 @@ TEST(LayoutTest, NothingFoundIsSaid) {
   const Frame frame = layout(state, view, {80, 24});
   EXPECT_EQ(textOf(frame.rows[1]).find("没有找到“月亮”。"), 2u);
   // Longer, it wraps in the list's pane (half of 100 columns and more), past the first row.
-  view.nothing = "“题:”后面要有诗题（“-静夜思”是不要的词）。不要这个诗题请写 -题:静夜思。";
+  view.nothing = "“题:”后面要有诗题（“-静夜思”是不要的词）。不要这个诗题，请写 -题:静夜思。";
   const Frame wide = layout(state, view, {100, 24});
   EXPECT_EQ(textOf(wide.rows[1]).find("“题:”后面要有诗题"), 2u);
   EXPECT_NE(textOf(wide.rows[2]).find("-题:静夜思。"), std::string::npos);

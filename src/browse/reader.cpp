@@ -197,9 +197,8 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
     };
     if (current && results->done && list.empty()) {
       // An entry that asks for nothing lists every titled poem: none means the file has none.
-      if (results->asks == Asks::kNoWord || results->asks == Asks::kNoValue) {
+      if (lacks(results->asks)) {
         view.nothing = lacking(entry);
-        view.nothing.pop_back();
       } else {
         view.nothing = results->asks == Asks::kNothing ? "诗集里没有诗题（含“【”的行）。"
                                                        : "没有找到“" + visible(entry) + "”。";
@@ -261,7 +260,7 @@ Left browse(const Texts& texts, const PoemIndex& poems, Terminal& terminal, cons
             case Action::kBreak:
               return leaving(130);
             case Action::kSuspend:
-              terminal.suspend();
+              terminal.suspend(Terminal::Stop::kJob);
               drawn = false;
               break;
             case Action::kNone:

@@ -73,7 +73,7 @@ class ScriptedTerminal final : public Terminal {
     woken_.notify_one();
   }
 
-  void suspend() override {}
+  void suspend(Stop) override {}
 
   std::vector<std::string> last;  // the rows shown when the last key was handed out
 

@@ -16,9 +16,6 @@ namespace tessivar {
 // The rule written once an entry is typed, before its blocks, as a line.
 inline constexpr std::string_view kEntryRule = "************************************************\n";
 
-// The line written, after the entry rule, for an entry of NOT words alone (Asks::kNoWord).
-inline constexpr std::string_view kNeedsWord = "至少要有一个要找的词（不带“-”的词）。\n";
-
 // How the hits of an entry are looked for and shown. Under the reader options (-l, -Z, -p, -t)
 // search.poems is the anthology read as poems, and the headings are its own (the stricter rule).
 struct Showing {

@@ -30,8 +30,8 @@ bool loop(const Texts& texts, Console& console, const Showing& showing) {
     write(console, kEntryRule);
     const Asks asked = asks(*entry, search);
     if (asked == Asks::kNothing) continue;
-    if (asked == Asks::kNoWord || asked == Asks::kNoValue) {
-      write(console, lacking(*entry));
+    if (lacks(asked)) {
+      write(console, lacking(*entry) + "\n");
       continue;
     }
     const Show show = showOf(showing, asked);

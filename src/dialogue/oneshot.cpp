@@ -17,8 +17,7 @@ Looked oneShot(const Texts& texts, Console& console, const std::vector<std::stri
     const Asks asked = asks(entry, showing.search);
     const bool looked = asked == Asks::kLines || asked == Asks::kPoems;
     const Show show = showOf(showing, asked);
-    if ((asked == Asks::kNoWord || asked == Asks::kNoValue) && !counted)
-      write(console, lacking(entry));
+    if (lacks(asked) && !counted) write(console, lacking(entry) + "\n");
     if (looked && !texts.empty()) {
       Source hits = sourceFor(texts, rarity, entry, showing.search);
       if (counted) {

@@ -112,7 +112,8 @@ std::string understood(const Charset* charset, std::string_view raw) {
 struct Kept {
   std::string path;
   std::function<void(std::string_view utf8)> complain;
-  bool uncut = false;  // told that the file could not be cut back
+  bool uncut = false;     // told that the file could not be cut back
+  bool unlocked = false;  // told that another run holds its lock: later entries don't wait
 };
 std::optional<Kept> kept;
 
@@ -129,16 +130,26 @@ bool editLine(const std::string& prompt, std::string& raw, bool remember) {
   std::free(typed);
   if (remember && !raw.empty()) {
     ::add_history(raw.c_str());
-    const Appended appended = kept ? appendHistory(kept->path, raw, kHistoryKept) : Appended::kDone;
-    if (appended == Appended::kFailed) {
-      kept->complain(unwritable(kept->path));
+    const Appended appended =
+        kept ? appendHistory(kept->path, raw, kHistoryKept,
+                             kept->unlocked ? std::chrono::milliseconds(0) : kHistoryWait)
+             : Appended::kDone;
+    if (appended == Appended::kFailed || appended == Appended::kUnread) {
+      kept->complain(
+          appended == Appended::kFailed
+              ? unwritable(kept->path)
+              : message("读不了历史文件 " + messageText(kept->path) + "，输入的查询不再记下。"));
       kept.reset();
     } else if (appended == Appended::kUncut && !kept->uncut) {
       // Entries are still kept, but the file grows: the reader is to know why.
-      kept->complain(message("截不短历史文件 " + messageText(kept->path) +
-                             "（它的文件夹里建不了新文件），它记下的查询会超过 " +
+      kept->complain(message("截短不了历史文件 " + messageText(kept->path) +
+                             "（它所在的文件夹里建不了新文件），记下的查询会超过 " +
                              std::to_string(kHistoryKept) + " 条。"));
       kept->uncut = true;
+    } else if (appended == Appended::kUnlocked && !kept->unlocked) {
+      kept->complain(message("锁不上历史文件 " + messageText(kept->path) +
+                             "（另一个 tessivar 锁着它不放），输入的查询不加锁照样记下。"));
+      kept->unlocked = true;
     }
   }
   return true;

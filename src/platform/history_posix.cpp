@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/fd_posix.h"
 #include "platform/file.h"
@@ -64,19 +65,35 @@ std::vector<std::string_view> lastLines(std::string_view bytes, std::size_t most
   return {lines.rbegin(), lines.rend()};
 }
 
+// Takes the lock (flock) on the file open at `fd`, trying without blocking every few
+// milliseconds until `deadline`, as flock() itself has no time limit. kHeld, kBusy when another
+// holds it still at the deadline, kNone when the file system has no locks.
+enum class Lock { kHeld, kBusy, kNone };
+Lock lock(int fd, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::kHeld;
+    if (errno != EWOULDBLOCK && errno != EINTR) return Lock::kNone;
+    if (std::chrono::steady_clock::now() >= deadline) return Lock::kBusy;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // The history file at `path` opened as openToAppend() opens it, and locked (flock) against the
 // appends and cuts of other runs, which lock it too; -1 when it can't be opened. A cut renames a
 // new file over the one it holds locked, so a run that waited for that lock may hold a file no
 // longer in place: it opens the one in place and waits again, as often as other runs cut the file
-// meanwhile (each time one of them has done its append). A file system that has no locks is
-// written unlocked.
-int openLocked(const std::string& path) {
+// meanwhile (each time one of them has done its append), until `wait` has run out since the
+// first try; then `busy` is set and the file is returned unlocked. A file system that has no
+// locks is written unlocked, and cut back.
+int openLocked(const std::string& path, std::chrono::milliseconds wait, bool& busy) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  busy = false;
   for (;;) {
     const int fd = openToAppend(path);
     if (fd < 0) return -1;
-    int locked = ::flock(fd, LOCK_EX);
-    while (locked != 0 && errno == EINTR) locked = ::flock(fd, LOCK_EX);
-    if (locked != 0) return fd;
+    const Lock locked = lock(fd, deadline);
+    busy = locked == Lock::kBusy;
+    if (locked != Lock::kHeld) return fd;
     struct stat held, named;
     if (::fstat(fd, &held) != 0) return fd;
     // A file removed meanwhile (by hand) is made anew by the next open; where the place can't be
@@ -104,14 +121,15 @@ std::optional<std::string> readAll(int fd) {
 }
 
 // Puts a file of only the last `most` entries in the place of the history file at `path`, open
-// and locked at `held`, when it holds more. False when it holds more and stays so. The lock is
-// held until the new file is in place: no run appends to the file between its reading and its
+// and locked at `held`, when it holds more: kDone, or kUncut when it holds more and stays so
+// because the new file can't be made, or kUnread when the file can't be read. The lock is held
+// until the new file is in place: no run appends to the file between its reading and its
 // renaming.
-bool trim(const std::string& path, int held, std::size_t most) {
+Appended trim(const std::string& path, int held, std::size_t most) {
   const std::optional<std::string> bytes = readAll(held);
-  if (!bytes) return false;
+  if (!bytes) return Appended::kUnread;
   const std::vector<std::string_view> kept = lastLines(*bytes, most + 1);
-  if (kept.size() <= most) return true;
+  if (kept.size() <= most) return Appended::kDone;
   std::string lines;
   for (auto line = kept.begin() + 1; line != kept.end(); ++line) {
     lines.append(*line);
@@ -128,13 +146,14 @@ bool trim(const std::string& path, int held, std::size_t most) {
   // the history in one step.
   std::string temporary = place + ".XXXXXX";
   const Fd cut(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (cut.fd < 0) return false;
+  if (cut.fd < 0) return Appended::kUncut;
   // The history keeps the mode it had (a reader may have made it 0644), not mkstemp's.
   struct stat info;
   if (::fstat(held, &info) == 0) ::fchmod(cut.fd, info.st_mode & 07777);
-  if (writeAll(cut.fd, lines) && ::rename(temporary.c_str(), place.c_str()) == 0) return true;
+  if (writeAll(cut.fd, lines) && ::rename(temporary.c_str(), place.c_str()) == 0)
+    return Appended::kDone;
   ::unlink(temporary.c_str());
-  return false;
+  return Appended::kUncut;
 }
 
 }  // namespace
@@ -165,8 +184,10 @@ bool readyHistory(const std::string& path) {
   return file.fd >= 0;
 }
 
-Appended appendHistory(const std::string& path, std::string_view entry, std::size_t most) {
-  const Fd file(openLocked(path));
+Appended appendHistory(const std::string& path, std::string_view entry, std::size_t most,
+                       std::chrono::milliseconds wait) {
+  bool busy = false;
+  const Fd file(openLocked(path, wait, busy));
   if (file.fd < 0) return Appended::kFailed;
   std::string line;
   // A last line left without its break (by an editor, or a run killed while writing) stays a
@@ -181,7 +202,8 @@ Appended appendHistory(const std::string& path, std::string_view entry, std::siz
   line += '\n';
   // One write: appends of a run that holds no lock (an older one) don't come between its bytes.
   if (!writeAll(file.fd, line)) return Appended::kFailed;
-  return trim(path, file.fd, most) ? Appended::kDone : Appended::kUncut;
+  if (busy) return Appended::kUnlocked;
+  return trim(path, file.fd, most);
 }
 
 }  // namespace tessivar

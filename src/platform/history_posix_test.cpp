@@ -1,13 +1,16 @@
 #include "platform/history_posix.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -183,6 +186,29 @@ TEST(HistoryTest, AFolderThatTakesNoFileLeavesTheFileUncut) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// Another run that holds the lock and doesn't let go (stopped by kill -STOP while it appends,
+// say): the entry is appended without the lock once the wait has run out, and appendHistory()
+// says so; the file is cut back by the first append that gets the lock again.
+TEST(HistoryTest, ALockHeldByAnotherRunIsWaitedForAWhileOnly) {
+  TempDir dir;
+  const std::string path = dir.file("history", "1\n2\n3\n");
+  // A descriptor of its own, as another run's: flock() locks an open file, not a process.
+  const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  std::future<Appended> appended =
+      std::async(std::launch::async, [&path] { return appendHistory(path, "4", 3); });
+  // Far beyond the wait: an append that waits on without end is let go, so that the test ends.
+  const bool done = appended.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  EXPECT_TRUE(done) << "still waiting for the lock";
+  if (!done) ::flock(other, LOCK_UN);
+  EXPECT_EQ(appended.get(), Appended::kUnlocked);
+  EXPECT_EQ(appendHistory(path, "5", 3, std::chrono::milliseconds(0)), Appended::kUnlocked);
+  EXPECT_EQ(contents(path), "1\n2\n3\n4\n5\n");
+  ::close(other);
+  EXPECT_EQ(appendHistory(path, "6", 3), Appended::kDone);
+  EXPECT_EQ(contents(path), "4\n5\n6\n");
 }
 
 TEST(HistoryTest, RunsAtOnceLoseNoEntry) {

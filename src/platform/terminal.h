@@ -88,19 +88,26 @@ class Terminal {
   // wake(). A key's bytes are read whole (an escape sequence split across reads included); Esc is
   // told from the start of a sequence by waiting 50 ms for the next byte, a wait that goes on
   // over the next call when the time given runs out first. Typed text in the terminal's
-  // character set comes as characters (kChar). SIGTSTP from outside suspends (suspend()) and
-  // brings kResize.
+  // character set comes as characters (kChar). SIGTSTP from outside suspends the program alone
+  // (suspend(Stop::kProgram)) and brings kResize.
   virtual Event next(int timeoutMs) = 0;
 
   // Makes a next() that is waiting, or the next one to come, return kWake; from any thread.
   virtual void wake() = 0;
 
-  // Ctrl-Z (Linux): gives the terminal back as it was found and stops the program's process
-  // group, as a terminal's Ctrl-Z stops the job (a script that started the program stops with
-  // it); once it is continued (fg), takes the terminal again and returns, and the next next()
-  // brings kResize so that the screen is drawn whole. Does nothing on Windows, nor where SIGTSTP
-  // was ignored when the terminal was opened (a shell without job control).
-  virtual void suspend() = 0;
+  // Who suspend() stops.
+  enum class Stop : std::uint8_t {
+    kJob,      // the program's process group, as a terminal's Ctrl-Z stops the job: a script
+               // that started the program stops with it (the reader's Ctrl-Z key)
+    kProgram,  // this process alone, as a SIGTSTP sent to it alone would (`kill -TSTP` from
+               // outside): the script that started it and the rest of its group go on
+  };
+
+  // Gives the terminal back as it was found and stops `who`; once the program is continued (fg,
+  // or SIGCONT), takes the terminal again and returns, and the next next() brings kResize so that
+  // the screen is drawn whole. Does nothing on Windows, nor where SIGTSTP was ignored when the
+  // terminal was opened (a shell without job control).
+  virtual void suspend(Stop who) = 0;
 };
 
 // Why the terminal can't show the full-screen reader, in a sentence as Terminal::open() sets its

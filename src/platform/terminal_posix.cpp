@@ -245,7 +245,7 @@ class PosixTerminal final : public Terminal {
       drainPipe();
       if (held.terminated.exchange(false)) return {Event::kTerminate};
       if (held.interrupted.exchange(false)) return {Event::kInterrupt};
-      if (held.stopped.exchange(false)) suspend();
+      if (held.stopped.exchange(false)) suspend(Stop::kProgram);
       if (held.continued.exchange(false)) {
         // Stopped from outside: whoever had the terminal meanwhile may have changed its mode.
         take();
@@ -291,7 +291,7 @@ class PosixTerminal final : public Terminal {
     if (!held.woken.exchange(true)) poke();
   }
 
-  void suspend() override {
+  void suspend(Stop who) override {
     // Started with Ctrl-Z ignored, by a shell without job control: nothing could continue it.
     if (before(SIGTSTP).sa_handler == SIG_IGN) return;
     giveBack();
@@ -304,11 +304,15 @@ class PosixTerminal final : public Terminal {
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     ::pthread_sigmask(SIG_UNBLOCK, &stop, &mask);
-    // The whole process group stops, as a job does on Ctrl-Z: a script that started the program
-    // (sh, which has no job control of its own) would otherwise wait for it while the shell above
-    // waits for the script, and the terminal would be nobody's. The signal comes to this process
-    // too before kill() returns.
-    ::kill(0, SIGTSTP);
+    // On Ctrl-Z the whole process group stops, as a job does when the terminal stops it: a script
+    // that started the program (sh, which has no job control of its own) would otherwise wait for
+    // it while the shell above waits for the script, and the terminal would be nobody's. The
+    // signal comes to this process too before kill() returns. A SIGTSTP sent to this process
+    // alone stops it alone: whoever sent it chose whom to stop.
+    if (who == Stop::kJob)
+      ::kill(0, SIGTSTP);
+    else
+      ::raise(SIGTSTP);
     ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::sigaction(SIGTSTP, &ours, nullptr);
     // Continued: the SIGCONT that brought the program back asks for what is done here.

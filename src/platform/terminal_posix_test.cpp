@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -183,7 +184,7 @@ int reader(int report) {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
     if (event.key == Key{Key::kChar, 'W'}) std::thread([&] { terminal->wake(); }).join();
     if (event.key == Key{Key::kChar, 'P'}) terminal->write("明月");
-    if (event.key == Key{Key::kChar, 'Z'}) terminal->suspend();
+    if (event.key == Key{Key::kChar, 'Z'}) terminal->suspend(Terminal::Stop::kJob);
     if (event.key == Key{Key::kChar, 'X'}) std::exit(3);
     if (event.key == Key{Key::kChar, 'A'}) std::abort();
   }
@@ -392,10 +393,13 @@ TEST(TerminalPosixTest, GivenBackOnASignalThatEndsTheProgram) {
 
 // A script without job control, as sh runs one: the reader as a child in the script's own
 // process group, waited for without a word on its stops, so that only a stop of the whole group
-// reaches the shell that started the script.
+// reaches the shell that started the script. The reader says "reader PID" first.
 int script(int report) {
   const pid_t reader = ::fork();
-  if (reader == 0) std::_Exit(readerOnTty(report));
+  if (reader == 0) {
+    say(report, "reader " + std::to_string(::getpid()));
+    std::_Exit(readerOnTty(report));
+  }
   int status;
   while (::waitpid(reader, &status, 0) != reader) {
   }
@@ -433,35 +437,69 @@ int shell(int report, int (*run)(int report)) {
   }
 }
 
+// Whether process `pid` is stopped (its state in /proc is 'T'), or comes to be within `waitMs`.
+bool stopped(pid_t pid, int waitMs) {
+  for (int k = 0;; k += 10) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t paren = line.rfind(')');
+    if (paren != std::string::npos && line.compare(paren + 1, 3, " T ") == 0) return true;
+    if (k >= waitMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 // Ctrl-Z stops the whole job: the reader alone, or the script that started it too, which would
-// otherwise wait for the stopped reader while the shell waits for the script.
+// otherwise wait for the stopped reader while the shell waits for the script. SIGTSTP sent to the
+// reader alone stops the reader alone: the script that started it goes on waiting for it.
 TEST(TerminalPosixTest, StoppedAndContinuedAsAJob) {
+  enum Stops {
+    kKey,       // Ctrl-Z as the reader takes it
+    kToJob,     // SIGTSTP sent to the job's first process from outside
+    kToReader,  // SIGTSTP sent to the reader alone, continued by SIGCONT to it alone
+  };
   const struct {
     const char* name;
     int (*job)(int report);
-    int stops;  // Ctrl-Z, then SIGTSTP from outside
+    std::vector<Stops> stops;
   } jobs[] = {
-      {"the reader as the job", readerOnTty, 2},
-      // SIGTSTP from outside would stop the script at once, before the reader has given the
-      // terminal back, as it would under a real shell.
-      {"a script that runs the reader", script, 1},
+      {"the reader as the job", readerOnTty, {kKey, kToJob}},
+      // SIGTSTP from outside to the script would stop it at once, before the reader has given
+      // the terminal back, as it would under a real shell.
+      {"a script that runs the reader", script, {kKey}},
+      {"the reader of a script, stopped alone", script, {kToReader, kKey}},
   };
   for (const auto& c : jobs) {
     Pty pty([&](int report) { return shell(report, c.job); });
     ASSERT_TRUE(pty.ready());
-    const std::string job = pty.heard();
-    ASSERT_EQ(job.rfind("job ", 0), 0u) << c.name;
+    // The shell's line and the script's come in either order.
+    pid_t job = 0, reader = 0;
+    for (int k = 0; k < (c.job == script ? 2 : 1); ++k) {
+      const std::string line = pty.heard();
+      ASSERT_TRUE(line.rfind("job ", 0) == 0 || line.rfind("reader ", 0) == 0) << c.name;
+      (line[0] == 'j' ? job : reader) = std::stoi(line.substr(line.find(' ') + 1));
+    }
+    if (reader == 0) reader = job;
     ASSERT_EQ(pty.heard(), "open 80x24") << c.name;
     EXPECT_EQ(pty.drawn(), kTaken) << c.name;
-    // Ctrl-Z as the reader takes it, and SIGTSTP from outside.
-    const std::function<void()> stops[] = {[&] {
-                                             pty.type("Z");
-                                             EXPECT_EQ(pty.heard(), key(Key::kChar, 'Z'));
-                                           },
-                                           [&] { ::kill(std::stoi(job.substr(4)), SIGTSTP); }};
-    for (int k = 0; k < c.stops; ++k) {
-      stops[k]();
-      EXPECT_EQ(pty.heard(), "stopped, given back") << c.name;
+    for (const Stops stop : c.stops) {
+      if (stop == kKey) {
+        pty.type("Z");
+        EXPECT_EQ(pty.heard(), key(Key::kChar, 'Z')) << c.name;
+      }
+      if (stop == kToReader) {
+        ::kill(reader, SIGTSTP);
+        EXPECT_TRUE(stopped(reader, 5000)) << c.name;
+        EXPECT_FALSE(stopped(job, 100)) << c.name;
+        termios now;
+        ASSERT_EQ(::tcgetattr(pty.slave(), &now), 0);
+        EXPECT_TRUE(sameMode(pty.found(), now)) << c.name;
+        ::kill(reader, SIGCONT);
+      } else {
+        if (stop == kToJob) ::kill(job, SIGTSTP);
+        EXPECT_EQ(pty.heard(), "stopped, given back") << c.name;
+      }
       EXPECT_EQ(pty.heard(), "resize 80x24") << c.name;
       EXPECT_EQ(pty.drawn(), std::string(kGivenBack) + std::string(kTaken)) << c.name;
       pty.type("b");

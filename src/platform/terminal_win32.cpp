@@ -230,7 +230,7 @@ class Win32Terminal final : public Terminal {
     SetEvent(held.woken);
   }
 
-  void suspend() override {}
+  void suspend(Stop) override {}
 
  private:
   // Reads the input records waiting and keeps what the reader takes from them. False when the

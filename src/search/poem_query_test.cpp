@@ -269,6 +269,7 @@ TEST(PoemQueryTest, TitleHitsMeasuredWithinTheTitle) {
     Search search;
     const char* entry;
     Ranked hits;
+    std::vector<Seen> marked = {};  // when given, what each hit marks, in the same order
   } cases[] = {
       {"exact, the mark in the entry", searchOf(&*poems), "远】沈", {{1, kNone}}},
       {"exact", searchOf(&*poems), "饯远沈", {{3, kWholeTitle}, {5, kInTitle}, {6, kNone}}},
@@ -289,16 +290,29 @@ TEST(PoemQueryTest, TitleHitsMeasuredWithinTheTitle) {
        oneDifference,
        "明月夜",
        {{7, kWholeTitle}, {2, kNone}}},
+      // The same as typed, not folded: the mark runs on into the author as the match does.
+      {"fuzzy, as typed, the title near enough alone",
+       searchOf(&*poems, false, true, 1),
+       "明月夜",
+       {{7, kWholeTitle}, {2, kNone}},
+       {{7, {"明月】丁"}}, {2, {"明月在"}}}},
       {"loose, a title's start", loose, "又饯", {{5, kTitleStart}}},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(asks(c.entry, c.search), Asks::kLines) << c.name;
     Source source = sourceFor(texts, rarity, c.entry, c.search);
     Ranked ranked;
-    while (const std::optional<Hit> hit = source.next())
+    std::vector<Seen> marked;
+    while (const std::optional<Hit> hit = source.next()) {
       ranked.emplace_back(testing::numberOf(texts, hit->line),
                           titleRank(texts, *poems, source.matcher(), *hit).grade);
+      marked.push_back({ranked.back().first, {}});
+      for (const Span& span : hit->spans) marked.back().marked.push_back(shown(texts, span));
+    }
     EXPECT_EQ(ranked, c.hits) << c.name;
+    if (!c.marked.empty()) {
+      EXPECT_EQ(marked, c.marked) << c.name;
+    }
   }
 }
 
@@ -336,17 +350,6 @@ TEST(PoemQueryTest, QuotedWords) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(hitsOf(texts, sourceFor(texts, rarity, c.entry, c.search)), c.hits) << c.entry;
-}
-
-TEST(PoemQueryTest, AFuzzyMatchRunningIntoTheAuthorIsATitleHit) {
-  // 明月夜 with one difference: 明月在 in a verse, and 明月】丁, the title and the author's
-  // first character, in a title line; the title is 明月, and comes first.
-  const Texts texts = testing::textsOf("第一卷\n【甲】某\n明月在此\n【明月】丁\n无\n");
-  const std::optional<PoemIndex> poems = indexPoems(texts);
-  ASSERT_TRUE(poems);
-  const Search search = searchOf(&*poems, false, true, 1);
-  EXPECT_EQ(hitsOf(texts, sourceFor(texts, rarityOf(texts.all()), "明月夜", search)),
-            (std::vector<Seen>{{3, {"明月】丁"}}, {2, {"明月在"}}}));
 }
 
 }  // namespace

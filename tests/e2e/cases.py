@@ -1182,16 +1182,22 @@ CASES += [dict(name="titles: " + name, anthology=INTO_AUTHOR, args=args + ["-tq"
 # Quotation marks group words: a NOT term in pinyin takes the pinyin after it unless it is quoted
 # or last; a field takes no NOT term or field after it, and one with nothing after it says so.
 # Each such entry asks for nothing, as NOT words alone do: status 1 with -q, 0 with -c.
-NOT_TOOK_PINYIN = ("至少要有一个要找的词（不带“-”的词）：连着的拼音都算进了不要的词“-du fu li bai”。"
-                   "请把不要的词放在最后，或者给它加上引号，如 li bai -du fu 或 -\"du fu\" li bai。\n")
-TITLE_BEFORE_NOT = ("“题:”后面要有诗题（“-夜坐”是不要的词）。不要这个诗题请写 -题:夜坐；"
-                    "诗题以“-”开头请加引号：题:\"-夜坐\"。\n")
+def not_took_pinyin(typed):
+    return (f"至少要有一个要找的词（不带“-”的词）：后面连着的拼音都算进了不要的词“{typed}”里。"
+            "要找别的词时，请把不要的词放在最后，或者给它加上引号，"
+            "如 li bai -du fu 或 -\"du fu\" li bai。\n")
+
+
+TITLE_BEFORE_NOT = ("“题:”后面要有诗题（“-夜坐”是不要的词）。不要这个诗题，请写 -题:夜坐；"
+                    "诗题本身以“-”开头的，请加引号：题:\"-夜坐\"。\n")
 AUTHOR_NEEDED = "“作者:”后面要有作者，如 作者:李白。\n"
 LI_BAI = E + READER_H1 + YE + R + tally(1, 1)
 SPACED = "【甲】某\n明月 在天\n【乙】某\n明月在天\n"
 CASES += [dict({"anthology": READER}, name=f"query: {name}", **case) for name, case in [
     ("a NOT term in pinyin takes the pinyin after it",
-     dict(args=["-lq", "-du fu li bai"], output=E + NOT_TOOK_PINYIN, status=1)),
+     dict(args=["-lq", "-du fu li bai"], output=E + not_took_pinyin("-du fu li bai"), status=1)),
+    ("a NOT term in pinyin alone",
+     dict(args=["-lq", "-du fu"], output=E + not_took_pinyin("-du fu"), status=1)),
     ("the NOT term last", dict(args=["-lq", "li bai -du fu"], output=LI_BAI)),
     ("the NOT term quoted", dict(args=["-lq", '-"du fu" li bai'], output=LI_BAI)),
     ("the NOT term in Chinese quotation marks",

@@ -26,6 +26,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "terminal"))
+from tmux_session import new_session  # noqa: E402
+
 # The files an example names besides the sample: the text and the code page it is stored in.
 FILES = {
     "诗集/唐詩.txt": ("唐詩選\n第一卷　五言絕句\n【靜夜思】李白\n床前明月光，疑是地上霜。\n"
@@ -163,15 +166,7 @@ def run_screen(block, how, folder, env):
     script = (f"cd '{folder}' && env -u TESSIVAR_CONFIG -u NO_COLOR {assignments} {command}; "
               "sleep 60")
     subprocess.run(["tmux", "-L", SERVER, "kill-server"], capture_output=True)
-    for attempt in range(50):
-        try:
-            tmux("-u", "-f", "/dev/null", "new-session", "-d", "-s", SERVER, "-x", str(columns),
-                 "-y", str(rows), script)
-            break
-        except subprocess.CalledProcessError:
-            if attempt == 49:
-                raise
-            time.sleep(0.1)
+    new_session(SERVER, columns, rows, script, env=dict(os.environ, LC_ALL="C.UTF-8"))
     try:
         screen = []
         # The entry is typed once the reader shows its help line, and the screen read until it

@@ -25,6 +25,8 @@ import tempfile
 import time
 import unicodedata
 
+from tmux_session import new_session
+
 SERVER = f"tessivar-browse-{os.getpid()}"
 HELP = "↑↓ 选择  PgUp/PgDn 翻页  Tab 看诗  Ctrl-T 模式  Enter 输出  Esc 退出"
 MODES = ["精确", "宽松", "模糊"]
@@ -206,20 +208,9 @@ COLOURS = {str(n) for n in [*range(30, 39), *range(90, 98)]}
 def session(command, columns=100, lines=30):
     """Starts `command` (a shell command) in a fresh tmux server, the pane `columns` × `lines`."""
     # tmux measures characters by its own locale: CJK 2 columns, □ 1.
-    env = dict(os.environ, LC_ALL="C.UTF-8")
-    for attempt in range(50):
-        try:
-            subprocess.run(["tmux", "-L", SERVER, "-u", "-f", "/dev/null", "new-session", "-d",
-                            "-s", SERVER, "-x", str(columns), "-y", str(lines), command],
-                           check=True, capture_output=True, env=env)
-            # Windows are sized by the session, never by a client, so resize-window holds.
-            tmux("set-option", "-g", "window-size", "manual")
-            return
-        except subprocess.CalledProcessError:
-            # The server of the session before may still be going away.
-            if attempt == 49:
-                raise
-            time.sleep(0.1)
+    new_session(SERVER, columns, lines, command, env=dict(os.environ, LC_ALL="C.UTF-8"))
+    # Windows are sized by the session, never by a client, so resize-window holds.
+    tmux("set-option", "-g", "window-size", "manual")
 
 
 def end_session():

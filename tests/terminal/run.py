@@ -9,6 +9,7 @@ the continue question answered; Tab completing no file name; Ctrl-D ending the p
 With --history, entries recalled in a later run, from a file of the reader's own; none kept
 without it.
 """
+import fcntl
 import os
 import shutil
 import subprocess
@@ -18,6 +19,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from cases import CONTROLLED, POEMS  # noqa: E402
+from tmux_session import new_session  # noqa: E402
 
 SESSION = f"tessivar-{os.getpid()}"
 
@@ -57,16 +59,7 @@ def session(folder, program, test):
     """Runs `program` (a shell command) in `folder` in a fresh tmux session, and `test` against
     it."""
     command = f"cd '{folder}' && {program}; echo EXIT=$?; sleep 60"
-    # The server of the session before may still be going away.
-    for attempt in range(50):
-        try:
-            tmux("-u", "-f", "/dev/null", "new-session", "-d", "-s", SESSION, "-x", "100", "-y",
-                 "50", command)
-            break
-        except subprocess.CalledProcessError:
-            if attempt == 49:
-                raise
-            time.sleep(0.1)
+    new_session(SESSION, 100, 50, command)
     try:
         test()
     finally:
@@ -277,10 +270,25 @@ def history(folder, binary):
     session(folder, f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{uncut}' {run_as} --history 2>'{error}'",
             passed_over(["第1000条"]))
     os.chmod(os.path.dirname(held), 0o700)
-    assert read(error) == (f"tessivar：截不短历史文件 {held}（它的文件夹里建不了新文件），"
-                           "它记下的查询会超过 1000 条。\n"), read(error)
+    assert read(error) == (f"tessivar：截短不了历史文件 {held}（它所在的文件夹里建不了新文件），"
+                           "记下的查询会超过 1000 条。\n"), read(error)
     assert read(held) == "".join(entry + "\n" for entry in full + ["明月光", "一"]), read(held)[-40:]
     print("ok   a history that can't be cut back: kept, with one warning")
+    # A history whose lock another run holds and doesn't let go (stopped, say): the entries are
+    # appended without it after a short wait, with one warning.
+    locked = os.path.join(broken, "locked")
+    held = os.path.join(locked, "tessivar", "history")
+    os.makedirs(os.path.dirname(held))
+    with open(held, "w", encoding="utf-8") as f:
+        f.write("早\n")
+    with open(held, "rb") as other:
+        fcntl.flock(other, fcntl.LOCK_EX)
+        session(folder, f"LC_ALL=C.UTF-8 XDG_STATE_HOME='{locked}' '{binary}' --history "
+                f"2>'{error}'", passed_over(["早"]))
+    assert read(error) == (f"tessivar：锁不上历史文件 {held}（另一个 tessivar 锁着它不放），"
+                           "输入的查询不加锁照样记下。\n"), read(error)
+    assert read(held) == "早\n明月光\n一\n", read(held)
+    print("ok   a history locked by another run: written without the lock, with one warning")
     # A relative HOME, with no XDG_STATE_HOME, names no place: nothing is made where the program
     # runs.
     error = os.path.join(broken, "error")
