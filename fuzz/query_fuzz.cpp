@@ -113,13 +113,9 @@ Query model(const std::string& entry) {
   const std::vector<Word> words = wordsOf(entry);
   const auto bare = [&](const Word& field, const Word* next) {
     if (query.bare) return;
-    BareField b{field.minus + field.marker, fieldOf(field.marker), next ? next->typed : "", "", ""};
-    if (next && !next->minus.empty() && next->marker.empty()) {
+    BareField b{field.minus + field.marker, fieldOf(field.marker), next ? next->typed : "", ""};
+    if (next && !next->minus.empty() && next->marker.empty())
       b.asNot = next->minus + field.marker + next->typed.substr(next->minus.size());
-      const std::string text = next->minus + next->text;
-      b.quoted = text.find('"') == text.npos ? b.typed + "\"" + text + "\""
-                                             : b.typed + "\u201C" + text + "\u201D";
-    }
     query.bare = b;
   };
   bool joinable = false;              // the last term is letters, not quoted

@@ -844,8 +844,7 @@ def lacking(entry):
         head = f"“{visible(typed)}”后面要有{what}"
         if not as_not:
             return head + f"，如 {visible(typed)}{'李白' if field == 'author' else '静夜思'}。\n"
-        return head + (f"（“{visible(after)}”是不要的词）。不要这个{what}，请写 {visible(as_not)}；"
-                       f"{what}本身以“-”开头的，请加引号：{visible(quoted)}。\n")
+        return head + f"（“{visible(after)}”是不要的词）。不要这个{what}，请写 {visible(as_not)}。\n"
     if not joined:
         return NEEDS_WORD
     return (NEEDS_WORD[:-2] + f"：后面连着的拼音都算进了不要的词“{visible(joined)}”里。"

@@ -21,9 +21,14 @@ std::string lacking(const std::string& entry) {
     const std::string head = "“" + visible(bare->typed) + "”后面要有" + what;
     if (bare->asNot.empty())
       return head + "，如 " + visible(bare->typed) + (author ? "李白" : "静夜思") + "。";
+    // Not the field with the NOT term quoted as its text: a field is loose, and its minus folds
+    // away.
     return head + "（“" + visible(bare->next) + "”是不要的词）。不要这个" + what + "，请写 " +
-           visible(bare->asNot) + "；" + what + "本身以“-”开头的，请加引号：" +
-           visible(bare->quoted) + "。";
+           visible(bare->asNot) + "。";
+  }
+  if (const Term* field = emptyField(query)) {
+    const bool author = field->field == Field::kAuthor;
+    return author ? "“作者:”后面要有作者，如 作者:李白。" : "“题:”后面要有诗题，如 题:静夜思。";
   }
   if (query.notJoined.empty()) return std::string(kNeedsWord) + "。";
   // The pinyin after a NOT term went on it: the reader may have meant some of it to be looked for.

@@ -142,8 +142,10 @@ TEST(PoemQueryTest, Asks) {
       {" \u3000", loose, Asks::kNothing},
       {"，。 ！", loose, Asks::kNothing},
       {"，。 ！", exact, Asks::kPoems},  // as typed, punctuation is looked for
-      {"作者：，", loose, Asks::kNothing},
-      {"作者：，", exact, Asks::kNothing},  // fields are loose whatever the mode
+      // Fields are loose whatever the mode: a value that folds to nothing is none.
+      {"作者：，", loose, Asks::kNoValue},
+      {"作者：，", exact, Asks::kNoValue},
+      {"明月 题:\"　\"", exact, Asks::kNoValue},
       {"-明月", loose, Asks::kNoWord},
       {"-明月 -作者:李白", exact, Asks::kNoWord},
       {"明月", loose, Asks::kLines},

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "fold/fold.h"
 #include "text/utf8.h"
 
 namespace tessivar {
@@ -116,20 +117,13 @@ bool lettersOnly(std::string_view word) {
 
 // What `bare` is told with, given the word after it (nullptr when none follows).
 BareField bareField(const Word& bare, const Word* next) {
-  BareField field{std::string(bare.minus).append(bare.field), bare.kind, {}, {}, {}};
+  BareField field{std::string(bare.minus).append(bare.field), bare.kind, {}, {}};
   if (!next) return field;
   field.next = std::string(next->typed);
   if (next->minus.empty() || !next->field.empty()) return field;
   // The NOT term's own spelling after its minus, quotation marks too, and its text.
   const std::string_view rest = next->typed.substr(next->minus.size());
   field.asNot = std::string(next->minus).append(bare.field).append(rest);
-  // Its text quoted with marks that it does not hold.
-  const std::string text = std::string(next->minus).append(next->text);
-  const bool plain = text.find('"') == std::string::npos;
-  field.quoted = std::string(field.typed)
-                     .append(plain ? "\"" : "\u201C")
-                     .append(text)
-                     .append(plain ? "\"" : "\u201D");
   return field;
 }
 
@@ -198,6 +192,12 @@ Query parseQuery(const std::string& entry) {
   }
   if (bare) noValue(*bare, nullptr);
   return query;
+}
+
+const Term* emptyField(const Query& query) {
+  for (const Term& term : query.terms)
+    if (term.field != Field::kAny && folded(term.text).empty()) return &term;
+  return nullptr;
 }
 
 }  // namespace tessivar

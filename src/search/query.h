@@ -31,10 +31,9 @@ struct BareField {
   std::string typed;  // the field as typed, its minus too: `题:`, `-作者：` (no quotation marks)
   Field field = Field::kAuthor;
   std::string next;  // the word after it as typed, or empty when none follows it
-  // When `next` is a NOT term of no field, the two ways to write what was meant: the NOT term as
-  // one of the field (`-题:静夜思`), and the field with that word quoted as its text
-  // (`题:"-静夜思"`); empty otherwise.
-  std::string asNot, quoted;
+  // When `next` is a NOT term of no field, the way to write what was meant: the NOT term as one
+  // of the field (`-题:静夜思`); empty otherwise.
+  std::string asNot;
 
   bool operator==(const BareField&) const = default;
 };
@@ -68,5 +67,9 @@ struct Query {
 // `-"du fu" li bai` the NOT term du fu and li bai, `jìng yè sī` and `jing4 ye4 si1` one word
 // each.
 Query parseQuery(const std::string& entry);
+
+// The first field term of `query` whose text folds to nothing (`作者:"  "`, `题:，`, a lone
+// quotation mark): fields are loose, so that it would ask for nothing; or nullptr.
+const Term* emptyField(const Query& query);
 
 }  // namespace tessivar

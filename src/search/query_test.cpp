@@ -102,8 +102,8 @@ TEST(QueryTest, Parse) {
 // NOT term that took the pinyin after it.
 TEST(QueryTest, FieldsThatTakeNoWordAndNotTermsThatTookLetters) {
   const auto bare = [](const char* typed, Field field, const char* next = "",
-                       const char* asNot = "", const char* quoted = "") {
-    return std::optional<BareField>(BareField{typed, field, next, asNot, quoted});
+                       const char* asNot = "") {
+    return std::optional<BareField>(BareField{typed, field, next, asNot});
   };
   const struct {
     const char* entry;
@@ -119,15 +119,13 @@ TEST(QueryTest, FieldsThatTakeNoWordAndNotTermsThatTookLetters) {
       {"作者:\"\" 明月", bare("作者:", Field::kAuthor), ""},
       {"作者: \"\"", bare("作者:", Field::kAuthor, "\"\""), ""},
       // A field or a NOT term after it; for a NOT term, how to write what was meant, its
-      // minus, colon and quotation marks as typed (“” where the text holds ").
+      // minus, colon and quotation marks as typed.
       {"题: 作者:李白", bare("题:", Field::kTitle, "作者:李白"), ""},
       {"题： 题： 题：题： Zz", bare("题：", Field::kTitle, "题："), ""},
       {"题: -作者:李白", bare("题:", Field::kTitle, "-作者:李白"), ""},
-      {"题: -静夜思", bare("题:", Field::kTitle, "-静夜思", "-题:静夜思", "题:\"-静夜思\""), ""},
-      {"作者： －“李 白” 明月",
-       bare("作者：", Field::kAuthor, "－“李 白”", "－作者：“李 白”", "作者：\"－李 白\""), ""},
-      {"-作者: -李\"白",
-       bare("-作者:", Field::kAuthor, "-李\"白", "-作者:李\"白", "-作者:“-李\"白”"), ""},
+      {"题: -静夜思", bare("题:", Field::kTitle, "-静夜思", "-题:静夜思"), ""},
+      {"作者： －“李 白” 明月", bare("作者：", Field::kAuthor, "－“李 白”", "－作者：“李 白”"), ""},
+      {"-作者: -李\"白", bare("-作者:", Field::kAuthor, "-李\"白", "-作者:李\"白"), ""},
       {"题: 作者: -静夜思", bare("题:", Field::kTitle, "作者:"), ""},
       // NOT terms that took letters: the first, as typed, as far as it reaches.
       {"-du fu li bai", std::nullopt, "-du fu li bai"},

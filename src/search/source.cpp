@@ -132,7 +132,7 @@ std::optional<Hit> Source::next() {
 Asks asks(const std::string& entry, const Search& search) {
   if (!search.poems) return asksNothing(entry, search) ? Asks::kNothing : Asks::kLines;
   Query query = parseQuery(entry);
-  if (query.bare) return Asks::kNoValue;
+  if (query.bare || emptyField(query)) return Asks::kNoValue;
   return asksOf(termsAsked(std::move(query), search));
 }
 

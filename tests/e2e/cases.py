@@ -1188,8 +1188,8 @@ def not_took_pinyin(typed):
             "如 li bai -du fu 或 -\"du fu\" li bai。\n")
 
 
-TITLE_BEFORE_NOT = ("“题:”后面要有诗题（“-夜坐”是不要的词）。不要这个诗题，请写 -题:夜坐；"
-                    "诗题本身以“-”开头的，请加引号：题:\"-夜坐\"。\n")
+TITLE_BEFORE_NOT = "“题:”后面要有诗题（“-夜坐”是不要的词）。不要这个诗题，请写 -题:夜坐。\n"
+TITLE_NEEDED = "“题:”后面要有诗题，如 题:静夜思。\n"
 AUTHOR_NEEDED = "“作者:”后面要有作者，如 作者:李白。\n"
 LI_BAI = E + READER_H1 + YE + R + tally(1, 1)
 SPACED = "【甲】某\n明月 在天\n【乙】某\n明月在天\n"
@@ -1216,6 +1216,13 @@ CASES += [dict({"anthology": READER}, name=f"query: {name}", **case) for name, c
                                                    output=E + "【 夜 坐】 李白\t第一卷\n")),
     ("a field with nothing after it", dict(args=["-tq", "作者:"], output=E + AUTHOR_NEEDED,
                                            status=1)),
+    # A field is loose: a value that folds to nothing is none.
+    ("a field whose quoted value is blank", dict(args=["-tq", '作者:"   "'], output=E + AUTHOR_NEEDED,
+                                                status=1)),
+    ("a field whose value is a lone quotation mark",
+     dict(args=["-tq", '题："'], output=E + TITLE_NEEDED, status=1)),
+    ("a field whose value is punctuation", dict(args=["-tlq", "明月 作者：，"],
+                                               output=E + AUTHOR_NEEDED, status=1)),
     ("a field with nothing after it, counted", dict(args=["-tcq", "作者:"], output="0\n",
                                                     status=1)),
     ("a field with nothing after it, in the dialogue",
