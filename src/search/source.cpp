@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "fold/fold.h"
 #include "search/poem_query.h"
@@ -32,10 +33,16 @@ std::vector<Term> termsAsked(const std::string& entry, const Search& search) {
     return (search.loose || search.fuzzy || term.field != Field::kAny) && folded(term.text).empty();
   });
   // A term given twice asks nothing more, and each costs a matcher of its own (a pasted line of
-  // one character ten thousand times took 770 MB).
+  // one character ten thousand times took 770 MB). Told by a set: comparing each term with every
+  // one kept took most of the 20 s of a pasted line of 40,000 words.
   std::vector<Term> once;
-  for (Term& term : terms)
-    if (std::find(once.begin(), once.end(), term) == once.end()) once.push_back(std::move(term));
+  std::unordered_set<std::string> seen;
+  for (Term& term : terms) {
+    std::string key = term.text;
+    key += static_cast<char>('0' + static_cast<int>(term.field));
+    key += term.negated ? '-' : '+';
+    if (seen.insert(std::move(key)).second) once.push_back(std::move(term));
+  }
   return once;
 }
 
