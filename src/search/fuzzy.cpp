@@ -58,7 +58,11 @@ class Fuzzy : public Matcher {
     // that searching them substring by substring took 45% of a ten-character verse's time, and
     // the one pass of presence_ over a window tells every position at once (1.8 times faster).
     // Without a test, no position is spelled, and no piece kept.
-    const PresenceTest test = presenceTest(sets, sets.spelled());
+    // Only a walk tests bytes: a matcher asked only for marks keeps no test, whose tables (64 KB,
+    // and 512 KB while they are made) took most of the memory of a query of thousands of words.
+    const bool walks = walk != Walk::kNone;
+    const PresenceTest test =
+        presenceTest(sets, walks ? sets.spelled() : std::vector<bool>(sets.cost.size(), false));
     presence_ = test.presence;
     std::vector<bool> key(sets.cost.size(), false);  // the sets of each piece's key positions
     bool keyless = false;
@@ -79,10 +83,12 @@ class Fuzzy : public Matcher {
       forms_.push_back(std::move(form));
     }
     if (forms_.empty()) return;
-    lines_.emplace(
-        texts, rarity, sets.spellingsOf(key),
-        Candidates::Search{.keyless = keyless, .presence = presence_.has_value(), .stop = stop},
-        walk);
+    inSomeLine_ = true;
+    if (walks)
+      lines_.emplace(
+          texts, rarity, sets.spellingsOf(key),
+          Candidates::Search{.keyless = keyless, .presence = presence_.has_value(), .stop = stop},
+          walk);
     if (poems) {
       // A stretch's most folded characters (the longest way and the characters added, at most
       // one for every two halves), and the most before a key: a match holds some piece, and so
@@ -105,13 +111,14 @@ class Fuzzy : public Matcher {
   }
 
   std::optional<Hit> next() override {
+    if (!lines_) return std::nullopt;
     if (cross_) {
       const auto holds = [this](std::string_view bytes) { return mayHold(bytes); };
       while (const std::optional<Line> line = cross_->nextTested(*lines_, holds))
         if (std::optional<Hit> hit = startingIn(*line, true)) return hit;
       return std::nullopt;
     }
-    while (const std::optional<Line> line = lines_ ? lines_->next() : std::nullopt) {
+    while (const std::optional<Line> line = lines_->next()) {
       // Each folded character is at least one stored byte: a line too short for the nearest
       // possible match, or without any piece whole, is no hit and costs no conversion.
       if (!mayHold(texts_.all().substr(line->start, line->end - line->start))) continue;
@@ -123,7 +130,7 @@ class Fuzzy : public Matcher {
   }
 
   std::vector<Span> marks(const Line& line) const override {
-    if (!lines_) return {};
+    if (!inSomeLine_) return {};
     if (cross_) return marks_->marks(*cross_, texts_, line);
     const Folded folded = foldedLine(texts_, line, true);
     const std::optional<Nearest> near = nearestWay(folded.text);
@@ -295,9 +302,11 @@ class Fuzzy : public Matcher {
   }
 
   const Texts& texts_;
+  bool inSomeLine_ = false;  // false: the entry is in no line
   std::vector<Form> forms_;  // those that may be in some line
   std::optional<Presence> presence_;
-  std::optional<Candidates> lines_;  // by each piece's key positions; none: the entry is in no line
+  // By each piece's key positions; none: the entry is in no line, or no line is walked.
+  std::optional<Candidates> lines_;
   // Given poems: their bodies' lines read as one, and the marks of their hits.
   mutable std::optional<CrossLines> cross_;
   mutable std::optional<CrossMarks> marks_;

@@ -32,7 +32,7 @@ class Loose : public Matcher {
  public:
   Loose(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices, Walk walk,
         const PoemIndex* poems, const std::atomic<bool>* stop)
-      : texts_(texts) {
+      : texts_(texts), bytesTell_(texts.codepage.spellsOnce()) {
     // The first form is the entry's folded text. A U+FFFD stands for bytes that were not text:
     // such an entry is in no line. Nor is an entry that folds to nothing, or one that holds a
     // line break: the text's line breaks fold to nothing.
@@ -72,10 +72,14 @@ class Loose : public Matcher {
       for (std::size_t f = 0; f < forms_.size(); ++f)
         forms_[f].bits = edgeBits(lattices_[f], forms_[f].sets, test.bits);
     }
-    lines_.emplace(
-        texts, rarity, sets.spellingsOf(key),
-        Candidates::Search{.keyless = false, .presence = presence_.has_value(), .stop = stop},
-        walk);
+    inSomeLine_ = true;
+    // A matcher asked only for marks walks no lines: the scan's tables (some 10 KB for the keys,
+    // 64 KB more for the shift scan) took most of the memory of a query of thousands of words.
+    if (walk != Walk::kNone)
+      lines_.emplace(
+          texts, rarity, sets.spellingsOf(key),
+          Candidates::Search{.keyless = false, .presence = presence_.has_value(), .stop = stop},
+          walk);
     if (poems) {
       // A match's most folded characters (one for each edge of its way), and the most before a
       // key.
@@ -95,7 +99,7 @@ class Loose : public Matcher {
       // entries whose keys stop the one-pass scan at fewer of the bytes took longer by the shift
       // scan, at 0.1% (chunfengbuduyumenguanwaichanghe) 2.3 times, at 2% (wo ai bei jing tian an
       // men shang tai yang) 1.15 times, though at 0.4% (xian fou you yuan yun) 0.7 times.
-      const bool want = lines_->everyLine();
+      const bool want = lines_ && lines_->everyLine();
       if (want) {
         std::vector<std::vector<std::size_t>> setsOf;
         for (const Form& form : forms_) setsOf.push_back(form.sets);
@@ -105,22 +109,22 @@ class Loose : public Matcher {
   }
 
   std::optional<Hit> next() override {
+    if (!lines_) return std::nullopt;
     if (scan_) return nextScanned();
     if (cross_) {
       const auto mayHold = [this](std::string_view bytes) {
-        return !lines_->bytesTell() || holdsAWay(bytes);
+        return !bytesTell_ || holdsAWay(bytes);
       };
       while (const std::optional<Line> line = cross_->nextTested(*lines_, mayHold))
         if (std::vector<Span> spans = startingIn(*line, true); !spans.empty())
           return Hit{*line, 0, {spans.front()}};
       return std::nullopt;
     }
-    while (const std::optional<Line> line = lines_ ? lines_->next() : std::nullopt) {
+    while (const std::optional<Line> line = lines_->next()) {
       // Most candidates are no hit. A line that lacks every spelling of one of a way's other
       // positions is none for it, and costs no conversion: for an entry of the commonest
       // characters, converting and folding every candidate took four times a whole ripgrep run.
-      if (lines_->bytesTell() &&
-          !holdsAWay(texts_.all().substr(line->start, line->end - line->start)))
+      if (bytesTell_ && !holdsAWay(texts_.all().substr(line->start, line->end - line->start)))
         continue;
       // The others are folded whole, and only a hit character by character.
       if (firstMatch(lattices_, foldedLine(texts_, *line, false).text, 0).length == 0) continue;
@@ -136,7 +140,7 @@ class Loose : public Matcher {
 
   std::vector<Span> marks(const Line& line) const override {
     std::vector<Span> spans;
-    if (!lines_) return spans;
+    if (!inSomeLine_) return spans;
     if (cross_) return marks_->marks(*cross_, texts_, line);
     const Folded folded = foldedLine(texts_, line, true);
     for (Match m = firstMatch(lattices_, folded.text, 0); m.length != 0;
@@ -206,7 +210,7 @@ class Loose : public Matcher {
     const std::string_view all = texts_.all();
     // A window whose bytes lack some position of every way holds no match, and costs no
     // conversion of the line.
-    if (lines_->bytesTell()) {
+    if (bytesTell_) {
       const std::size_t end = cross_->windowEnd(line);
       if (!holdsAWay(all.substr(line.start, end - line.start))) return spans;
     }
@@ -228,13 +232,16 @@ class Loose : public Matcher {
   }
 
   const Texts& texts_;
+  // Whether a line's stored bytes tell which spellings it holds (Candidates::bytesTell()).
+  bool bytesTell_;
+  bool inSomeLine_ = false;        // false: the entry is in no line
   std::vector<Form> forms_;        // those that the code page can spell
   std::vector<Lattice> lattices_;  // their lattices, without the positions it can't spell
   // The spellings of each of the other positions of the entry's folded text, the rarest first,
   // when it is the only form.
   std::vector<std::vector<std::string>> others_;
   std::optional<Presence> presence_;
-  std::optional<Candidates> lines_;  // none: the entry is in no line
+  std::optional<Candidates> lines_;  // none: the entry is in no line, or no line is walked
   // Given poems: their bodies' lines read as one, and the marks of their matches.
   mutable std::optional<CrossLines> cross_;
   mutable std::optional<CrossMarks> marks_;

@@ -139,21 +139,20 @@ Asks asks(const std::string& entry, const Search& search) {
 
 std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
                                     const std::string& entry, const Search& search) {
-  const auto inMode = [&](const std::string& word) {
+  const auto inMode = [&](const std::string& word, Walk walk) {
     if (search.fuzzy)
-      return fuzzyMatcher(texts, rarity, word, search.differences, Walk::kChosen, search.poems,
-                          search.stop);
-    if (search.loose)
-      return looseMatcher(texts, rarity, word, Walk::kChosen, search.poems, search.stop);
+      return fuzzyMatcher(texts, rarity, word, search.differences, walk, search.poems, search.stop);
+    if (search.loose) return looseMatcher(texts, rarity, word, walk, search.poems, search.stop);
     return exactMatcher(texts, rarity, word);
   };
-  if (!search.poems) return asksNothing(entry, search) ? nullptr : inMode(entry);
+  if (!search.poems) return asksNothing(entry, search) ? nullptr : inMode(entry, Walk::kChosen);
   std::vector<Term> terms = termsAsked(entry, search);
   switch (asksOf(terms)) {
     case Asks::kLines:
-      return inMode(std::find_if(terms.begin(), terms.end(), [](const Term& term) {
-                      return !term.negated;
-                    })->text);
+      return inMode(
+          std::find_if(terms.begin(), terms.end(), [](const Term& term) { return !term.negated; })
+              ->text,
+          Walk::kChosen);
     case Asks::kPoems:
       return poemMatcher(texts, rarity, *search.poems, terms, inMode, search.fuzzy, search.stop);
     case Asks::kNothing:
