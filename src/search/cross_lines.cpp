@@ -23,8 +23,26 @@ CrossLines::CrossLines(const Texts& texts, const PoemIndex& poems, std::size_t r
       poems_(poems),
       reach_(std::max<std::size_t>(reach, 1)),
       back_(back),
-      short_(256 + 65536, 0),
       length_(texts.codepage.lengthByFirstByte()) {}
+
+std::uint8_t& CrossLines::foldsOf(std::string_view spelling) {
+  const auto first = static_cast<unsigned char>(spelling[0]);
+  if (spelling.size() == 1) return single_[first];
+  if (spelling.size() == 2) {
+    std::uint16_t& page = pageOf_[first];
+    if (page == 0) {
+      pairs_.resize(pairs_.size() + 256, kUnknown);
+      page = static_cast<std::uint16_t>(pairs_.size() / 256);
+    }
+    return pairs_[(page - 1u) * 256 + static_cast<unsigned char>(spelling[1])];
+  }
+  std::uint32_t key = 0;
+  for (const char b : spelling) key = key << 8 | static_cast<unsigned char>(b);
+  std::uint8_t& folds = long_[key];
+  // Not a character that check() passed: asked each time.
+  if (spelling.size() > 4) folds = kUnknown;
+  return folds;
+}
 
 std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop) {
   // Only how many characters fold to one is wanted, to tell where a window ends: converting and
@@ -39,20 +57,15 @@ std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough, std:
     else
       while (end < line.end && !texts_.codepage.startsCharacter(all, end, known)) ++end;
     const std::string_view spelling = all.substr(at, end - at);
-    std::uint32_t key = 0;
-    for (const char b : spelling) key = key << 8 | static_cast<unsigned char>(b);
-    std::uint8_t& folds = spelling.size() == 1   ? short_[key]
-                          : spelling.size() == 2 ? short_[256 + key]
-                                                 : long_[key];
-    if (spelling.size() > 4) folds = 0;  // not a character that check() passed: asked each time
-    if (folds == 0) {
+    std::uint8_t& folds = foldsOf(spelling);
+    if (folds == kUnknown) {
       utf8.clear();
       texts_.codepage.toUtf8(spelling, utf8);
-      folds = 2;
+      folds = kFoldsAway;
       for (std::size_t k = 0; k < utf8.size();)
-        if (fold(utf8Next(utf8, k)) != kDropped) folds = 1;
+        if (fold(utf8Next(utf8, k)) != kDropped) folds = kFolds;
     }
-    if (folds == 1) ++count;
+    if (folds == kFolds) ++count;
     at = end;
   }
   if (stop) *stop = count >= enough ? at : line.end;
@@ -78,7 +91,7 @@ const std::u32string& CrossLines::foldedText(const Line& line) {
     if (k->start == line.start && k->end == line.end) return k->text;
   // Kept while the lines asked about move forward: a walk asks about a few lines around each.
   constexpr std::size_t kKept = 16;
-  if (known_.size() == kKept) known_.pop_front();
+  if (known_.size() == kKept) known_.erase(known_.begin());
   known_.push_back({line.start, line.end, foldedLine(texts_, line, false).text});
   return known_.back().text;
 }
@@ -174,7 +187,7 @@ std::vector<Span> CrossMarks::marks(CrossLines& lines, const Texts& texts, const
     if (at == kept_.end()) {
       kept_.push_back({j.start, startsIn_(j)});
       constexpr std::size_t kKept = 64;
-      if (kept_.size() > kKept) kept_.pop_front();
+      if (kept_.size() > kKept) kept_.erase(kept_.begin());
       at = kept_.end() - 1;
     }
     for (const Span& span : at->spans)

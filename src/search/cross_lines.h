@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -94,12 +93,21 @@ class CrossLines {
     std::size_t start, end;
     std::u32string text;
   };
-  std::deque<Known> known_;                // the folded text of the lines last asked for
+  // The folded text of the lines last asked for. Vectors rather than deques here and in CrossMarks,
+  // which hold a block of their own from the start: a word of a query made for marks may never
+  // use them.
+  std::vector<Known> known_;
   std::size_t partsOf_ = std::size_t(-1);  // the line whose window's parts are parts_
   std::vector<Part> parts_;
-  // Whether a character folds to one, by its spelling: 0 not yet known, 1 it does, 2 it is
-  // dropped. Spellings of one or two bytes in a table, longer ones in a map.
-  std::vector<std::uint8_t> short_;
+  // Whether a character folds to one, by its spelling: kUnknown, kFolds or kFoldsAway. Spellings of
+  // one byte in a table, of two in a page of 256 for each first byte met (a few for a word of a
+  // query that is only asked for marks, where a table of all 64 K took most of the memory of a
+  // query of thousands of words), longer ones in a map.
+  enum : std::uint8_t { kUnknown = 0, kFolds = 1, kFoldsAway = 2 };
+  std::uint8_t& foldsOf(std::string_view spelling);
+  std::array<std::uint8_t, 256> single_{};
+  std::array<std::uint16_t, 256> pageOf_{};  // by first byte: its page in pairs_, plus one
+  std::vector<std::uint8_t> pairs_;
   std::unordered_map<std::uint32_t, std::uint8_t> long_;
   // Where a character's first byte tells its length (Codepage::lengthByFirstByte()), that length
   // by the byte: a character found without asking where each byte starts one.
@@ -124,7 +132,7 @@ class CrossMarks {
     std::size_t start;
     std::vector<Span> spans;
   };
-  std::deque<Kept> kept_;
+  std::vector<Kept> kept_;
 };
 
 }  // namespace tessivar
