@@ -15,6 +15,7 @@
 // folded and measured by nearest(). A form in pinyin with too few such nodes to cut has every line
 // tested. The text is never copied or folded whole.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -41,6 +42,30 @@ constexpr char32_t kNoCharacter = kDropped + 1;
 // The code points whose admission by a form's positions is kept as a bit: the planes of CJK
 // characters and all below them.
 constexpr char32_t kAdmittedEnd = 0x40000;
+
+// Characters below kAdmittedEnd as bits, in a block of 1,024 for each range that holds one: a
+// form of a few characters holds a few blocks, where bits for every code point (32 KB) took most
+// of the memory of a query of thousands of words. One look-up more than those bits, on a path
+// that folds and measures windows.
+class Admitted {
+ public:
+  void add(char32_t c) {
+    std::uint16_t& block = blockOf_[c >> 10];
+    if (block == 0) {
+      block = static_cast<std::uint16_t>(bits_.size() / kWords);
+      bits_.resize(bits_.size() + kWords, 0);
+    }
+    bits_[block * kWords + (c >> 6 & (kWords - 1))] |= std::uint64_t{1} << (c & 63);
+  }
+  bool has(char32_t c) const {
+    return (bits_[blockOf_[c >> 10] * kWords + (c >> 6 & (kWords - 1))] >> (c & 63) & 1) != 0;
+  }
+
+ private:
+  static constexpr std::size_t kWords = 1024 / 64;
+  std::array<std::uint16_t, (kAdmittedEnd >> 10)> blockOf_{};  // 0: the empty block
+  std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(kWords, 0);
+};
 
 class Fuzzy : public Matcher {
  public:
@@ -153,7 +178,7 @@ class Fuzzy : public Matcher {
     std::vector<std::u32string> slips;  // of each position: slipsOf()
     // The characters that some position admits, as bits by code point (those from kAdmittedEnd
     // on counted as admitted), and the most characters a stretch within the budget covers.
-    std::vector<bool> admitted;
+    Admitted admitted;
     std::size_t widest = 0;
     bool cut = false;           // whether it is cut into pieces (else every line is tested)
     std::vector<Piece> pieces;  // those that the code page can spell
@@ -190,10 +215,9 @@ class Fuzzy : public Matcher {
         piece.need |= form.bits.need[e];
       form.pieces.push_back(piece);
     }
-    form.admitted.assign(kAdmittedEnd, false);
     for (const std::u32string& position : lattice.positions)
       for (const char32_t c : position)
-        if (c < kAdmittedEnd) form.admitted[c] = true;
+        if (c < kAdmittedEnd) form.admitted.add(c);
     form.widest = longestTo(lattice).back() + form.most / 2;
     form.lattice = std::move(lattice);
     return form;
@@ -208,7 +232,7 @@ class Fuzzy : public Matcher {
   static bool enoughAdmitted(const Form& form, std::u32string_view text, std::size_t startsBefore) {
     if (form.shortest <= form.most) return true;
     const std::size_t need = form.shortest - form.most;
-    const auto in = [&](char32_t c) { return c >= kAdmittedEnd || form.admitted[c]; };
+    const auto in = [&](char32_t c) { return c >= kAdmittedEnd || form.admitted.has(c); };
     // A window of `widest` characters slid over the starts allowed.
     std::size_t count = 0;
     const std::size_t starts = std::min(startsBefore, text.size());
