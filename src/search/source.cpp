@@ -7,16 +7,29 @@
 #include "fold/fold.h"
 #include "search/poem_query.h"
 #include "search/query.h"
+#include "text/utf8.h"
 
 namespace tessivar {
 namespace {
 
-// Whether the stored bytes [from, to) fold to nothing.
+// Whether the stored bytes [from, to) (from a character start) fold to nothing: converted in
+// pieces of whole characters up to the first that folds to one, as a title of hundreds of
+// megabytes, converted and folded whole, took 900 MB.
 bool foldsToNothing(const Texts& texts, std::size_t from, std::size_t to) {
-  if (from >= to) return true;
+  const std::string_view all = texts.all();
   std::string utf8;
-  texts.codepage.toUtf8(texts.all().substr(from, to - from), utf8);
-  return folded(utf8).empty();
+  std::size_t known = from;
+  while (from < to) {
+    constexpr std::size_t kPiece = 64 * 1024;
+    std::size_t end = std::min(from + kPiece, to);
+    while (end < to && !texts.codepage.startsCharacter(all, end, known)) ++end;
+    utf8.clear();
+    texts.codepage.toUtf8(all.substr(from, end - from), utf8);
+    for (std::size_t k = 0; k < utf8.size();)
+      if (fold(utf8Next(utf8, k)) != kDropped) return false;
+    from = end;
+  }
+  return true;
 }
 
 // A source with nothing to find.
