@@ -9,23 +9,33 @@ namespace tessivar {
 
 Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
   const std::string_view all = texts.all();
-  std::string utf8;
-  texts.codepage.toUtf8(all.substr(line.start, line.end - line.start), utf8);
   Folded out;
-  if (!spans) {
-    out.text = folded(utf8);
-    return out;
-  }
-  std::size_t start = line.start, known = line.start;
-  for (std::size_t k = 0; k < utf8.size();) {
-    const char32_t c = utf8Next(utf8, k);
-    std::size_t end = std::min(start + 1, line.end);
-    while (end < line.end && !texts.codepage.startsCharacter(all, end, known)) ++end;
-    if (const char32_t f = fold(c); f != kDropped) {
-      out.text.push_back(f);
-      out.from.push_back({start, end});
+  std::string utf8;
+  // Converted in pieces of whole characters: the UTF-8 form of a line of hundreds of megabytes,
+  // most of it punctuation that folds away, is never held whole.
+  constexpr std::size_t kPiece = 64 * 1024;
+  std::size_t knownEnd = line.start;
+  for (std::size_t from = line.start; from < line.end;) {
+    std::size_t to = std::min(from + kPiece, line.end);
+    while (to < line.end && !texts.codepage.startsCharacter(all, to, knownEnd)) ++to;
+    utf8.clear();
+    texts.codepage.toUtf8(all.substr(from, to - from), utf8);
+    std::size_t start = from, known = from;
+    for (std::size_t k = 0; k < utf8.size();) {
+      const char32_t f = fold(utf8Next(utf8, k));
+      if (!spans) {
+        if (f != kDropped) out.text.push_back(f);
+        continue;
+      }
+      std::size_t end = std::min(start + 1, to);
+      while (end < to && !texts.codepage.startsCharacter(all, end, known)) ++end;
+      if (f != kDropped) {
+        out.text.push_back(f);
+        out.from.push_back({start, end});
+      }
+      start = end;
     }
-    start = end;
+    from = to;
   }
   return out;
 }
