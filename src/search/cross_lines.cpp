@@ -96,48 +96,71 @@ const std::u32string& CrossLines::foldedText(const Line& line) {
   return known_.back().text;
 }
 
-const std::vector<CrossLines::Part>& CrossLines::after(const Line& line) {
-  if (partsOf_ == line.start) return parts_;
-  partsOf_ = line.start;
+Span CrossLines::pieceOf(const Line& line, std::size_t at) {
+  if (line.end - at <= kPiece) return {at, line.end};
+  std::size_t end = at + kPiece, known = at;
+  while (end < line.end && !texts_.codepage.startsCharacter(texts_.all(), end, known)) ++end;
+  return {at, end};
+}
+
+const std::vector<CrossLines::Part>& CrossLines::after(const Line& line, std::size_t from) {
+  if (partsOf_ == from) return parts_;
+  partsOf_ = from;
   parts_.clear();
   const std::size_t until = joinsUntil(line);
   const std::string_view all = texts_.all();
   // Only the characters that a match may reach are counted, and looked for by the byte tests: a
   // window of whole lines took twice as long.
-  for (std::size_t at = line.next, more = 0; more + 1 < reach_ && at < until && at < all.size();) {
+  std::size_t more = 0;
+  if (from < line.end && reach_ > 1) {
+    std::size_t stop = line.end;
+    more = foldedAtLeast({from, line.end, line.end}, reach_ - 1, &stop);
+    parts_.push_back({line, from, stop, more});
+  }
+  for (std::size_t at = line.next; more + 1 < reach_ && at < until && at < all.size();) {
     const Line next = lineFrom(texts_, at);
     std::size_t stop = next.end;
     const std::size_t count = foldedAtLeast(next, reach_ - 1 - more, &stop);
-    parts_.push_back({next, stop, count});
+    parts_.push_back({next, next.start, stop, count});
     more += count;
     at = next.next;
   }
   return parts_;
 }
 
-Window CrossLines::window(const Line& line, bool spans) {
-  Window w{spans ? foldedLine(texts_, line, true) : Folded{foldedText(line), {}}, 0, line.end};
+Window CrossLines::window(const Line& line, const Span& piece, bool spans) {
+  const Line cut{piece.start, piece.end, piece.end};
+  Window w{spans ? foldedLine(texts_, cut, true) : Folded{foldedText(cut), {}}, 0, piece.end};
   w.first = w.folded.text.size();
-  for (const Part& part : after(line)) {
-    const Line cut{part.line.start, part.end, part.end};
+  // No match starts in a piece that folds to nothing: what follows it, which may be all of a long
+  // line, is not looked at.
+  if (w.first == 0) return w;
+  for (const Part& part : after(line, piece.end)) {
+    const Line taken{part.start, part.end, part.end};
     if (spans) {
-      const Folded f = foldedLine(texts_, cut, true);
+      const Folded f = foldedLine(texts_, taken, true);
       w.folded.text += f.text;
       w.folded.from.insert(w.folded.from.end(), f.from.begin(), f.from.end());
-    } else if (2 * (part.end - part.line.start) >= part.line.end - part.line.start) {
+    } else if (part.start == part.line.start &&
+               2 * (part.end - part.line.start) >= part.line.end - part.line.start) {
       // Most of the line: folded whole, and kept for when it is tested itself.
       w.folded.text += std::u32string_view(foldedText(part.line)).substr(0, part.count);
     } else {
-      w.folded.text += foldedText(cut);
+      w.folded.text += foldedText(taken);
     }
     w.end = part.end;
   }
   return w;
 }
 
-std::size_t CrossLines::windowEnd(const Line& line) {
-  const std::vector<Part>& parts = after(line);
-  return parts.empty() ? line.end : parts.back().end;
+std::size_t CrossLines::windowEnd(const Line& line, const Span& piece) {
+  if (foldedAtLeast({piece.start, piece.end, piece.end}, 1) == 0) return piece.end;
+  return windowEnd(line, piece.end);
+}
+
+std::size_t CrossLines::windowEnd(const Line& line, std::size_t from) {
+  const std::vector<Part>& parts = after(line, from);
+  return parts.empty() ? from : parts.back().end;
 }
 
 Line CrossLines::firstReaching(const Line& line, std::size_t before, std::size_t notBefore) {

@@ -25,11 +25,12 @@ namespace tessivar {
 // empty() lattice.
 std::vector<std::size_t> longestTo(const Lattice& lattice);
 
-// A line's folded text with the folded text of the lines after it in its poem's body, line breaks
-// dropped.
+// A line's folded text (or a piece's of it, CrossLines::pieceOf()) with the folded text after it:
+// the rest of the line, and the lines after it in its poem's body, line breaks dropped.
 struct Window {
-  Folded folded;          // from the line on (with spans when asked for)
-  std::size_t first = 0;  // the folded characters of the line itself: a match starts before this
+  Folded folded;          // from the line (the piece) on (with spans when asked for)
+  std::size_t first = 0;  // the folded characters of the line (piece) itself: a match starts
+                          // before this
   std::size_t end = 0;    // where the window's stored bytes end: the end of its last line
 };
 
@@ -45,11 +46,22 @@ class CrossLines {
   // Where the lines that a match starting in `line` may run into end: the end of its poem's body,
   // or line.end when it joins no following line (a title line or heading, or its body's last).
   std::size_t joinsUntil(const Line& line);
-  // `line` with the following lines of its body until `reach` - 1 more folded characters (the
-  // last of those lines cut after them), or its body's end.
-  Window window(const Line& line, bool spans);
-  // Where window(line) ends (Window::end), folding only the lines after `line`.
-  std::size_t windowEnd(const Line& line);
+  // The piece of `line` from `at` (a character start in it, before its end, or its start) that
+  // is tested at once: the rest of the line when it is at most kPiece bytes, else about kPiece
+  // bytes of it, up to a character start. A match that starts in a line starts in one of its
+  // pieces, from its start on: a line of hundreds of megabytes is folded a piece at a time, never
+  // whole (folded with each character's bytes, it took 20 bytes a byte).
+  Span pieceOf(const Line& line, std::size_t at);
+  static constexpr std::size_t kPiece = 64 * 1024;
+  // `piece` of `line` (pieceOf()) with what follows it until `reach` - 1 more folded characters:
+  // the rest of the line, then the following lines of its body (the last of those cut after
+  // them), or its body's end; only the piece when it folds to nothing.
+  Window window(const Line& line, const Span& piece, bool spans);
+  // Where window(line, piece) ends (Window::end), without folding the lines.
+  std::size_t windowEnd(const Line& line, const Span& piece);
+  // Where the window of `line`, or of its last piece, ends, however the line folds: no window of
+  // the line's pieces ends after it.
+  std::size_t windowEnd(const Line& line) { return windowEnd(line, line.end); }
   // The first of the lines, from `line` back in its body but not before `notBefore`, that a match
   // may start in which holds one of `line`'s characters: that has at most `before` characters
   // before it. `line` itself when there is none.
@@ -74,15 +86,18 @@ class CrossLines {
   // `stop`, when given, gets where the counting stopped: the end of the last character counted
   // when `enough` were, else the line's end.
   std::size_t foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop = nullptr);
-  // A line after another that the other's window takes: its part up to the last character the
-  // window needs, and how many of its characters fold to one.
+  // What a window takes after a piece: the rest of its line, or a line after it, up to the last
+  // character the window needs, and how many of its characters fold to one.
   struct Part {
-    Line line;        // the whole line
-    std::size_t end;  // where the part ends
+    Line line;          // the whole line
+    std::size_t start;  // where the part starts: the line's start, or the piece's end
+    std::size_t end;    // where the part ends
     std::size_t count;
   };
-  // The lines after `line` that its window takes (the last ones asked for kept).
-  const std::vector<Part>& after(const Line& line);
+  // What the window of `line`'s piece that ends at `from` takes after it (the last asked for
+  // kept), and where that ends.
+  const std::vector<Part>& after(const Line& line, std::size_t from);
+  std::size_t windowEnd(const Line& line, std::size_t from);
 
   const Texts& texts_;
   const PoemIndex& poems_;
@@ -97,7 +112,7 @@ class CrossLines {
   // which hold a block of their own from the start: a word of a query made for marks may never
   // use them.
   std::vector<Known> known_;
-  std::size_t partsOf_ = std::size_t(-1);  // the line whose window's parts are parts_
+  std::size_t partsOf_ = std::size_t(-1);  // where the parts in parts_ start
   std::vector<Part> parts_;
   // Whether a character folds to one, by its spelling: kUnknown, kFolds or kFoldsAway. Spellings of
   // one byte in a table, of two in a page of 256 for each first byte met (a few for a word of a

@@ -157,6 +157,33 @@ def big_line_output():
 
 EMPTY_LINES = 10_000_000
 
+# Under the reader options a long line is folded a piece at a time, and a title hit is told
+# without converting its title whole: the search takes little more memory than the file itself,
+# as exact search does.
+LONG_LINE = 20_000_000
+
+
+def long_line():
+    return ("的" * (LONG_LINE // 4) + "明月" + "的" * (LONG_LINE // 4)).encode("gbk")
+
+
+def long_title():
+    return ("【" + "的" * (LONG_LINE // 2) + "明月】某").encode("gbk")
+
+
+CASES += [
+    dict(name=f"{' '.join(args)} -c: {what} of 20 MB: {entry}", raw=raw,
+         args=args + ["-c", "-q", entry], output="1\n", memory=1.5)
+    for args, what, entry, raw in (
+        (["-l"], "a line", "aaa", lambda: b"a" * LONG_LINE),
+        (["-Z"], "a line", "aaa", lambda: b"a" * LONG_LINE),
+        (["-l"], "a line", "明月", long_line),
+        (["-Z"], "a line", "明月", long_line),
+        (["-l"], "a title line", "明月", long_title),
+        (["-Z"], "a title line", "明月", long_title),
+        (["-t"], "a title line", "明月", long_title))
+]
+
 CASES += [
     dict(name="a 200 MB anthology that is a single line", raw=lambda: b"a" * BIG,
          input="aaa\n", output=big_line_output, memory=1.5),
