@@ -96,9 +96,9 @@ const std::u32string& CrossLines::foldedText(const Line& line) {
   return known_.back().text;
 }
 
-Span CrossLines::pieceOf(const Line& line, std::size_t at) {
-  if (line.end - at <= kPiece) return {at, line.end};
-  std::size_t end = at + kPiece, known = at;
+Span CrossLines::sliceOf(const Line& line, std::size_t at) {
+  if (line.end - at <= kSlice) return {at, line.end};
+  std::size_t end = at + kSlice, known = at;
   while (end < line.end && !texts_.codepage.startsCharacter(texts_.all(), end, known)) ++end;
   return {at, end};
 }
@@ -128,14 +128,14 @@ const std::vector<CrossLines::Part>& CrossLines::after(const Line& line, std::si
   return parts_;
 }
 
-Window CrossLines::window(const Line& line, const Span& piece, bool spans) {
-  const Line cut{piece.start, piece.end, piece.end};
-  Window w{spans ? foldedLine(texts_, cut, true) : Folded{foldedText(cut), {}}, 0, piece.end};
+Window CrossLines::window(const Line& line, const Span& slice, bool spans) {
+  const Line cut{slice.start, slice.end, slice.end};
+  Window w{spans ? foldedLine(texts_, cut, true) : Folded{foldedText(cut), {}}, 0, slice.end};
   w.first = w.folded.text.size();
-  // No match starts in a piece that folds to nothing: what follows it, which may be all of a long
+  // No match starts in a slice that folds to nothing: what follows it, which may be all of a long
   // line, is not looked at.
   if (w.first == 0) return w;
-  for (const Part& part : after(line, piece.end)) {
+  for (const Part& part : after(line, slice.end)) {
     const Line taken{part.start, part.end, part.end};
     if (spans) {
       const Folded f = foldedLine(texts_, taken, true);
@@ -153,9 +153,9 @@ Window CrossLines::window(const Line& line, const Span& piece, bool spans) {
   return w;
 }
 
-std::size_t CrossLines::windowEnd(const Line& line, const Span& piece) {
-  if (foldedAtLeast({piece.start, piece.end, piece.end}, 1) == 0) return piece.end;
-  return windowEnd(line, piece.end);
+std::size_t CrossLines::windowEnd(const Line& line, const Span& slice) {
+  if (foldedAtLeast({slice.start, slice.end, slice.end}, 1) == 0) return slice.end;
+  return windowEnd(line, slice.end);
 }
 
 std::size_t CrossLines::windowEnd(const Line& line, std::size_t from) {

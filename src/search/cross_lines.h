@@ -25,11 +25,11 @@ namespace tessivar {
 // empty() lattice.
 std::vector<std::size_t> longestTo(const Lattice& lattice);
 
-// A line's folded text (or a piece's of it, CrossLines::pieceOf()) with the folded text after it:
+// A line's folded text (or a slice's of it, CrossLines::sliceOf()) with the folded text after it:
 // the rest of the line, and the lines after it in its poem's body, line breaks dropped.
 struct Window {
-  Folded folded;          // from the line (the piece) on (with spans when asked for)
-  std::size_t first = 0;  // the folded characters of the line (piece) itself: a match starts
+  Folded folded;          // from the line (the slice) on (with spans when asked for)
+  std::size_t first = 0;  // the folded characters of the line (slice) itself: a match starts
                           // before this
   std::size_t end = 0;    // where the window's stored bytes end: the end of its last line
 };
@@ -46,21 +46,21 @@ class CrossLines {
   // Where the lines that a match starting in `line` may run into end: the end of its poem's body,
   // or line.end when it joins no following line (a title line or heading, or its body's last).
   std::size_t joinsUntil(const Line& line);
-  // The piece of `line` from `at` (a character start in it, before its end, or its start) that
-  // is tested at once: the rest of the line when it is at most kPiece bytes, else about kPiece
+  // The slice of `line` from `at` (a character start in it, before its end, or its start) that
+  // is tested at once: the rest of the line when it is at most kSlice bytes, else about kSlice
   // bytes of it, up to a character start. A match that starts in a line starts in one of its
-  // pieces, from its start on: a line of hundreds of megabytes is folded a piece at a time, never
+  // slices, from its start on: a line of hundreds of megabytes is folded a slice at a time, never
   // whole (folded with each character's bytes, it took 20 bytes a byte).
-  Span pieceOf(const Line& line, std::size_t at);
-  static constexpr std::size_t kPiece = 64 * 1024;
-  // `piece` of `line` (pieceOf()) with what follows it until `reach` - 1 more folded characters:
+  Span sliceOf(const Line& line, std::size_t at);
+  static constexpr std::size_t kSlice = 64 * 1024;
+  // `slice` of `line` (sliceOf()) with what follows it until `reach` - 1 more folded characters:
   // the rest of the line, then the following lines of its body (the last of those cut after
-  // them), or its body's end; only the piece when it folds to nothing.
-  Window window(const Line& line, const Span& piece, bool spans);
-  // Where window(line, piece) ends (Window::end), without folding the lines.
-  std::size_t windowEnd(const Line& line, const Span& piece);
-  // Where the window of `line`, or of its last piece, ends, however the line folds: no window of
-  // the line's pieces ends after it.
+  // them), or its body's end; only the slice when it folds to nothing.
+  Window window(const Line& line, const Span& slice, bool spans);
+  // Where window(line, slice) ends (Window::end), without folding the lines.
+  std::size_t windowEnd(const Line& line, const Span& slice);
+  // Where the window of `line`, or of its last slice, ends, however the line folds: no window of
+  // the line's slices ends after it.
   std::size_t windowEnd(const Line& line) { return windowEnd(line, line.end); }
   // The first of the lines, from `line` back in its body but not before `notBefore`, that a match
   // may start in which holds one of `line`'s characters: that has at most `before` characters
@@ -86,15 +86,15 @@ class CrossLines {
   // `stop`, when given, gets where the counting stopped: the end of the last character counted
   // when `enough` were, else the line's end.
   std::size_t foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop = nullptr);
-  // What a window takes after a piece: the rest of its line, or a line after it, up to the last
+  // What a window takes after a slice: the rest of its line, or a line after it, up to the last
   // character the window needs, and how many of its characters fold to one.
   struct Part {
     Line line;          // the whole line
-    std::size_t start;  // where the part starts: the line's start, or the piece's end
+    std::size_t start;  // where the part starts: the line's start, or the slice's end
     std::size_t end;    // where the part ends
     std::size_t count;
   };
-  // What the window of `line`'s piece that ends at `from` takes after it (the last asked for
+  // What the window of `line`'s slice that ends at `from` takes after it (the last asked for
   // kept), and where that ends.
   const std::vector<Part>& after(const Line& line, std::size_t from);
   std::size_t windowEnd(const Line& line, std::size_t from);

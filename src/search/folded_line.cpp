@@ -11,12 +11,12 @@ Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
   const std::string_view all = texts.all();
   Folded out;
   std::string utf8;
-  // Converted in pieces of whole characters: the UTF-8 form of a line of hundreds of megabytes,
-  // most of it punctuation that folds away, is never held whole.
-  constexpr std::size_t kPiece = 64 * 1024;
+  // Converted 64 KiB at a time, in whole characters: the UTF-8 form of a line of hundreds of
+  // megabytes, most of it punctuation that folds away, is never held whole.
+  constexpr std::size_t kAtOnce = 64 * 1024;
   std::size_t knownEnd = line.start;
   for (std::size_t from = line.start; from < line.end;) {
-    std::size_t to = std::min(from + kPiece, line.end);
+    std::size_t to = std::min(from + kAtOnce, line.end);
     while (to < line.end && !texts.codepage.startsCharacter(all, to, knownEnd)) ++to;
     utf8.clear();
     texts.codepage.toUtf8(all.substr(from, to - from), utf8);

@@ -295,29 +295,29 @@ class Fuzzy : public Matcher {
   std::optional<Hit> startingIn(const Line& line, bool test) const {
     const std::string_view all = texts_.all();
     // A window whose bytes can't hold a match costs no conversion of the line; nor does a
-    // piece's, of a long line.
+    // slice's, of a long line.
     const auto holds = [&](std::size_t from, std::size_t to) {
       return mayHold(all.substr(from, to - from));
     };
     if (test && !holds(line.start, cross_->windowEnd(line))) return std::nullopt;
-    // The nearest stretch of each piece, the nearest of those and the first among equals: a later
-    // piece's stretches start later.
+    // The nearest stretch of each slice, the nearest of those and the first among equals: a later
+    // slice's stretches start later.
     std::optional<Nearest> best;
     Span nearestIn{};
-    for (Span piece = cross_->pieceOf(line, line.start);;
-         piece = cross_->pieceOf(line, piece.end)) {
-      const bool whole = piece.start == line.start && piece.end == line.end;
-      if (whole || !test || holds(piece.start, cross_->windowEnd(line, piece))) {
-        const Window plain = cross_->window(line, piece, false);
+    for (Span slice = cross_->sliceOf(line, line.start);;
+         slice = cross_->sliceOf(line, slice.end)) {
+      const bool whole = slice.start == line.start && slice.end == line.end;
+      if (whole || !test || holds(slice.start, cross_->windowEnd(line, slice))) {
+        const Window plain = cross_->window(line, slice, false);
         if (plain.first != 0)
           if (const std::optional<Nearest> near = nearestWay(plain.folded.text, plain.first);
               near && (!best || near->cost < best->cost)) {
             best = near;
-            nearestIn = piece;
+            nearestIn = slice;
           }
       }
       // No later stretch is nearer than one of no difference.
-      if (piece.end >= line.end || (best && best->cost == 0)) break;
+      if (slice.end >= line.end || (best && best->cost == 0)) break;
     }
     if (!best) return std::nullopt;
     const Window each = cross_->window(line, nearestIn, true);

@@ -209,27 +209,27 @@ class Loose : public Matcher {
     std::vector<Span> spans;
     const std::string_view all = texts_.all();
     // A window whose bytes lack some position of every way holds no match, and costs no
-    // conversion of the line; nor does a piece's, of a long line.
+    // conversion of the line; nor does a slice's, of a long line.
     const auto mayHold = [&](std::size_t from, std::size_t to) {
       return !bytesTell_ || holdsAWay(all.substr(from, to - from));
     };
     if (!mayHold(line.start, cross_->windowEnd(line))) return spans;
     std::size_t resume = line.start;  // where the next match may start: the last one's end
-    for (Span piece = cross_->pieceOf(line, line.start);;
-         piece = cross_->pieceOf(line, piece.end)) {
-      const bool whole = piece.start == line.start && piece.end == line.end;
-      if (whole || mayHold(piece.start, cross_->windowEnd(line, piece))) {
-        const Window plain = cross_->window(line, piece, false);
-        // A match that starts in the piece ends within reach() characters of its last: the text
+    for (Span slice = cross_->sliceOf(line, line.start);;
+         slice = cross_->sliceOf(line, slice.end)) {
+      const bool whole = slice.start == line.start && slice.end == line.end;
+      if (whole || mayHold(slice.start, cross_->windowEnd(line, slice))) {
+        const Window plain = cross_->window(line, slice, false);
+        // A match that starts in the slice ends within reach() characters of its last: the text
         // after is not looked at.
         const std::size_t within = plain.first + cross_->reach() - 1;
         if (plain.first != 0 &&
             firstMatch(lattices_, std::u32string_view(plain.folded.text).substr(0, within), 0,
                        plain.first)
                     .length != 0) {
-          const Window each = cross_->window(line, piece, true);
+          const Window each = cross_->window(line, slice, true);
           const std::u32string_view text = std::u32string_view(each.folded.text).substr(0, within);
-          // Past the match of the piece before, which may run on into this one.
+          // Past the match of the slice before, which may run on into this one.
           std::size_t from = 0;
           while (from < each.first && each.folded.from[from].start < resume) ++from;
           for (Match m = firstMatch(lattices_, text, from, each.first); m.length != 0;
@@ -240,7 +240,7 @@ class Loose : public Matcher {
           }
         }
       }
-      if (piece.end >= line.end) return spans;
+      if (slice.end >= line.end) return spans;
     }
   }
 

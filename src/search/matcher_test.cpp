@@ -314,13 +314,13 @@ TEST(MatcherTest, AcrossLineBreaksFromBeforeTheKey) {
             hits);
 }
 
-// A line longer than a piece (CrossLines::kPiece bytes) is tested a piece at a time: a match that
-// starts in one piece and ends in the next, or in the next line, is found and marked as in a short
-// line; the hit is the line's first match, or its nearest stretch over all its pieces; a long title
+// A line longer than a slice (CrossLines::kSlice bytes) is tested a slice at a time: a match that
+// starts in one slice and ends in the next, or in the next line, is found and marked as in a short
+// line; the hit is the line's first match, or its nearest stretch over all its slices; a long title
 // line still joins no line after it. The lines here are of 的 but for the entry's characters, each
-// character two bytes, so that its pieces end every kPiece bytes from the line's start.
-TEST(MatcherTest, LongLinesInPieces) {
-  const std::size_t chars = CrossLines::kPiece / 2;  // a piece's characters
+// character two bytes, so that its slices end every kSlice bytes from the line's start.
+TEST(MatcherTest, LongLinesInSlices) {
+  const std::size_t chars = CrossLines::kSlice / 2;  // a slice's characters
   const auto line = [&](std::size_t n, std::vector<std::pair<std::size_t, std::string>> put) {
     std::vector<std::string> each(n, "的");
     for (const auto& [at, text] : put)
@@ -332,16 +332,16 @@ TEST(MatcherTest, LongLinesInPieces) {
   const std::size_t n = 4 * chars + 100;
   const Texts texts = testing::textsOf(
       "【题】\n" +
-      // 1: 明 | 月光 across the first end of a piece, 明月 | 光 across the second, one wholly in
-      // the fourth piece, and 明月 at its end, whose 光 is the next line's.
+      // 1: 明 | 月光 across the first end of a slice, 明月 | 光 across the second, one wholly in
+      // the fourth slice, and 明月 at its end, whose 光 is the next line's.
       line(n, {{chars - 1, "明月光"},
                {2 * chars - 2, "明月光"},
                {3 * chars, "明月光"},
                {n - 2, "明月"}}) +
       "\n光风\n【乙】\n" +
-      // 4: a slip in the first piece, the entry across the end of the second.
+      // 4: a slip in the first slice, the entry across the end of the second.
       line(n, {{10, "明悦光"}, {2 * chars - 1, "明月光"}}) +
-      // 5: a title line across the end of its first piece, and 明月 at its end.
+      // 5: a title line across the end of its first slice, and 明月 at its end.
       "\n【" + line(n, {{chars - 2, "明月光"}, {n - 2, "明月"}}) + "\n光\n");
   const Rarity rarity = rarityOf(texts.all());
   const PoemIndex poems = *indexPoems(texts);
@@ -367,8 +367,8 @@ TEST(MatcherTest, LongLinesInPieces) {
     EXPECT_EQ(hit->cost, 0u);
     EXPECT_EQ(hit->spans, (std::vector<Span>{{start, start + 6}}));
   }
-  // Matches don't overlap from one piece to the next: 月月 across the end of the first piece, and
-  // the third 月 alone. Of stretches as near in two pieces, the first.
+  // Matches don't overlap from one slice to the next: 月月 across the end of the first slice, and
+  // the third 月 alone. Of stretches as near in two slices, the first.
   const Texts more = testing::textsOf("【题】\n" + line(n, {{chars - 1, "月月月"}}) + "\n【乙】\n" +
                                       line(n, {{10, "明悦光"}, {2 * chars + 5, "明悦光"}}) + "\n");
   const Rarity moreRarity = rarityOf(more.all());

@@ -12,16 +12,16 @@
 namespace tessivar {
 namespace {
 
-// Whether the stored bytes [from, to) (from a character start) fold to nothing: converted in
-// pieces of whole characters up to the first that folds to one, as a title of hundreds of
+// Whether the stored bytes [from, to) (from a character start) fold to nothing: converted 64 KiB
+// at a time, in whole characters, up to the first that folds to one, as a title of hundreds of
 // megabytes, converted and folded whole, took 900 MB.
 bool foldsToNothing(const Texts& texts, std::size_t from, std::size_t to) {
   const std::string_view all = texts.all();
   std::string utf8;
   std::size_t known = from;
   while (from < to) {
-    constexpr std::size_t kPiece = 64 * 1024;
-    std::size_t end = std::min(from + kPiece, to);
+    constexpr std::size_t kAtOnce = 64 * 1024;
+    std::size_t end = std::min(from + kAtOnce, to);
     while (end < to && !texts.codepage.startsCharacter(all, end, known)) ++end;
     utf8.clear();
     texts.codepage.toUtf8(all.substr(from, end - from), utf8);

@@ -157,7 +157,7 @@ def big_line_output():
 
 EMPTY_LINES = 10_000_000
 
-# Under the reader options a long line is folded a piece at a time, and a title hit is told
+# Under the reader options a long line is folded a slice at a time, and a title hit is told
 # without converting its title whole: the search takes little more memory than the file itself,
 # as exact search does.
 LONG_LINE = 20_000_000
