@@ -25,7 +25,7 @@ CrossLines::CrossLines(const Texts& texts, const PoemIndex& poems, std::size_t r
       back_(back),
       length_(texts.codepage.lengthByFirstByte()) {}
 
-std::uint8_t& CrossLines::foldsOf(std::string_view spelling) {
+std::uint8_t& CrossLines::foldsOfOther(std::string_view spelling) {
   const auto first = static_cast<unsigned char>(spelling[0]);
   if (spelling.size() == 1) return single_[first];
   if (spelling.size() == 2) {

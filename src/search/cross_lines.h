@@ -119,7 +119,15 @@ class CrossLines {
   // query that is only asked for marks, where a table of all 64 K took most of the memory of a
   // query of thousands of words), longer ones in a map.
   enum : std::uint8_t { kUnknown = 0, kFolds = 1, kFoldsAway = 2 };
-  std::uint8_t& foldsOf(std::string_view spelling);
+  std::uint8_t& foldsOf(std::string_view spelling) {
+    // A pair whose first byte has its page: the common case, at hand.
+    if (const unsigned page =
+            spelling.size() == 2 ? pageOf_[static_cast<unsigned char>(spelling[0])] : 0;
+        page != 0)
+      return pairs_[(page - 1) * 256 + static_cast<unsigned char>(spelling[1])];
+    return foldsOfOther(spelling);
+  }
+  std::uint8_t& foldsOfOther(std::string_view spelling);
   std::array<std::uint8_t, 256> single_{};
   std::array<std::uint16_t, 256> pageOf_{};  // by first byte: its page in pairs_, plus one
   std::vector<std::uint8_t> pairs_;

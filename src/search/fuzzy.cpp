@@ -15,7 +15,6 @@
 // folded and measured by nearest(). A form in pinyin with too few such nodes to cut has every line
 // tested. The text is never copied or folded whole.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <string>
@@ -43,28 +42,35 @@ constexpr char32_t kNoCharacter = kDropped + 1;
 // characters and all below them.
 constexpr char32_t kAdmittedEnd = 0x40000;
 
-// Characters below kAdmittedEnd as bits, in a block of 1,024 for each range that holds one: a
-// form of a few characters holds a few blocks, where bits for every code point (32 KB) took most
-// of the memory of a query of thousands of words. One look-up more than those bits, on a path
-// that folds and measures windows.
+// Characters below kAdmittedEnd as bits, from the least of them to the greatest: a form of a few
+// characters holds a few kilobytes at most, where bits for every code point (32 KB) took most of
+// the memory of a query of thousands of words; and one look-up, on the path that folds and
+// measures windows, where bits in blocks of the ranges held took 4% more of a fuzzy query in
+// pinyin.
 class Admitted {
  public:
-  void add(char32_t c) {
-    std::uint16_t& block = blockOf_[c >> 10];
-    if (block == 0) {
-      block = static_cast<std::uint16_t>(bits_.size() / kWords);
-      bits_.resize(bits_.size() + kWords, 0);
-    }
-    bits_[block * kWords + (c >> 6 & (kWords - 1))] |= std::uint64_t{1} << (c & 63);
+  Admitted() = default;
+  explicit Admitted(const Lattice& lattice) {
+    char32_t least = kAdmittedEnd, most = 0;
+    for (const std::u32string& position : lattice.positions)
+      for (const char32_t c : position)
+        if (c < kAdmittedEnd) {
+          least = std::min(least, c);
+          most = std::max(most, c);
+        }
+    if (least > most) return;
+    least_ = least;
+    bits_.assign(most - least + 1, false);
+    for (const std::u32string& position : lattice.positions)
+      for (const char32_t c : position)
+        if (c < kAdmittedEnd) bits_[c - least] = true;
   }
-  bool has(char32_t c) const {
-    return (bits_[blockOf_[c >> 10] * kWords + (c >> 6 & (kWords - 1))] >> (c & 63) & 1) != 0;
-  }
+  // Whether `c` (< kAdmittedEnd) is admitted.
+  bool has(char32_t c) const { return c - least_ < bits_.size() && bits_[c - least_]; }
 
  private:
-  static constexpr std::size_t kWords = 1024 / 64;
-  std::array<std::uint16_t, (kAdmittedEnd >> 10)> blockOf_{};  // 0: the empty block
-  std::vector<std::uint64_t> bits_ = std::vector<std::uint64_t>(kWords, 0);
+  char32_t least_ = 0;
+  std::vector<bool> bits_;
 };
 
 class Fuzzy : public Matcher {
@@ -215,9 +221,7 @@ class Fuzzy : public Matcher {
         piece.need |= form.bits.need[e];
       form.pieces.push_back(piece);
     }
-    for (const std::u32string& position : lattice.positions)
-      for (const char32_t c : position)
-        if (c < kAdmittedEnd) form.admitted.add(c);
+    form.admitted = Admitted(lattice);
     form.widest = longestTo(lattice).back() + form.most / 2;
     form.lattice = std::move(lattice);
     return form;
