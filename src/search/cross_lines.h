@@ -31,7 +31,7 @@ struct Window {
   Folded folded;          // from the line (the slice) on (with spans when asked for)
   std::size_t first = 0;  // the folded characters of the line (slice) itself: a match starts
                           // before this
-  std::size_t end = 0;    // where the window's stored bytes end: the end of its last line
+  std::size_t end = 0;    // where the window's stored bytes end: the end of the last it takes
 };
 
 // The lines of `poems`' bodies (PoemIndex::bodyStart() to its end) as runs of folded text, for a
@@ -50,7 +50,7 @@ class CrossLines {
   // is tested at once: the rest of the line when it is at most kSlice bytes, else about kSlice
   // bytes of it, up to a character start. A match that starts in a line starts in one of its
   // slices, from its start on: a line of hundreds of megabytes is folded a slice at a time, never
-  // whole (folded with each character's bytes, it took 20 bytes a byte).
+  // whole (folded with where each character is stored, it took 20 bytes a character).
   Span sliceOf(const Line& line, std::size_t at);
   static constexpr std::size_t kSlice = 64 * 1024;
   // `slice` of `line` (sliceOf()) with what follows it until `reach` - 1 more folded characters:

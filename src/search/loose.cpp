@@ -73,8 +73,9 @@ class Loose : public Matcher {
         forms_[f].bits = edgeBits(lattices_[f], forms_[f].sets, test.bits);
     }
     inSomeLine_ = true;
-    // A matcher asked only for marks walks no lines: the scan's tables (some 10 KB for the keys,
-    // 64 KB more for the shift scan) took most of the memory of a query of thousands of words.
+    // A matcher asked only for marks walks no lines, and makes none of a walk's tables (some
+    // 10 KB for the keys; 64 KB for the shift scan, 1.6 MB while it was made): a query of
+    // thousands of words makes thousands of such matchers.
     if (walk != Walk::kNone)
       lines_.emplace(
           texts, rarity, sets.spellingsOf(key),
