@@ -2,6 +2,7 @@
 // command line names another.
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,12 +117,8 @@ int browseIn(const Options& options, std::unique_ptr<Terminal> terminal, const T
   return 2;
 }
 
-}  // namespace
-}  // namespace tessivar
-
-int main(int argc, char** argv) {
-  using namespace tessivar;
-  Console console = openConsole();
+// The program, its console open: main() without its last resort.
+int run(int argc, char** argv, Console& console) {
   const Parsed parsed = commandLine(arguments(argc, argv));
   if (!parsed.options) {
     if (!parsed.error.empty()) {
@@ -196,4 +193,22 @@ int main(int argc, char** argv) {
     }
   }
   return flush(console) ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace tessivar
+
+int main(int argc, char** argv) {
+  using namespace tessivar;
+  Console console = openConsole();
+  // Memory may run out anywhere, in loading a file or in the search (a pasted query of a million
+  // words): the program then ends as on any other failure, with a message and status 2, not by
+  // abort(). The reader's terminal is given back as the stack unwinds, before the message.
+  try {
+    return run(argc, argv, console);
+  } catch (const std::bad_alloc&) {
+    flush(console);
+    console.complain(message("内存不够。"));
+    return 2;
+  }
 }

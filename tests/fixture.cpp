@@ -1,6 +1,8 @@
 #include "fixture.h"
 
 #include <iconv.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -170,6 +172,14 @@ std::vector<std::vector<Token>> pinyinWays(std::string_view entry, std::size_t m
     for (const std::uint32_t e : path) way.push_back(lattice->tokens[lattice->edges[e].position]);
   }
   return out;
+}
+
+void boundAddressSpace(std::size_t more) {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+  const rlimit bound{held + more, held + more};
+  if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(2);
 }
 
 }  // namespace tessivar::testing

@@ -13,7 +13,22 @@
 #include "platform/codepage.h"
 #include "platform/console.h"
 
+// Whether the build runs under AddressSanitizer: GCC says so with __SANITIZE_ADDRESS__, Clang
+// only through __has_feature. Sanitizers reserve address space of their own, and can't run under
+// a bound on it (boundAddressSpace()).
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSIVAR_SANITIZED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSIVAR_SANITIZED
+#endif
+#endif
+
 namespace tessivar::testing {
+
+// Bounds the process's address space to what it holds now and `more` bytes, so that memory runs
+// out: for the child of a death test. Ends the process with status 2 when it can't.
+void boundAddressSpace(std::size_t more);
 
 // A console that records everything shown, prompts included, and answers prompts from a list;
 // when the list runs out, input has ended. It shows the anthology's text, in `codepage`, as

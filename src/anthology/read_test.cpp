@@ -1,8 +1,6 @@
 #include "anthology/read.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,16 +11,6 @@
 
 #include "dialogue/start.h"
 #include "fixture.h"
-
-// Whether the build runs under AddressSanitizer: GCC says so with __SANITIZE_ADDRESS__, Clang
-// only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSIVAR_SANITIZED
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSIVAR_SANITIZED
-#endif
-#endif
 
 namespace tessivar {
 namespace {
@@ -274,11 +262,7 @@ TEST(ReadTest, FilesOfSizeZeroAreReadToTheirEnd) {
 #ifndef TESSIVAR_SANITIZED
 TEST(ReadTest, AFileLargerThanMemoryIsUnreadable) {
   const auto run = [] {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t held = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
-    const rlimit bound{held + (rlim_t{64} << 20), held + (rlim_t{64} << 20)};
-    if (::setrlimit(RLIMIT_AS, &bound) != 0) std::_Exit(2);
+    testing::boundAddressSpace(std::size_t{64} << 20);
     const std::optional<File> got = readToEnd(
         [](char* into, std::size_t room) -> std::ptrdiff_t {
           std::memset(into, 'x', room);

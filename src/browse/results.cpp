@@ -126,6 +126,7 @@ std::uint64_t Searcher::look(std::string entry, Search search) {
 
 std::shared_ptr<const Results> Searcher::results() const {
   const std::lock_guard lock(mutex_);
+  if (failed_) std::rethrow_exception(failed_);
   return results_;
 }
 
@@ -141,7 +142,18 @@ void Searcher::run() {
       // Only a look() sets it again, with the lock held: set, it means a newer entry waits.
       abandon_.store(false);
     }
-    find(asked);
+    // Thrown on the thread, an exception would end the program by std::terminate() with the
+    // terminal still raw: it is handed to the loop, which gives the terminal back as it unwinds.
+    try {
+      find(asked);
+    } catch (...) {
+      {
+        const std::lock_guard lock(mutex_);
+        failed_ = std::current_exception();
+      }
+      if (changed_) changed_();
+      return;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -68,7 +69,8 @@ class Searcher {
   // a look() come first once a screenful of poems is found (kScreenful), kEvery has passed since
   // it started, or the search ends, whichever is first; then at most every kEvery while it runs,
   // and once it ends. Until then the results are an earlier look()'s; those of an abandoned
-  // search are not published once a newer look() is asked for.
+  // search are not published once a newer look() is asked for. Once a search has thrown (run out
+  // of memory: std::bad_alloc), it throws that instead, and nothing more is looked for.
   std::shared_ptr<const Results> results() const;
 
   static constexpr std::size_t kScreenful = 64;
@@ -98,6 +100,7 @@ class Searcher {
   std::uint64_t looks_ = 0;
   bool closing_ = false;
   std::shared_ptr<const Results> results_;
+  std::exception_ptr failed_;  // what a search threw
   // Set when a newer look() or the destructor abandons the search under way: the matchers look
   // at it (Search::stop).
   std::atomic<bool> abandon_{false};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "fixture.h"
+#include "text/utf8.h"
 
 namespace tessivar {
 namespace {
@@ -270,6 +273,33 @@ TEST_F(ResultsTest, GoesWhileSearching) {
     searcher.look("松间月明照", search);
   }
 }
+
+// A search that runs out of memory (a pasted line of 100,000 words) throws std::bad_alloc from
+// results(), on the thread that reads them, which gives the terminal back and ends the program
+// with a message; thrown on the search's own thread, it ended the program by std::terminate().
+// The child's address space is bounded to 64 MiB more than it holds once the search's thread
+// runs.
+#ifndef TESSIVAR_SANITIZED
+TEST_F(ResultsTest, RunningOutOfMemoryIsThrownToTheReader) {
+  std::string entry;
+  for (char32_t k = 0; k < 100000; ++k)
+    entry += utf8Of(0x4E00 + k % 300) + utf8Of(0x5000 + k / 300) + " ";
+  const auto run = [&] {
+    Searcher searcher(texts_, rarity_, poems_, {});
+    testing::boundAddressSpace(std::size_t{64} << 20);
+    searcher.look(entry, searchIn(kModes[1]));
+    for (;;) {
+      try {
+        searcher.results();
+      } catch (const std::bad_alloc&) {
+        std::_Exit(0);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace tessivar

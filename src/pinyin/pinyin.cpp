@@ -272,10 +272,13 @@ bool isInitial(std::string_view letters) {
 
 std::vector<Syllable> readingsOf(char32_t c) {
   std::vector<Syllable> out;
+  // The character's bytes looked for in each row, which only its own start there in UTF-8:
+  // decoding every row took a millisecond a character, most of the time of a query of
+  // thousands of words in fuzzy search.
+  const std::string spelled = utf8Of(c);
   for (const Readings& row : kReadings)
-    forEachCharacter(row.characters, [&](char32_t each) {
-      if (each == c) out.push_back({std::string(row.syllable), row.tone});
-    });
+    if (row.characters.find(spelled) != std::string_view::npos)
+      out.push_back({std::string(row.syllable), row.tone});
   return out;
 }
 

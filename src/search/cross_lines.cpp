@@ -23,8 +23,26 @@ CrossLines::CrossLines(const Texts& texts, const PoemIndex& poems, std::size_t r
       poems_(poems),
       reach_(std::max<std::size_t>(reach, 1)),
       back_(back),
-      short_(256 + 65536, 0),
       length_(texts.codepage.lengthByFirstByte()) {}
+
+std::uint8_t& CrossLines::foldsOfOther(std::string_view spelling) {
+  const auto first = static_cast<unsigned char>(spelling[0]);
+  if (spelling.size() == 1) return single_[first];
+  if (spelling.size() == 2) {
+    std::uint16_t& page = pageOf_[first];
+    if (page == 0) {
+      pairs_.resize(pairs_.size() + 256, kUnknown);
+      page = static_cast<std::uint16_t>(pairs_.size() / 256);
+    }
+    return pairs_[(page - 1u) * 256 + static_cast<unsigned char>(spelling[1])];
+  }
+  std::uint32_t key = 0;
+  for (const char b : spelling) key = key << 8 | static_cast<unsigned char>(b);
+  std::uint8_t& folds = long_[key];
+  // Not a character that check() passed: asked each time.
+  if (spelling.size() > 4) folds = kUnknown;
+  return folds;
+}
 
 std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop) {
   // Only how many characters fold to one is wanted, to tell where a window ends: converting and
@@ -39,20 +57,15 @@ std::size_t CrossLines::foldedAtLeast(const Line& line, std::size_t enough, std:
     else
       while (end < line.end && !texts_.codepage.startsCharacter(all, end, known)) ++end;
     const std::string_view spelling = all.substr(at, end - at);
-    std::uint32_t key = 0;
-    for (const char b : spelling) key = key << 8 | static_cast<unsigned char>(b);
-    std::uint8_t& folds = spelling.size() == 1   ? short_[key]
-                          : spelling.size() == 2 ? short_[256 + key]
-                                                 : long_[key];
-    if (spelling.size() > 4) folds = 0;  // not a character that check() passed: asked each time
-    if (folds == 0) {
+    std::uint8_t& folds = foldsOf(spelling);
+    if (folds == kUnknown) {
       utf8.clear();
       texts_.codepage.toUtf8(spelling, utf8);
-      folds = 2;
+      folds = kFoldsAway;
       for (std::size_t k = 0; k < utf8.size();)
-        if (fold(utf8Next(utf8, k)) != kDropped) folds = 1;
+        if (fold(utf8Next(utf8, k)) != kDropped) folds = kFolds;
     }
-    if (folds == 1) ++count;
+    if (folds == kFolds) ++count;
     at = end;
   }
   if (stop) *stop = count >= enough ? at : line.end;
@@ -78,53 +91,76 @@ const std::u32string& CrossLines::foldedText(const Line& line) {
     if (k->start == line.start && k->end == line.end) return k->text;
   // Kept while the lines asked about move forward: a walk asks about a few lines around each.
   constexpr std::size_t kKept = 16;
-  if (known_.size() == kKept) known_.pop_front();
+  if (known_.size() == kKept) known_.erase(known_.begin());
   known_.push_back({line.start, line.end, foldedLine(texts_, line, false).text});
   return known_.back().text;
 }
 
-const std::vector<CrossLines::Part>& CrossLines::after(const Line& line) {
-  if (partsOf_ == line.start) return parts_;
-  partsOf_ = line.start;
+Span CrossLines::sliceOf(const Line& line, std::size_t at) {
+  if (line.end - at <= kSlice) return {at, line.end};
+  std::size_t end = at + kSlice, known = at;
+  while (end < line.end && !texts_.codepage.startsCharacter(texts_.all(), end, known)) ++end;
+  return {at, end};
+}
+
+const std::vector<CrossLines::Part>& CrossLines::after(const Line& line, std::size_t from) {
+  if (partsOf_ == from) return parts_;
+  partsOf_ = from;
   parts_.clear();
   const std::size_t until = joinsUntil(line);
   const std::string_view all = texts_.all();
   // Only the characters that a match may reach are counted, and looked for by the byte tests: a
   // window of whole lines took twice as long.
-  for (std::size_t at = line.next, more = 0; more + 1 < reach_ && at < until && at < all.size();) {
+  std::size_t more = 0;
+  if (from < line.end && reach_ > 1) {
+    std::size_t stop = line.end;
+    more = foldedAtLeast({from, line.end, line.end}, reach_ - 1, &stop);
+    parts_.push_back({line, from, stop, more});
+  }
+  for (std::size_t at = line.next; more + 1 < reach_ && at < until && at < all.size();) {
     const Line next = lineFrom(texts_, at);
     std::size_t stop = next.end;
     const std::size_t count = foldedAtLeast(next, reach_ - 1 - more, &stop);
-    parts_.push_back({next, stop, count});
+    parts_.push_back({next, next.start, stop, count});
     more += count;
     at = next.next;
   }
   return parts_;
 }
 
-Window CrossLines::window(const Line& line, bool spans) {
-  Window w{spans ? foldedLine(texts_, line, true) : Folded{foldedText(line), {}}, 0, line.end};
+Window CrossLines::window(const Line& line, const Span& slice, bool spans) {
+  const Line cut{slice.start, slice.end, slice.end};
+  Window w{spans ? foldedLine(texts_, cut, true) : Folded{foldedText(cut), {}}, 0, slice.end};
   w.first = w.folded.text.size();
-  for (const Part& part : after(line)) {
-    const Line cut{part.line.start, part.end, part.end};
+  // No match starts in a slice that folds to nothing: what follows it, which may be all of a long
+  // line, is not looked at.
+  if (w.first == 0) return w;
+  for (const Part& part : after(line, slice.end)) {
+    const Line taken{part.start, part.end, part.end};
     if (spans) {
-      const Folded f = foldedLine(texts_, cut, true);
+      const Folded f = foldedLine(texts_, taken, true);
       w.folded.text += f.text;
       w.folded.from.insert(w.folded.from.end(), f.from.begin(), f.from.end());
-    } else if (2 * (part.end - part.line.start) >= part.line.end - part.line.start) {
+    } else if (part.start == part.line.start &&
+               2 * (part.end - part.line.start) >= part.line.end - part.line.start) {
       // Most of the line: folded whole, and kept for when it is tested itself.
       w.folded.text += std::u32string_view(foldedText(part.line)).substr(0, part.count);
     } else {
-      w.folded.text += foldedText(cut);
+      w.folded.text += foldedText(taken);
     }
     w.end = part.end;
   }
   return w;
 }
 
-std::size_t CrossLines::windowEnd(const Line& line) {
-  const std::vector<Part>& parts = after(line);
-  return parts.empty() ? line.end : parts.back().end;
+std::size_t CrossLines::windowEnd(const Line& line, const Span& slice) {
+  if (foldedAtLeast({slice.start, slice.end, slice.end}, 1) == 0) return slice.end;
+  return windowEnd(line, slice.end);
+}
+
+std::size_t CrossLines::windowEnd(const Line& line, std::size_t from) {
+  const std::vector<Part>& parts = after(line, from);
+  return parts.empty() ? from : parts.back().end;
 }
 
 Line CrossLines::firstReaching(const Line& line, std::size_t before, std::size_t notBefore) {
@@ -174,7 +210,7 @@ std::vector<Span> CrossMarks::marks(CrossLines& lines, const Texts& texts, const
     if (at == kept_.end()) {
       kept_.push_back({j.start, startsIn_(j)});
       constexpr std::size_t kKept = 64;
-      if (kept_.size() > kKept) kept_.pop_front();
+      if (kept_.size() > kKept) kept_.erase(kept_.begin());
       at = kept_.end() - 1;
     }
     for (const Span& span : at->spans)

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -26,12 +25,13 @@ namespace tessivar {
 // empty() lattice.
 std::vector<std::size_t> longestTo(const Lattice& lattice);
 
-// A line's folded text with the folded text of the lines after it in its poem's body, line breaks
-// dropped.
+// A line's folded text (or a slice's of it, CrossLines::sliceOf()) with the folded text after it:
+// the rest of the line, and the lines after it in its poem's body, line breaks dropped.
 struct Window {
-  Folded folded;          // from the line on (with spans when asked for)
-  std::size_t first = 0;  // the folded characters of the line itself: a match starts before this
-  std::size_t end = 0;    // where the window's stored bytes end: the end of its last line
+  Folded folded;          // from the line (the slice) on (with spans when asked for)
+  std::size_t first = 0;  // the folded characters of the line (slice) itself: a match starts
+                          // before this
+  std::size_t end = 0;    // where the window's stored bytes end: the end of the last it takes
 };
 
 // The lines of `poems`' bodies (PoemIndex::bodyStart() to its end) as runs of folded text, for a
@@ -46,11 +46,22 @@ class CrossLines {
   // Where the lines that a match starting in `line` may run into end: the end of its poem's body,
   // or line.end when it joins no following line (a title line or heading, or its body's last).
   std::size_t joinsUntil(const Line& line);
-  // `line` with the following lines of its body until `reach` - 1 more folded characters (the
-  // last of those lines cut after them), or its body's end.
-  Window window(const Line& line, bool spans);
-  // Where window(line) ends (Window::end), folding only the lines after `line`.
-  std::size_t windowEnd(const Line& line);
+  // The slice of `line` from `at` (a character start in it, before its end, or its start) that
+  // is tested at once: the rest of the line when it is at most kSlice bytes, else about kSlice
+  // bytes of it, up to a character start. A match that starts in a line starts in one of its
+  // slices, from its start on: a line of hundreds of megabytes is folded a slice at a time, never
+  // whole (folded with where each character is stored, it took 20 bytes a character).
+  Span sliceOf(const Line& line, std::size_t at);
+  static constexpr std::size_t kSlice = 64 * 1024;
+  // `slice` of `line` (sliceOf()) with what follows it until `reach` - 1 more folded characters:
+  // the rest of the line, then the following lines of its body (the last of those cut after
+  // them), or its body's end; only the slice when it folds to nothing.
+  Window window(const Line& line, const Span& slice, bool spans);
+  // Where window(line, slice) ends (Window::end), without folding the lines.
+  std::size_t windowEnd(const Line& line, const Span& slice);
+  // Where the window of `line`, or of its last slice, ends, however the line folds: no window of
+  // the line's slices ends after it.
+  std::size_t windowEnd(const Line& line) { return windowEnd(line, line.end); }
   // The first of the lines, from `line` back in its body but not before `notBefore`, that a match
   // may start in which holds one of `line`'s characters: that has at most `before` characters
   // before it. `line` itself when there is none.
@@ -75,15 +86,18 @@ class CrossLines {
   // `stop`, when given, gets where the counting stopped: the end of the last character counted
   // when `enough` were, else the line's end.
   std::size_t foldedAtLeast(const Line& line, std::size_t enough, std::size_t* stop = nullptr);
-  // A line after another that the other's window takes: its part up to the last character the
-  // window needs, and how many of its characters fold to one.
+  // What a window takes after a slice: the rest of its line, or a line after it, up to the last
+  // character the window needs, and how many of its characters fold to one.
   struct Part {
-    Line line;        // the whole line
-    std::size_t end;  // where the part ends
+    Line line;          // the whole line
+    std::size_t start;  // where the part starts: the line's start, or the slice's end
+    std::size_t end;    // where the part ends
     std::size_t count;
   };
-  // The lines after `line` that its window takes (the last ones asked for kept).
-  const std::vector<Part>& after(const Line& line);
+  // What the window of `line`'s slice that ends at `from` takes after it (the last asked for
+  // kept), and where that ends.
+  const std::vector<Part>& after(const Line& line, std::size_t from);
+  std::size_t windowEnd(const Line& line, std::size_t from);
 
   const Texts& texts_;
   const PoemIndex& poems_;
@@ -94,12 +108,29 @@ class CrossLines {
     std::size_t start, end;
     std::u32string text;
   };
-  std::deque<Known> known_;                // the folded text of the lines last asked for
-  std::size_t partsOf_ = std::size_t(-1);  // the line whose window's parts are parts_
+  // The folded text of the lines last asked for. Vectors rather than deques here and in CrossMarks,
+  // which hold a block of their own from the start: a word of a query made for marks may never
+  // use them.
+  std::vector<Known> known_;
+  std::size_t partsOf_ = std::size_t(-1);  // where the parts in parts_ start
   std::vector<Part> parts_;
-  // Whether a character folds to one, by its spelling: 0 not yet known, 1 it does, 2 it is
-  // dropped. Spellings of one or two bytes in a table, longer ones in a map.
-  std::vector<std::uint8_t> short_;
+  // Whether a character folds to one, by its spelling: kUnknown, kFolds or kFoldsAway. Spellings of
+  // one byte in a table, of two in a page of 256 for each first byte met (a few for a word of a
+  // query that is only asked for marks, where a table of all 64 K took most of the memory of a
+  // query of thousands of words), longer ones in a map.
+  enum : std::uint8_t { kUnknown = 0, kFolds = 1, kFoldsAway = 2 };
+  std::uint8_t& foldsOf(std::string_view spelling) {
+    // A pair whose first byte has its page: the common case, at hand.
+    if (const unsigned page =
+            spelling.size() == 2 ? pageOf_[static_cast<unsigned char>(spelling[0])] : 0;
+        page != 0)
+      return pairs_[(page - 1) * 256 + static_cast<unsigned char>(spelling[1])];
+    return foldsOfOther(spelling);
+  }
+  std::uint8_t& foldsOfOther(std::string_view spelling);
+  std::array<std::uint8_t, 256> single_{};
+  std::array<std::uint16_t, 256> pageOf_{};  // by first byte: its page in pairs_, plus one
+  std::vector<std::uint8_t> pairs_;
   std::unordered_map<std::uint32_t, std::uint8_t> long_;
   // Where a character's first byte tells its length (Codepage::lengthByFirstByte()), that length
   // by the byte: a character found without asking where each byte starts one.
@@ -124,7 +155,7 @@ class CrossMarks {
     std::size_t start;
     std::vector<Span> spans;
   };
-  std::deque<Kept> kept_;
+  std::vector<Kept> kept_;
 };
 
 }  // namespace tessivar

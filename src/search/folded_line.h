@@ -1,6 +1,7 @@
 // A line's text folded for loose and fuzzy search, with where each folded character is stored.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,14 @@ struct Folded {
 // that is no longer text, the file overwritten since it was checked, is one U+FFFD). Without
 // `spans`, only the text, folded whole.
 Folded foldedLine(const Texts& texts, const Line& line, bool spans);
+
+// Folds the stored bytes `part` (whole characters) with their spans, about kSliceBytes at a time,
+// and calls `each` with each slice's folded text preceded by the last `keep` folded characters of
+// the slices before it, and how many those are; stops at the first call that returns true, and
+// says whether one did. A part of any length is held a slice and `keep` characters at a time: a
+// match of at most `keep` + 1 characters lies whole in some call's text.
+bool foldInSlices(const Texts& texts, Span part, std::size_t keep,
+                  const std::function<bool(const Folded& text, std::size_t carried)>& each);
+inline constexpr std::size_t kSliceBytes = 64 * 1024;
 
 }  // namespace tessivar

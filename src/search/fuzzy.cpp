@@ -42,6 +42,37 @@ constexpr char32_t kNoCharacter = kDropped + 1;
 // characters and all below them.
 constexpr char32_t kAdmittedEnd = 0x40000;
 
+// Characters below kAdmittedEnd as bits, from the least of them to the greatest: a form of a few
+// characters holds a few kilobytes at most, where bits for every code point (32 KB) took most of
+// the memory of a query of thousands of words; and one look-up, on the path that folds and
+// measures windows, where bits in blocks of the ranges held took 4% more of a fuzzy query in
+// pinyin.
+class Admitted {
+ public:
+  Admitted() = default;
+  explicit Admitted(const Lattice& lattice) {
+    char32_t least = kAdmittedEnd, most = 0;
+    for (const std::u32string& position : lattice.positions)
+      for (const char32_t c : position)
+        if (c < kAdmittedEnd) {
+          least = std::min(least, c);
+          most = std::max(most, c);
+        }
+    if (least > most) return;
+    least_ = least;
+    bits_.assign(most - least + 1, false);
+    for (const std::u32string& position : lattice.positions)
+      for (const char32_t c : position)
+        if (c < kAdmittedEnd) bits_[c - least] = true;
+  }
+  // Whether `c` (< kAdmittedEnd) is admitted.
+  bool has(char32_t c) const { return c - least_ < bits_.size() && bits_[c - least_]; }
+
+ private:
+  char32_t least_ = 0;
+  std::vector<bool> bits_;
+};
+
 class Fuzzy : public Matcher {
  public:
   Fuzzy(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices,
@@ -58,7 +89,11 @@ class Fuzzy : public Matcher {
     // that searching them substring by substring took 45% of a ten-character verse's time, and
     // the one pass of presence_ over a window tells every position at once (1.8 times faster).
     // Without a test, no position is spelled, and no piece kept.
-    const PresenceTest test = presenceTest(sets, sets.spelled());
+    // Only a walk tests bytes: a matcher asked only for marks keeps no test, whose tables (64 KB,
+    // and 512 KB while they are made) took most of the memory of a query of thousands of words.
+    const bool walks = walk != Walk::kNone;
+    const PresenceTest test =
+        presenceTest(sets, walks ? sets.spelled() : std::vector<bool>(sets.cost.size(), false));
     presence_ = test.presence;
     std::vector<bool> key(sets.cost.size(), false);  // the sets of each piece's key positions
     bool keyless = false;
@@ -79,10 +114,12 @@ class Fuzzy : public Matcher {
       forms_.push_back(std::move(form));
     }
     if (forms_.empty()) return;
-    lines_.emplace(
-        texts, rarity, sets.spellingsOf(key),
-        Candidates::Search{.keyless = keyless, .presence = presence_.has_value(), .stop = stop},
-        walk);
+    inSomeLine_ = true;
+    if (walks)
+      lines_.emplace(
+          texts, rarity, sets.spellingsOf(key),
+          Candidates::Search{.keyless = keyless, .presence = presence_.has_value(), .stop = stop},
+          walk);
     if (poems) {
       // A stretch's most folded characters (the longest way and the characters added, at most
       // one for every two halves), and the most before a key: a match holds some piece, and so
@@ -105,13 +142,14 @@ class Fuzzy : public Matcher {
   }
 
   std::optional<Hit> next() override {
+    if (!lines_) return std::nullopt;
     if (cross_) {
       const auto holds = [this](std::string_view bytes) { return mayHold(bytes); };
       while (const std::optional<Line> line = cross_->nextTested(*lines_, holds))
         if (std::optional<Hit> hit = startingIn(*line, true)) return hit;
       return std::nullopt;
     }
-    while (const std::optional<Line> line = lines_ ? lines_->next() : std::nullopt) {
+    while (const std::optional<Line> line = lines_->next()) {
       // Each folded character is at least one stored byte: a line too short for the nearest
       // possible match, or without any piece whole, is no hit and costs no conversion.
       if (!mayHold(texts_.all().substr(line->start, line->end - line->start))) continue;
@@ -123,7 +161,7 @@ class Fuzzy : public Matcher {
   }
 
   std::vector<Span> marks(const Line& line) const override {
-    if (!lines_) return {};
+    if (!inSomeLine_) return {};
     if (cross_) return marks_->marks(*cross_, texts_, line);
     const Folded folded = foldedLine(texts_, line, true);
     const std::optional<Nearest> near = nearestWay(folded.text);
@@ -135,10 +173,22 @@ class Fuzzy : public Matcher {
     if (!lines_) return std::nullopt;
     // As in next(): bytes that can't hold a match cost no conversion.
     if (!mayHold(texts_.all().substr(part.start, part.end - part.start))) return std::nullopt;
-    const Folded folded = foldedLine(texts_, {part.start, part.end, part.end}, true);
-    const std::optional<Nearest> near = nearestWay(folded.text);
-    if (!near) return std::nullopt;
-    return Measured{near->cost, {folded.from[near->start].start, folded.from[near->end - 1].end}};
+    // A slice at a time, as in loose search; the nearest over all slices, the first among equals
+    // (a stretch in the characters carried over was measured with the slice before).
+    std::optional<Measured> best;
+    const std::size_t keep = cross_ ? cross_->reach() - 1 : std::u32string::npos;
+    foldInSlices(texts_, part, keep, [&](const Folded& folded, std::size_t) {
+      const std::optional<Nearest> near = nearestWay(folded.text);
+      if (near) {
+        const Measured measured{near->cost,
+                                {folded.from[near->start].start, folded.from[near->end - 1].end}};
+        if (!best || measured.cost < best->cost ||
+            (measured.cost == best->cost && measured.span.start < best->span.start))
+          best = measured;
+      }
+      return best && best->cost == 0;
+    });
+    return best;
   }
 
  private:
@@ -156,7 +206,7 @@ class Fuzzy : public Matcher {
     std::vector<std::u32string> slips;  // of each position: slipsOf()
     // The characters that some position admits, as bits by code point (those from kAdmittedEnd
     // on counted as admitted), and the most characters a stretch within the budget covers.
-    std::vector<bool> admitted;
+    Admitted admitted;
     std::size_t widest = 0;
     bool cut = false;           // whether it is cut into pieces (else every line is tested)
     std::vector<Piece> pieces;  // those that the code page can spell
@@ -193,10 +243,7 @@ class Fuzzy : public Matcher {
         piece.need |= form.bits.need[e];
       form.pieces.push_back(piece);
     }
-    form.admitted.assign(kAdmittedEnd, false);
-    for (const std::u32string& position : lattice.positions)
-      for (const char32_t c : position)
-        if (c < kAdmittedEnd) form.admitted[c] = true;
+    form.admitted = Admitted(lattice);
     form.widest = longestTo(lattice).back() + form.most / 2;
     form.lattice = std::move(lattice);
     return form;
@@ -211,7 +258,7 @@ class Fuzzy : public Matcher {
   static bool enoughAdmitted(const Form& form, std::u32string_view text, std::size_t startsBefore) {
     if (form.shortest <= form.most) return true;
     const std::size_t need = form.shortest - form.most;
-    const auto in = [&](char32_t c) { return c >= kAdmittedEnd || form.admitted[c]; };
+    const auto in = [&](char32_t c) { return c >= kAdmittedEnd || form.admitted.has(c); };
     // A window of `widest` characters slid over the starts allowed.
     std::size_t count = 0;
     const std::size_t starts = std::min(startsBefore, text.size());
@@ -273,13 +320,33 @@ class Fuzzy : public Matcher {
   // body, if one is within the budget. `test`: whether the line's bytes are tested first.
   std::optional<Hit> startingIn(const Line& line, bool test) const {
     const std::string_view all = texts_.all();
-    // A window whose bytes can't hold a match costs no conversion of the line.
-    if (test && !mayHold(all.substr(line.start, cross_->windowEnd(line) - line.start)))
-      return std::nullopt;
-    const Window plain = cross_->window(line, false);
-    if (plain.first == 0) return std::nullopt;
-    if (!nearestWay(plain.folded.text, plain.first)) return std::nullopt;
-    const Window each = cross_->window(line, true);
+    // A window whose bytes can't hold a match costs no conversion of the line; nor does a
+    // slice's, of a long line.
+    const auto holds = [&](std::size_t from, std::size_t to) {
+      return mayHold(all.substr(from, to - from));
+    };
+    if (test && !holds(line.start, cross_->windowEnd(line))) return std::nullopt;
+    // The nearest stretch of each slice, the nearest of those and the first among equals: a later
+    // slice's stretches start later.
+    std::optional<Nearest> best;
+    Span nearestIn{};
+    for (Span slice = cross_->sliceOf(line, line.start);;
+         slice = cross_->sliceOf(line, slice.end)) {
+      const bool whole = slice.start == line.start && slice.end == line.end;
+      if (whole || !test || holds(slice.start, cross_->windowEnd(line, slice))) {
+        const Window plain = cross_->window(line, slice, false);
+        if (plain.first != 0)
+          if (const std::optional<Nearest> near = nearestWay(plain.folded.text, plain.first);
+              near && (!best || near->cost < best->cost)) {
+            best = near;
+            nearestIn = slice;
+          }
+      }
+      // No later stretch is nearer than one of no difference.
+      if (slice.end >= line.end || (best && best->cost == 0)) break;
+    }
+    if (!best) return std::nullopt;
+    const Window each = cross_->window(line, nearestIn, true);
     const std::optional<Nearest> near = nearestWay(each.folded.text, each.first);
     return Hit{line,
                near->cost,
@@ -305,9 +372,11 @@ class Fuzzy : public Matcher {
   }
 
   const Texts& texts_;
+  bool inSomeLine_ = false;  // false: the entry is in no line
   std::vector<Form> forms_;  // those that may be in some line
   std::optional<Presence> presence_;
-  std::optional<Candidates> lines_;  // by each piece's key positions; none: the entry is in no line
+  // By each piece's key positions; none: the entry is in no line, or no line is walked.
+  std::optional<Candidates> lines_;
   // Given poems: their bodies' lines read as one, and the marks of their hits.
   mutable std::optional<CrossLines> cross_;
   mutable std::optional<CrossMarks> marks_;

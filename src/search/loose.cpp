@@ -32,7 +32,7 @@ class Loose : public Matcher {
  public:
   Loose(const Texts& texts, const Rarity& rarity, std::vector<Lattice> lattices, Walk walk,
         const PoemIndex* poems, const std::atomic<bool>* stop)
-      : texts_(texts) {
+      : texts_(texts), bytesTell_(texts.codepage.spellsOnce()) {
     // The first form is the entry's folded text. A U+FFFD stands for bytes that were not text:
     // such an entry is in no line. Nor is an entry that folds to nothing, or one that holds a
     // line break: the text's line breaks fold to nothing.
@@ -72,10 +72,15 @@ class Loose : public Matcher {
       for (std::size_t f = 0; f < forms_.size(); ++f)
         forms_[f].bits = edgeBits(lattices_[f], forms_[f].sets, test.bits);
     }
-    lines_.emplace(
-        texts, rarity, sets.spellingsOf(key),
-        Candidates::Search{.keyless = false, .presence = presence_.has_value(), .stop = stop},
-        walk);
+    inSomeLine_ = true;
+    // A matcher asked only for marks walks no lines, and makes none of a walk's tables (some
+    // 10 KB for the keys; 64 KB for the shift scan, 1.6 MB while it was made): a query of
+    // thousands of words makes thousands of such matchers.
+    if (walk != Walk::kNone)
+      lines_.emplace(
+          texts, rarity, sets.spellingsOf(key),
+          Candidates::Search{.keyless = false, .presence = presence_.has_value(), .stop = stop},
+          walk);
     if (poems) {
       // A match's most folded characters (one for each edge of its way), and the most before a
       // key.
@@ -95,7 +100,7 @@ class Loose : public Matcher {
       // entries whose keys stop the one-pass scan at fewer of the bytes took longer by the shift
       // scan, at 0.1% (chunfengbuduyumenguanwaichanghe) 2.3 times, at 2% (wo ai bei jing tian an
       // men shang tai yang) 1.15 times, though at 0.4% (xian fou you yuan yun) 0.7 times.
-      const bool want = lines_->everyLine();
+      const bool want = lines_ && lines_->everyLine();
       if (want) {
         std::vector<std::vector<std::size_t>> setsOf;
         for (const Form& form : forms_) setsOf.push_back(form.sets);
@@ -105,22 +110,22 @@ class Loose : public Matcher {
   }
 
   std::optional<Hit> next() override {
+    if (!lines_) return std::nullopt;
     if (scan_) return nextScanned();
     if (cross_) {
       const auto mayHold = [this](std::string_view bytes) {
-        return !lines_->bytesTell() || holdsAWay(bytes);
+        return !bytesTell_ || holdsAWay(bytes);
       };
       while (const std::optional<Line> line = cross_->nextTested(*lines_, mayHold))
         if (std::vector<Span> spans = startingIn(*line, true); !spans.empty())
           return Hit{*line, 0, {spans.front()}};
       return std::nullopt;
     }
-    while (const std::optional<Line> line = lines_ ? lines_->next() : std::nullopt) {
+    while (const std::optional<Line> line = lines_->next()) {
       // Most candidates are no hit. A line that lacks every spelling of one of a way's other
       // positions is none for it, and costs no conversion: for an entry of the commonest
       // characters, converting and folding every candidate took four times a whole ripgrep run.
-      if (lines_->bytesTell() &&
-          !holdsAWay(texts_.all().substr(line->start, line->end - line->start)))
+      if (bytesTell_ && !holdsAWay(texts_.all().substr(line->start, line->end - line->start)))
         continue;
       // The others are folded whole, and only a hit character by character.
       if (firstMatch(lattices_, foldedLine(texts_, *line, false).text, 0).length == 0) continue;
@@ -136,7 +141,7 @@ class Loose : public Matcher {
 
   std::vector<Span> marks(const Line& line) const override {
     std::vector<Span> spans;
-    if (!lines_) return spans;
+    if (!inSomeLine_) return spans;
     if (cross_) return marks_->marks(*cross_, texts_, line);
     const Folded folded = foldedLine(texts_, line, true);
     for (Match m = firstMatch(lattices_, folded.text, 0); m.length != 0;
@@ -151,10 +156,16 @@ class Loose : public Matcher {
     // bytes, without converting them.
     const std::string_view bytes = texts_.all().substr(part.start, part.end - part.start);
     if (lines_->bytesTell() && !holdsAWay(bytes)) return std::nullopt;
-    const Folded folded = foldedLine(texts_, {part.start, part.end, part.end}, true);
-    const Match m = firstMatch(lattices_, folded.text, 0);
-    if (m.length == 0) return std::nullopt;
-    return Measured{0, spanOf(folded, m.at, m.length)};
+    // A title of hundreds of megabytes is folded a slice at a time; a match is at most reach()
+    // characters, so that each slice carries the characters before it that one may start in.
+    std::optional<Measured> found;
+    const std::size_t keep = cross_ ? cross_->reach() - 1 : std::u32string::npos;
+    foldInSlices(texts_, part, keep, [&](const Folded& folded, std::size_t) {
+      const Match m = firstMatch(lattices_, folded.text, 0);
+      if (m.length != 0) found = Measured{0, spanOf(folded, m.at, m.length)};
+      return found.has_value();
+    });
+    return found;
   }
 
  private:
@@ -217,36 +228,52 @@ class Loose : public Matcher {
     std::vector<Span> spans;
     const std::string_view all = texts_.all();
     // A window whose bytes lack some position of every way holds no match, and costs no
-    // conversion of the line.
-    if (lines_->bytesTell()) {
-      const std::size_t end = cross_->windowEnd(line);
-      if (!holdsAWay(all.substr(line.start, end - line.start))) return spans;
+    // conversion of the line; nor does a slice's, of a long line.
+    const auto mayHold = [&](std::size_t from, std::size_t to) {
+      return !bytesTell_ || holdsAWay(all.substr(from, to - from));
+    };
+    if (!mayHold(line.start, cross_->windowEnd(line))) return spans;
+    std::size_t resume = line.start;  // where the next match may start: the last one's end
+    for (Span slice = cross_->sliceOf(line, line.start);;
+         slice = cross_->sliceOf(line, slice.end)) {
+      const bool whole = slice.start == line.start && slice.end == line.end;
+      if (whole || mayHold(slice.start, cross_->windowEnd(line, slice))) {
+        const Window plain = cross_->window(line, slice, false);
+        // A match that starts in the slice ends within reach() characters of its last: the text
+        // after is not looked at.
+        const std::size_t within = plain.first + cross_->reach() - 1;
+        if (plain.first != 0 &&
+            firstMatch(lattices_, std::u32string_view(plain.folded.text).substr(0, within), 0,
+                       plain.first)
+                    .length != 0) {
+          const Window each = cross_->window(line, slice, true);
+          const std::u32string_view text = std::u32string_view(each.folded.text).substr(0, within);
+          // Past the match of the slice before, which may run on into this one.
+          std::size_t from = 0;
+          while (from < each.first && each.folded.from[from].start < resume) ++from;
+          for (Match m = firstMatch(lattices_, text, from, each.first); m.length != 0;
+               m = firstMatch(lattices_, text, m.at + m.length, each.first)) {
+            spans.push_back(spanOf(each.folded, m.at, m.length));
+            if (first) return spans;
+            resume = spans.back().end;
+          }
+        }
+      }
+      if (slice.end >= line.end) return spans;
     }
-    const Window plain = cross_->window(line, false);
-    if (plain.first == 0) return spans;
-    // A match that starts in the line ends within reach() characters of its last: the text after
-    // is not looked at.
-    const std::size_t within = plain.first - 1 + cross_->reach();
-    Match m = firstMatch(lattices_, std::u32string_view(plain.folded.text).substr(0, within), 0,
-                         plain.first);
-    if (m.length == 0) return spans;
-    const Window each = cross_->window(line, true);
-    const std::u32string_view text = std::u32string_view(each.folded.text).substr(0, within);
-    for (; m.length != 0; m = firstMatch(lattices_, text, m.at + m.length, each.first)) {
-      spans.push_back(spanOf(each.folded, m.at, m.length));
-      if (first) break;
-    }
-    return spans;
   }
 
   const Texts& texts_;
+  // Whether a line's stored bytes tell which spellings it holds (Candidates::bytesTell()).
+  bool bytesTell_;
+  bool inSomeLine_ = false;        // false: the entry is in no line
   std::vector<Form> forms_;        // those that the code page can spell
   std::vector<Lattice> lattices_;  // their lattices, without the positions it can't spell
   // The spellings of each of the other positions of the entry's folded text, the rarest first,
   // when it is the only form.
   std::vector<std::vector<std::string>> others_;
   std::optional<Presence> presence_;
-  std::optional<Candidates> lines_;  // none: the entry is in no line
+  std::optional<Candidates> lines_;  // none: the entry is in no line, or no line is walked
   // Given poems: their bodies' lines read as one, and the marks of their matches.
   mutable std::optional<CrossLines> cross_;
   mutable std::optional<CrossMarks> marks_;

@@ -61,8 +61,10 @@ class Matcher {
 
 // Which lines a loose or fuzzy search takes as candidates (Candidates). kChosen: as it chooses. The
 // others force its choice where it has one (they give the same hits, but for the time taken):
-// kEveryLine, every line; kKeyLines, only the lines with a key, unless a form has none.
-enum class Walk { kChosen, kEveryLine, kKeyLines };
+// kEveryLine, every line; kKeyLines, only the lines with a key, unless a form has none. kNone: no
+// line, for a matcher that is only asked for marks() (a word of a query looked for in the poems
+// that another word is found in): next() yields nothing, and what a walk needs is never made.
+enum class Walk { kChosen, kEveryLine, kKeyLines, kNone };
 
 // Every matcher reads `texts`, which must outlive it, and `rarity` only while it is made. Loose
 // and fuzzy search take as candidates the lines that `walk` says (Candidates): the hits are the

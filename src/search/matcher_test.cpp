@@ -11,6 +11,7 @@
 #include "anthology/read.h"
 #include "fixture.h"
 #include "platform/file.h"
+#include "search/cross_lines.h"
 #include "search/distance.h"
 #include "search/folded_line.h"
 #include "search/forms.h"
@@ -385,6 +386,76 @@ TEST(MatcherTest, AcrossLineBreaksFromBeforeTheKey) {
                                               &poems),
                                  Order::kFile)),
             hits);
+}
+
+// A line longer than a slice (CrossLines::kSlice bytes) is tested a slice at a time: a match that
+// starts in one slice and ends in the next, or in the next line, is found and marked as in a short
+// line; the hit is the line's first match, or its nearest stretch over all its slices; a long title
+// line still joins no line after it. The lines here are of 的 but for the entry's characters, each
+// character two bytes, so that its slices end every kSlice bytes from the line's start.
+TEST(MatcherTest, LongLinesInSlices) {
+  const std::size_t chars = CrossLines::kSlice / 2;  // a slice's characters
+  const auto line = [&](std::size_t n, std::vector<std::pair<std::size_t, std::string>> put) {
+    std::vector<std::string> each(n, "的");
+    for (const auto& [at, text] : put)
+      for (std::size_t k = 0; k < text.size(); k += 3) each[at + k / 3] = text.substr(k, 3);
+    std::string out;
+    for (const std::string& c : each) out += c;
+    return out;
+  };
+  const std::size_t n = 4 * chars + 100;
+  const Texts texts = testing::textsOf(
+      "【题】\n" +
+      // 1: 明 | 月光 across the first end of a slice, 明月 | 光 across the second, one wholly in
+      // the fourth slice, and 明月 at its end, whose 光 is the next line's.
+      line(n, {{chars - 1, "明月光"},
+               {2 * chars - 2, "明月光"},
+               {3 * chars, "明月光"},
+               {n - 2, "明月"}}) +
+      "\n光风\n【乙】\n" +
+      // 4: a slip in the first slice, the entry across the end of the second.
+      line(n, {{10, "明悦光"}, {2 * chars - 1, "明月光"}}) +
+      // 5: a title line across the end of its first slice, and 明月 at its end.
+      "\n【" + line(n, {{chars - 2, "明月光"}, {n - 2, "明月"}}) + "\n光\n");
+  const Rarity rarity = rarityOf(texts.all());
+  const PoemIndex poems = *indexPoems(texts);
+  const auto loose = [&] { return looseMatcher(texts, rarity, "明月光", Walk::kChosen, &poems); };
+  const auto fuzzy = [&] {
+    return fuzzyMatcher(texts, rarity, "明月光", std::nullopt, Walk::kChosen, &poems);
+  };
+  const std::vector<Seen> hits = {{1, "明月光"}, {4, "明月光"}, {5, "明月光"}};
+  EXPECT_EQ(hitsOf(texts, Source(loose(), Order::kFile)), hits);
+  EXPECT_EQ(hitsOf(texts, Source(fuzzy(), Order::kFile)), hits);
+  const std::vector<Seen> looseMarks = {{1, "明月光"}, {1, "明月光"}, {1, "明月光"}, {1, "明月"},
+                                        {2, "光"},     {4, "明月光"}, {5, "明月光"}};
+  EXPECT_EQ(marksOf(texts, *loose()), looseMarks);
+  EXPECT_EQ(marksOf(texts, *fuzzy()), hits);
+  // Each hit where the entry stands as typed, not at the slip before it, nor at a later one.
+  const std::size_t at[] = {texts.all().find(gbk("明月光")),
+                            texts.all().find(gbk("明月光"), testing::nth(texts, 4).start),
+                            texts.all().find(gbk("明月光"), testing::nth(texts, 5).start)};
+  std::unique_ptr<Matcher> matcher = fuzzy();
+  for (const std::size_t start : at) {
+    const std::optional<Hit> hit = matcher->next();
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->cost, 0u);
+    EXPECT_EQ(hit->spans, (std::vector<Span>{{start, start + 6}}));
+  }
+  // Matches don't overlap from one slice to the next: 月月 across the end of the first slice, and
+  // the third 月 alone. Of stretches as near in two slices, the first.
+  const Texts more = testing::textsOf("【题】\n" + line(n, {{chars - 1, "月月月"}}) + "\n【乙】\n" +
+                                      line(n, {{10, "明悦光"}, {2 * chars + 5, "明悦光"}}) + "\n");
+  const Rarity moreRarity = rarityOf(more.all());
+  const PoemIndex morePoems = *indexPoems(more);
+  const std::vector<Seen> once = {{1, "月月"}};
+  EXPECT_EQ(marksOf(more, *looseMatcher(more, moreRarity, "月月", Walk::kChosen, &morePoems)),
+            once);
+  matcher = fuzzyMatcher(more, moreRarity, "明月光", std::nullopt, Walk::kChosen, &morePoems);
+  const std::optional<Hit> slip = matcher->next();
+  ASSERT_TRUE(slip.has_value());
+  const std::size_t first = more.all().find(gbk("明悦光"));
+  EXPECT_EQ(slip->cost, 1u);
+  EXPECT_EQ(slip->spans, (std::vector<Span>{{first, first + 6}}));
 }
 
 // Random anthologies of a few characters, with title lines, headings, blank and punctuation-only

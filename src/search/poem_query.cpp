@@ -46,14 +46,9 @@ class PoemQuery : public Matcher {
             const std::atomic<bool>* stop)
       : texts_(texts), poems_(poems), stop_(stop) {
     std::uint64_t rarest = std::numeric_limits<std::uint64_t>::max();
+    std::vector<const Term*> looking, notLooking;  // of terms_ and nots_
     for (const Term& term : terms) {
-      // Fields are looked for in their part of one line: as loose substrings, never across lines.
-      Looked looked{term.field,
-                    term.field == Field::kAny
-                        ? inMode(term.text)
-                        : looseMatcher(texts, rarity, term.text, Walk::kChosen, nullptr, stop),
-                    {},
-                    {}};
+      Looked looked{term.field, nullptr, {}, {}};
       Planned plan = planned(texts, rarity, term.text);
       // A field of text that is no pinyin is found in the title lines that hold its rarest
       // character, a word in any line by its matcher.
@@ -65,6 +60,7 @@ class PoemQuery : public Matcher {
       if (term.field != Field::kAny || !fuzzy) looked.spellings = std::move(plan.spellings);
       if (term.negated) {
         nots_.push_back(std::move(looked));
+        notLooking.push_back(&term);
         continue;
       }
       if (!driver_ || plan.common < rarest) {
@@ -72,7 +68,20 @@ class PoemQuery : public Matcher {
         driver_ = terms_.size();
       }
       terms_.push_back(std::move(looked));
+      looking.push_back(&term);
     }
+    // Only the driver's matcher walks the text, unless its keys are found by a scan of their own:
+    // the others are asked for marks in the poems it is found in.
+    const auto make = [&](Looked& looked, const Term& term, bool walks) {
+      const Walk walk = walks ? Walk::kChosen : Walk::kNone;
+      // Fields are looked for in their part of one line: as loose substrings, never across lines.
+      looked.matcher = term.field == Field::kAny
+                           ? inMode(term.text, walk)
+                           : looseMatcher(texts, rarity, term.text, walk, nullptr, stop);
+    };
+    for (std::size_t t = 0; t < terms_.size(); ++t)
+      make(terms_[t], *looking[t], t == driver_ && !terms_[t].keys);
+    for (std::size_t t = 0; t < nots_.size(); ++t) make(nots_[t], *notLooking[t], false);
     if (driver_ && terms_[*driver_].keys) {
       const std::vector<std::string>& keys = *terms_[*driver_].keys;
       keys_.emplace(prepareAll({keys.begin(), keys.end()}, rarity, texts.codepage));

@@ -16,8 +16,9 @@
 
 namespace tessivar {
 
-// Makes the matcher of one word (UTF-8, not empty) in the mode asked for.
-using WordMatcher = std::function<std::unique_ptr<Matcher>(const std::string& word)>;
+// Makes the matcher of one word (UTF-8, not empty) in the mode asked for, walking the lines as
+// `walk` says: Walk::kNone for a word that is only asked for marks().
+using WordMatcher = std::function<std::unique_ptr<Matcher>(const std::string& word, Walk walk)>;
 
 // The hits of `terms` (parseQuery(), each with text that asks something) poem by poem, the
 // poems of `poems` (those without a title too: the lines before a section's first title line, or
@@ -32,7 +33,8 @@ using WordMatcher = std::function<std::unique_ptr<Matcher>(const std::string& wo
 // that is not negated, no line is a hit.
 //
 // The words are looked for poem by poem: the term that seems rarest in the text (by `rarity`)
-// is looked for in the whole text, and the others only in the poems that hold it. `texts` and
+// is looked for in the whole text, and the others only in the poems that hold it, by matchers
+// that walk no lines (Walk::kNone). `texts` and
 // `poems` must outlive the result; `rarity` is read only while it is made. Given `stop` (which
 // must outlive it too), no more hits come soon after it is set (Search::stop, source.h): `inMode`
 // should give it to the words' matchers as well.

@@ -1,6 +1,8 @@
 #include "search/presence.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 namespace tessivar {
 
@@ -19,39 +21,48 @@ unsigned tripleKey(std::string_view text, std::size_t k) {
 }  // namespace
 
 Presence::Presence(const std::vector<std::vector<std::string>>& sets) {
-  std::vector<std::uint64_t> pairs(65536, 0), triples;
+  // The bits of each key that some spelling gives, as pairs sorted by key and then joined: a
+  // table of bits for every key (512 KiB, and as much again for triples), each numbered by a
+  // search of those numbered before, took a millisecond an entry.
+  std::vector<std::pair<std::uint32_t, std::uint64_t>> pairs, triples;
   for (std::size_t k = 0; k < sets.size() && k < 64; ++k)
     for (const std::string& spelled : sets[k]) {
       const unsigned first = byteAt(spelled, 0);
       if (spelled.size() == 1) {
-        for (unsigned next = 0; next < 256; ++next) pairs[first << 8 | next] |= bit(k);
+        for (unsigned next = 0; next < 256; ++next) pairs.emplace_back(first << 8 | next, bit(k));
       } else if (spelled.size() == 2) {
-        pairs[first << 8 | byteAt(spelled, 1)] |= bit(k);
+        pairs.emplace_back(first << 8 | byteAt(spelled, 1), bit(k));
       } else {
-        if (triples.empty()) triples.assign(65536, 0);
-        triples[tripleKey(spelled, 0)] |= bit(k);
+        triples.emplace_back(tripleKey(spelled, 0), bit(k));
       }
     }
   // Each table holds the number of a distinct set of bits, a byte, so that it stays in the
   // processor's caches: with the 8-byte sets themselves (512 KiB) a query of common syllables
   // over large.txt, every line tested, took 135 ms rather than 115 ms (one run of each).
-  const auto number = [&](const std::vector<std::uint64_t>& masks, std::vector<std::uint8_t>& out) {
-    out.assign(masks.size(), 0);
-    for (std::size_t k = 0; k < masks.size(); ++k) {
-      auto at = std::find(masks_.begin(), masks_.end(), masks[k]);
-      if (at == masks_.end()) {
-        if (masks_.size() == 256) {
-          // More distinct sets than a byte numbers: the rest say that they may hold anything.
-          out[k] = 255;
-          masks_[255] = ~std::uint64_t{0};
-          continue;
-        }
-        at = masks_.insert(masks_.end(), masks[k]);
+  std::unordered_map<std::uint64_t, std::uint8_t> numbers{{0, 0}};
+  masks_.push_back(0);
+  const auto number = [&](std::vector<std::pair<std::uint32_t, std::uint64_t>>& bits,
+                          std::vector<std::uint8_t>& out) {
+    out.assign(65536, 0);
+    std::sort(bits.begin(), bits.end());
+    for (std::size_t k = 0; k < bits.size();) {
+      const std::uint32_t key = bits[k].first;
+      std::uint64_t mask = 0;
+      for (; k < bits.size() && bits[k].first == key; ++k) mask |= bits[k].second;
+      const auto at = numbers.find(mask);
+      if (at != numbers.end()) {
+        out[key] = at->second;
+      } else if (masks_.size() == 256) {
+        // More distinct sets than a byte numbers: the rest say that they may hold anything.
+        out[key] = 255;
+        masks_[255] = ~std::uint64_t{0};
+      } else {
+        out[key] = static_cast<std::uint8_t>(masks_.size());
+        numbers.emplace(mask, out[key]);
+        masks_.push_back(mask);
       }
-      out[k] = static_cast<std::uint8_t>(at - masks_.begin());
     }
   };
-  masks_.push_back(0);
   number(pairs, pairs_);
   if (!triples.empty()) number(triples, triples_);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "fold/fold.h"
 #include "text/utf8.h"
@@ -19,8 +20,10 @@ std::optional<ShiftScan> ShiftScan::make(const Texts& texts, const PoemIndex& po
   ShiftScan scan(texts, poems);
   scan.stop_ = stop;
   scan.length_ = *length;
-  // The sets that each spelling's character is in: a character's class is the sets it is in.
-  std::vector<std::vector<std::uint32_t>> setsBySpelling(256 + 65536);
+  // The sets that each spelling's character is in, as pairs sorted by spelling: a character's
+  // class is the sets it is in. (A list of sets for every spelling, 65,792 of them, took 1.6 MB
+  // for each entry.)
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> setOfSpelling;  // (table_'s index, set)
   std::vector<bool> used(positions.spellings.size(), false);
   for (const std::vector<std::size_t>& sets : setsOf)
     for (const std::size_t set : sets) used[set] = true;
@@ -32,19 +35,22 @@ std::optional<ShiftScan> ShiftScan::make(const Texts& texts, const PoemIndex& po
       const std::uint32_t key = spelling.size() == 1
                                     ? first
                                     : 256 + (first << 8 | static_cast<unsigned char>(spelling[1]));
-      setsBySpelling[key].push_back(static_cast<std::uint32_t>(set));
+      setOfSpelling.emplace_back(key, static_cast<std::uint32_t>(set));
     }
   }
+  std::sort(setOfSpelling.begin(), setOfSpelling.end());
+  setOfSpelling.erase(std::unique(setOfSpelling.begin(), setOfSpelling.end()), setOfSpelling.end());
   scan.table_.assign(256 + 65536, kUnknownChar);
   // A body's line breaks are passed over as folded away; a title line's end ends its run.
   scan.table_['\r'] = kDroppedChar;
   scan.table_['\n'] = kBreakChar;
   std::map<std::vector<std::uint32_t>, std::uint8_t> classes;
-  for (std::uint32_t key = 0; key < setsBySpelling.size(); ++key) {
-    std::vector<std::uint32_t>& sets = setsBySpelling[key];
-    if (sets.empty()) continue;
-    std::sort(sets.begin(), sets.end());
-    sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+  std::vector<std::uint32_t> sets;
+  for (std::size_t k = 0; k < setOfSpelling.size();) {
+    const std::uint32_t key = setOfSpelling[k].first;
+    sets.clear();
+    for (; k < setOfSpelling.size() && setOfSpelling[k].first == key; ++k)
+      sets.push_back(setOfSpelling[k].second);
     const auto [at, added] =
         classes.emplace(sets, static_cast<std::uint8_t>(kFirstClass + classes.size()));
     if (added && classes.size() > kClasses) return std::nullopt;

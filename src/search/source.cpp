@@ -2,20 +2,34 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "fold/fold.h"
 #include "search/poem_query.h"
 #include "search/query.h"
+#include "text/utf8.h"
 
 namespace tessivar {
 namespace {
 
-// Whether the stored bytes [from, to) fold to nothing.
+// Whether the stored bytes [from, to) (from a character start) fold to nothing: converted 64 KiB
+// at a time, in whole characters, up to the first that folds to one, as a title of hundreds of
+// megabytes, converted and folded whole, took 900 MB.
 bool foldsToNothing(const Texts& texts, std::size_t from, std::size_t to) {
-  if (from >= to) return true;
+  const std::string_view all = texts.all();
   std::string utf8;
-  texts.codepage.toUtf8(texts.all().substr(from, to - from), utf8);
-  return folded(utf8).empty();
+  std::size_t known = from;
+  while (from < to) {
+    constexpr std::size_t kAtOnce = 64 * 1024;
+    std::size_t end = std::min(from + kAtOnce, to);
+    while (end < to && !texts.codepage.startsCharacter(all, end, known)) ++end;
+    utf8.clear();
+    texts.codepage.toUtf8(all.substr(from, end - from), utf8);
+    for (std::size_t k = 0; k < utf8.size();)
+      if (fold(utf8Next(utf8, k)) != kDropped) return false;
+    from = end;
+  }
+  return true;
 }
 
 // A source with nothing to find.
@@ -33,10 +47,16 @@ std::vector<Term> termsAsked(Query query, const Search& search) {
     return (search.loose || search.fuzzy || term.field != Field::kAny) && folded(term.text).empty();
   });
   // A term given twice asks nothing more, and each costs a matcher of its own (a pasted line of
-  // one character ten thousand times took 770 MB).
+  // one character ten thousand times took 770 MB). Told by a set: comparing each term with every
+  // one kept took most of the 20 s of a pasted line of 40,000 words.
   std::vector<Term> once;
-  for (Term& term : terms)
-    if (std::find(once.begin(), once.end(), term) == once.end()) once.push_back(std::move(term));
+  std::unordered_set<std::string> seen;
+  for (Term& term : terms) {
+    std::string key = term.text;
+    key += static_cast<char>('0' + static_cast<int>(term.field));
+    key += term.negated ? '-' : '+';
+    if (seen.insert(std::move(key)).second) once.push_back(std::move(term));
+  }
   return once;
 }
 
@@ -138,23 +158,22 @@ Asks asks(const std::string& entry, const Search& search) {
 
 std::unique_ptr<Matcher> matcherFor(const Texts& texts, const Rarity& rarity,
                                     const std::string& entry, const Search& search) {
-  const auto inMode = [&](const std::string& word) {
+  const auto inMode = [&](const std::string& word, Walk walk) {
     if (search.fuzzy)
-      return fuzzyMatcher(texts, rarity, word, search.differences, Walk::kChosen, search.poems,
-                          search.stop);
-    if (search.loose)
-      return looseMatcher(texts, rarity, word, Walk::kChosen, search.poems, search.stop);
+      return fuzzyMatcher(texts, rarity, word, search.differences, walk, search.poems, search.stop);
+    if (search.loose) return looseMatcher(texts, rarity, word, walk, search.poems, search.stop);
     return exactMatcher(texts, rarity, word);
   };
-  if (!search.poems) return asksNothing(entry, search) ? nullptr : inMode(entry);
+  if (!search.poems) return asksNothing(entry, search) ? nullptr : inMode(entry, Walk::kChosen);
   Query query = parseQuery(entry);
-  if (query.bare) return nullptr;
+  if (query.bare || emptyField(query)) return nullptr;
   std::vector<Term> terms = termsAsked(std::move(query), search);
   switch (asksOf(terms)) {
     case Asks::kLines:
-      return inMode(std::find_if(terms.begin(), terms.end(), [](const Term& term) {
-                      return !term.negated;
-                    })->text);
+      return inMode(
+          std::find_if(terms.begin(), terms.end(), [](const Term& term) { return !term.negated; })
+              ->text,
+          Walk::kChosen);
     case Asks::kPoems:
       return poemMatcher(texts, rarity, *search.poems, terms, inMode, search.fuzzy, search.stop);
     case Asks::kNothing:

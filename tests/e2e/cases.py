@@ -5,6 +5,9 @@ ends (as Windows writes it) unless the case gives `raw` bytes; `file` may instea
 or "directory"; `files` are further files, by path in the case's folder. `input` goes to
 standard input as it stands; `output` is compared byte for byte, and so is `error` with standard
 error (empty unless given; `windows_error` instead for the Windows build, where it differs).
+`memory` bounds the program's peak memory to that many times the file's size and 64 MiB;
+`address_space` runs it with no more address space than that many bytes (neither under the
+sanitizers, which need memory of their own).
 """
 
 import signal
@@ -266,6 +269,33 @@ def many_hits():
     # Far more than a pipe holds: the program is still writing when its reader goes.
     return ("诗选\r\n第一卷\r\n" + "【月】\r\n床前明月光\r\n" * 20000).encode("gbk")
 
+
+# Under the reader options a long line is folded a slice at a time, and a title hit is told
+# without converting its title whole: the search takes little more memory than the file itself,
+# as exact search does.
+LONG_LINE = 20_000_000
+
+
+def long_line():
+    return ("的" * (LONG_LINE // 4) + "明月" + "的" * (LONG_LINE // 4)).encode("gbk")
+
+
+def long_title():
+    return ("【" + "的" * (LONG_LINE // 2) + "明月】某").encode("gbk")
+
+
+CASES += [
+    dict(name=f"{' '.join(args)} -c: {what} of 20 MB: {entry}", raw=raw,
+         args=args + ["-c", "-q", entry], output="1\n", memory=1.5)
+    for args, what, entry, raw in (
+        (["-l"], "a line", "aaa", lambda: b"a" * LONG_LINE),
+        (["-Z"], "a line", "aaa", lambda: b"a" * LONG_LINE),
+        (["-l"], "a line", "明月", long_line),
+        (["-Z"], "a line", "明月", long_line),
+        (["-l"], "a title line", "明月", long_title),
+        (["-Z"], "a title line", "明月", long_title),
+        (["-t"], "a title line", "明月", long_title))
+]
 
 CASES += [
     dict(name="a 200 MB anthology that is a single line", raw=lambda: b"a" * BIG,
@@ -795,6 +825,35 @@ CASES += [
          + "共找到 1 处，在 1 首诗中。\n" + P + "\n"),
     dict(name="without -p, nothing found still writes only the rule", anthology=WHOLE,
          input="秋风\n", output="诗选\n" + RULE + P + E + P + "\n"),
+]
+
+# A query of thousands of distinct words, as a list pasted or a script's: each word's matcher holds
+# what the word does (its spellings, its homophones), a few kilobytes, and memory grows by no more.
+# Where memory runs out anyway, the program says so and ends with status 2.
+LEVEL1 = [bytes((hi, lo)).decode("gb2312") for hi in range(0xB0, 0xD8) for lo in range(0xA1, 0xFF)
+          if (hi, lo) < (0xD7, 0xFA)]  # GB 2312's 3,755 characters of the first level
+
+
+def many_words(n):
+    """`n` distinct words of two characters of LEVEL1, one line."""
+    m = len(LEVEL1)
+    return " ".join(LEVEL1[k % m] + LEVEL1[(k % m + 1 + k // m) % m] for k in range(n))
+
+
+NO_MEMORY = "tessivar：内存不够。\n"
+CASES += [
+    dict(name="-Z -q: a query of 4,000 distinct words", anthology=POEMS,
+         args=["-Z", "-c", "-q", many_words(4000)], output="0\n", status=1, memory=1),
+    dict(name="-l: a pasted line of 10,000 distinct words", anthology=POEMS, args=["-l"],
+         input=many_words(10000) + "\n",
+         output=PREAMBLE + RULE + P + E + not_found(many_words(10000), HINT_FUZZY) + P + "\n",
+         memory=1),
+    dict(name="-Z: memory runs out for a pasted line of 40,000 words", anthology=POEMS,
+         args=["-Z"], input=many_words(40000) + "\n", address_space=32 << 20,
+         output=PREAMBLE + RULE + P + E, error=NO_MEMORY, status=2, posix_only=True),
+    dict(name="--color=always: memory runs out for the marks of a line of 20 million hits",
+         raw=lambda: b"a" * 20_000_000, args=["--color=always", "-q", "a"],
+         address_space=64 << 20, output=E + "\n", error=NO_MEMORY, status=2, posix_only=True),
 ]
 
 # One-shot queries (-q): no preamble, no prompt, no question; status 0 when something is found,

@@ -12,6 +12,7 @@ runs side by side share them out.
 """
 import argparse
 import os
+import resource
 import shlex
 import shutil
 import signal
@@ -120,6 +121,7 @@ def run(command, folder, case, env, measure, given, arguments, windows):
         demote = lambda: (os.setgroups([]), os.setgid(NOBODY), os.setuid(NOBODY))  # noqa: E731
     ignore_sigpipe = case.get("sigpipe") == "ignored"
     close_stdin = case.get("stdin") == "closed"
+    address_space = case.get("address_space")
 
     def start():
         if demote:
@@ -128,6 +130,8 @@ def run(command, folder, case, env, measure, given, arguments, windows):
             signal.signal(signal.SIGPIPE, signal.SIG_IGN)
         if close_stdin:
             os.close(0)
+        if address_space:
+            resource.setrlimit(resource.RLIMIT_AS, (address_space, address_space))
 
     command = command + arguments
     # The reader's own configuration file stays out of every case but those that write one
@@ -207,7 +211,8 @@ def main():
     parser.add_argument("--wrapper", default="", help="a command to run the binary with")
     parser.add_argument("--env", action="append", default=[], help="KEY=VALUE for the program")
     parser.add_argument("--no-memory-check", action="store_true",
-                        help="skip the memory bounds (sanitizers need memory of their own)")
+                        help="skip the memory bounds and the cases run with little address space"
+                        " (sanitizers need memory of their own)")
     parser.add_argument("--console", default="utf-8", metavar="CODEPAGE")
     parser.add_argument("--windows", action="store_true", help="the Windows build")
     parser.add_argument("--cases", choices=("gbk", "big5", "utf-8", "gb18030"), default="gbk",
@@ -233,6 +238,9 @@ def main():
         cases = [case for case in cases if not case.get("windows_only")]
     # Cases whose input only some consoles can type.
     cases = [case for case in cases if args.console in case.get("consoles", (args.console,))]
+    # Sanitizers reserve address space of their own: a case run with little of it can't run there.
+    if args.no_memory_check:
+        cases = [case for case in cases if "address_space" not in case]
     cases = cases[shard::shards]
 
     command = shlex.split(args.wrapper) + [os.path.abspath(args.binary)]
