@@ -1,6 +1,7 @@
 #include "search/folded_line.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "fold/fold.h"
 #include "text/utf8.h"
@@ -41,22 +42,32 @@ Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
 }
 
 bool foldInSlices(const Texts& texts, Span part, std::size_t keep,
-                  const std::function<bool(const Folded& text, std::size_t carried)>& each) {
+                  const std::function<bool(const Folded& text, std::size_t first)>& each) {
   const std::string_view all = texts.all();
-  Folded window;
-  std::size_t knownEnd = part.start;
-  for (std::size_t from = part.start; from < part.end;) {
+  Folded window;                   // from the slice under test on
+  std::deque<std::size_t> counts;  // the folded characters of each slice in the window
+  std::size_t from = part.start, knownEnd = part.start;
+  const auto more = [&] {
     std::size_t to = std::min(from + kSliceBytes, part.end);
     while (to < part.end && !texts.codepage.startsCharacter(all, to, knownEnd)) ++to;
-    const std::size_t carried = std::min(keep, window.text.size());
-    window.text.erase(0, window.text.size() - carried);
-    window.from.erase(window.from.begin(),
-                      window.from.end() - static_cast<std::ptrdiff_t>(carried));
     const Folded slice = foldedLine(texts, {from, to, to}, true);
     window.text += slice.text;
     window.from.insert(window.from.end(), slice.from.begin(), slice.from.end());
-    if (each(window, carried)) return true;
+    counts.push_back(slice.text.size());
     from = to;
+  };
+  // A match that starts in a slice is seen whole only with what follows it, as in a line's windows
+  // (CrossLines::window()): carrying what came before instead found 洗 of 洗安 for xian where 安
+  // was the next slice's.
+  while (from < part.end || !counts.empty()) {
+    if (counts.empty()) more();
+    while (from < part.end && window.text.size() - counts.front() < keep) more();
+    const std::size_t first = counts.front();
+    if (first != 0 && each(window, first)) return true;
+    window.text.erase(0, first);
+    window.from.erase(window.from.begin(),
+                      window.from.begin() + static_cast<std::ptrdiff_t>(first));
+    counts.pop_front();
   }
   return false;
 }

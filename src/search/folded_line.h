@@ -24,12 +24,15 @@ struct Folded {
 Folded foldedLine(const Texts& texts, const Line& line, bool spans);
 
 // Folds the stored bytes `part` (whole characters) with their spans, about kSliceBytes at a time,
-// and calls `each` with each slice's folded text preceded by the last `keep` folded characters of
-// the slices before it, and how many those are; stops at the first call that returns true, and
-// says whether one did. A part of any length is held a slice and `keep` characters at a time: a
-// match of at most `keep` + 1 characters lies whole in some call's text.
+// and calls `each` with each slice's folded text followed by up to `keep` folded characters of
+// what comes after it in `part`, and how many are the slice's own (`first`, never 0: a slice that
+// folds to nothing is passed over); stops at the first call that returns true, and says whether
+// one did. A part of any length is held a slice and `keep` characters at a time (and the slices
+// after it that fold to nothing): a match of at most `keep` + 1 characters that starts in a
+// slice lies whole in that slice's call, so that the first match, or the nearest and the first
+// among equals, is found as in the part folded whole.
 bool foldInSlices(const Texts& texts, Span part, std::size_t keep,
-                  const std::function<bool(const Folded& text, std::size_t carried)>& each);
+                  const std::function<bool(const Folded& text, std::size_t first)>& each);
 inline constexpr std::size_t kSliceBytes = 64 * 1024;
 
 }  // namespace tessivar

@@ -173,19 +173,15 @@ class Fuzzy : public Matcher {
     if (!lines_) return std::nullopt;
     // As in next(): bytes that can't hold a match cost no conversion.
     if (!mayHold(texts_.all().substr(part.start, part.end - part.start))) return std::nullopt;
-    // A slice at a time, as in loose search; the nearest over all slices, the first among equals
-    // (a stretch in the characters carried over was measured with the slice before).
+    // A slice at a time, as in loose search; the nearest over all slices, the first among equals:
+    // a later slice's stretches start later.
     std::optional<Measured> best;
     const std::size_t keep = cross_ ? cross_->reach() - 1 : std::u32string::npos;
-    foldInSlices(texts_, part, keep, [&](const Folded& folded, std::size_t) {
-      const std::optional<Nearest> near = nearestWay(folded.text);
-      if (near) {
-        const Measured measured{near->cost,
-                                {folded.from[near->start].start, folded.from[near->end - 1].end}};
-        if (!best || measured.cost < best->cost ||
-            (measured.cost == best->cost && measured.span.start < best->span.start))
-          best = measured;
-      }
+    foldInSlices(texts_, part, keep, [&](const Folded& folded, std::size_t first) {
+      const std::optional<Nearest> near = nearestWay(folded.text, first);
+      if (near && (!best || near->cost < best->cost))
+        best =
+            Measured{near->cost, {folded.from[near->start].start, folded.from[near->end - 1].end}};
       return best && best->cost == 0;
     });
     return best;

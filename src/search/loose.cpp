@@ -157,11 +157,11 @@ class Loose : public Matcher {
     const std::string_view bytes = texts_.all().substr(part.start, part.end - part.start);
     if (lines_->bytesTell() && !holdsAWay(bytes)) return std::nullopt;
     // A title of hundreds of megabytes is folded a slice at a time; a match is at most reach()
-    // characters, so that each slice carries the characters before it that one may start in.
+    // characters, so that each slice is seen with the characters after it that one may run into.
     std::optional<Measured> found;
     const std::size_t keep = cross_ ? cross_->reach() - 1 : std::u32string::npos;
-    foldInSlices(texts_, part, keep, [&](const Folded& folded, std::size_t) {
-      const Match m = firstMatch(lattices_, folded.text, 0);
+    foldInSlices(texts_, part, keep, [&](const Folded& folded, std::size_t first) {
+      const Match m = firstMatch(lattices_, folded.text, 0, first);
       if (m.length != 0) found = Measured{0, spanOf(folded, m.at, m.length)};
       return found.has_value();
     });

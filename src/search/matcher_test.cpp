@@ -458,6 +458,41 @@ TEST(MatcherTest, LongLinesInSlices) {
   EXPECT_EQ(slip->spans, (std::vector<Span>{{first, first + 6}}));
 }
 
+// A title longer than a slice (kSliceBytes) is measured a slice at a time (within()), as if
+// folded whole: the first match there and the longest at its start, or the nearest stretch, the
+// first and longest among equals, whichever slice it ends in. 洗 reads xi and xian, so that xian is
+// 洗 alone or 洗安: with the first slice ending after 洗, 洗 was taken.
+TEST(MatcherTest, TitlesMeasuredInSlices) {
+  std::string filler;  // a slice of ， but for its last character
+  for (std::size_t k = 0; k + 1 < kSliceBytes / 2; ++k) filler += "，";
+  const struct {
+    const char* entry;
+    std::string title;
+    const char* found;  // as folded whole
+  } cases[] = {
+      {"xian", filler + "洗安", "洗安"},
+      {"xian", filler + "，" + filler + "洗安", "洗安"},
+      {"明月", filler + "明月", "明月"},
+      {"明月光", filler + "明月光", "明月光"},
+  };
+  for (const auto& c : cases)
+    for (const bool fuzzy : {false, true}) {
+      const Texts texts = testing::textsOf("【" + c.title + "】某\n明\n");
+      const Rarity rarity = rarityOf(texts.all());
+      const PoemIndex poems = *indexPoems(texts);
+      const std::unique_ptr<Matcher> matcher =
+          fuzzy ? fuzzyMatcher(texts, rarity, c.entry, std::nullopt, Walk::kChosen, &poems)
+                : looseMatcher(texts, rarity, c.entry, Walk::kChosen, &poems);
+      const std::size_t start = testing::nth(texts, 0).start + 2;  // after 【
+      const std::optional<Measured> got = matcher->within({start, texts.all().find(gbk("】"))});
+      ASSERT_TRUE(got.has_value()) << c.entry << (fuzzy ? " -Z" : " -l");
+      EXPECT_EQ(got->cost, 0u);
+      const std::string_view bytes =
+          texts.all().substr(got->span.start, got->span.end - got->span.start);
+      EXPECT_TRUE(bytes == gbk(c.found)) << c.entry << (fuzzy ? " -Z" : " -l");
+    }
+}
+
 // Random anthologies of a few characters, with title lines, headings, blank and punctuation-only
 // lines, against each line tested on the whole rest of its body folded at once: the same hits,
 // costs and spans, whichever lines the matchers take as candidates and however far back they go.
