@@ -287,10 +287,12 @@ TEST_F(ResultsTest, RunningOutOfMemoryIsThrownToTheReader) {
   const auto run = [&] {
     Searcher searcher(texts_, rarity_, poems_, {});
     testing::boundAddressSpace(std::size_t{64} << 20);
-    searcher.look(entry, searchIn(kModes[1]));
+    const std::uint64_t asked = searcher.look(entry, searchIn(kModes[1]));
     for (;;) {
       try {
-        searcher.results();
+        // A search that ends within the bound fails the test rather than hanging it.
+        const std::shared_ptr<const Results> results = searcher.results();
+        if (results->entry == asked && results->done) std::_Exit(1);
       } catch (const std::bad_alloc&) {
         std::_Exit(0);
       }

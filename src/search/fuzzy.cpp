@@ -170,7 +170,7 @@ class Fuzzy : public Matcher {
   }
 
   std::optional<Measured> within(Span part) const override {
-    if (!lines_) return std::nullopt;
+    if (!inSomeLine_) return std::nullopt;
     // As in next(): bytes that can't hold a match cost no conversion.
     if (!mayHold(texts_.all().substr(part.start, part.end - part.start))) return std::nullopt;
     // A slice at a time, as in loose search; the nearest over all slices, the first among equals:
@@ -273,7 +273,8 @@ class Fuzzy : public Matcher {
   // differs costs a half at least), and of each position of one of its pieces, anywhere: a quick
   // test that no hit fails.
   bool mayHold(std::string_view text) const {
-    const bool test = lines_->bytesTell() && presence_;
+    // No byte test without the presence bits, which a matcher that walks no lines doesn't make.
+    const bool test = presence_ && texts_.codepage.spellsOnce();
     const std::uint64_t held = test ? presence_->held(text) : 0;
     return std::any_of(forms_.begin(), forms_.end(), [&](const Form& form) {
       // At most one left out for every two halves.

@@ -151,11 +151,11 @@ class Loose : public Matcher {
   }
 
   std::optional<Measured> within(Span part) const override {
-    if (!lines_) return std::nullopt;
+    if (!inSomeLine_) return std::nullopt;
     // Most titles of a common word's hit lines hold none of it (the author does): told from the
     // bytes, without converting them.
     const std::string_view bytes = texts_.all().substr(part.start, part.end - part.start);
-    if (lines_->bytesTell() && !holdsAWay(bytes)) return std::nullopt;
+    if (bytesTell_ && !holdsAWay(bytes)) return std::nullopt;
     // A title of hundreds of megabytes is folded a slice at a time; a match is at most reach()
     // characters, so that each slice is seen with the characters after it that one may run into.
     std::optional<Measured> found;
