@@ -97,10 +97,8 @@ const std::u32string& CrossLines::foldedText(const Line& line) {
 }
 
 Span CrossLines::sliceOf(const Line& line, std::size_t at) {
-  if (line.end - at <= kSlice) return {at, line.end};
-  std::size_t end = at + kSlice, known = at;
-  while (end < line.end && !texts_.codepage.startsCharacter(texts_.all(), end, known)) ++end;
-  return {at, end};
+  std::size_t known = at;
+  return {at, sliceEnd(texts_, at, line.end, known)};
 }
 
 const std::vector<CrossLines::Part>& CrossLines::after(const Line& line, std::size_t from) {

@@ -52,7 +52,7 @@ class CrossLines {
   // slices, from its start on: a line of hundreds of megabytes is folded a slice at a time, never
   // whole (folded with where each character is stored, it took 20 bytes a character).
   Span sliceOf(const Line& line, std::size_t at);
-  static constexpr std::size_t kSlice = 64 * 1024;
+  static constexpr std::size_t kSlice = kSliceBytes;
   // `slice` of `line` (sliceOf()) with what follows it until `reach` - 1 more folded characters:
   // the rest of the line, then the following lines of its body (the last of those cut after
   // them), or its body's end; only the slice when it folds to nothing.

@@ -8,17 +8,22 @@
 
 namespace tessivar {
 
+std::size_t sliceEnd(const Texts& texts, std::size_t from, std::size_t end, std::size_t& known) {
+  if (end - from <= kSliceBytes) return end;
+  std::size_t to = from + kSliceBytes;
+  while (to < end && !texts.codepage.startsCharacter(texts.all(), to, known)) ++to;
+  return to;
+}
+
 Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
   const std::string_view all = texts.all();
   Folded out;
   std::string utf8;
-  // Converted 64 KiB at a time, in whole characters: the UTF-8 form of a line of hundreds of
+  // Converted a slice at a time, in whole characters: the UTF-8 form of a line of hundreds of
   // megabytes, most of it punctuation that folds away, is never held whole.
-  constexpr std::size_t kAtOnce = 64 * 1024;
   std::size_t knownEnd = line.start;
   for (std::size_t from = line.start; from < line.end;) {
-    std::size_t to = std::min(from + kAtOnce, line.end);
-    while (to < line.end && !texts.codepage.startsCharacter(all, to, knownEnd)) ++to;
+    const std::size_t to = sliceEnd(texts, from, line.end, knownEnd);
     utf8.clear();
     texts.codepage.toUtf8(all.substr(from, to - from), utf8);
     std::size_t start = from, known = from;
@@ -43,13 +48,11 @@ Folded foldedLine(const Texts& texts, const Line& line, bool spans) {
 
 bool foldInSlices(const Texts& texts, Span part, std::size_t keep,
                   const std::function<bool(const Folded& text, std::size_t first)>& each) {
-  const std::string_view all = texts.all();
   Folded window;                   // from the slice under test on
   std::deque<std::size_t> counts;  // the folded characters of each slice in the window
   std::size_t from = part.start, knownEnd = part.start;
   const auto more = [&] {
-    std::size_t to = std::min(from + kSliceBytes, part.end);
-    while (to < part.end && !texts.codepage.startsCharacter(all, to, knownEnd)) ++to;
+    const std::size_t to = sliceEnd(texts, from, part.end, knownEnd);
     const Folded slice = foldedLine(texts, {from, to, to}, true);
     window.text += slice.text;
     window.from.insert(window.from.end(), slice.from.begin(), slice.from.end());

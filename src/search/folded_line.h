@@ -23,6 +23,15 @@ struct Folded {
 // `spans`, only the text, folded whole.
 Folded foldedLine(const Texts& texts, const Line& line, bool spans);
 
+// The stored bytes of a long text taken at once: converted, folded, or tested (a slice of a
+// line, CrossLines::sliceOf()), so that a line of hundreds of megabytes is never held whole.
+inline constexpr std::size_t kSliceBytes = 64 * 1024;
+
+// Where the slice of the stored bytes from `from` (a character start before `end`) ends: about
+// kSliceBytes on, at a character start, at most at `end`. `known` as for
+// Codepage::startsCharacter, at or before `from`.
+std::size_t sliceEnd(const Texts& texts, std::size_t from, std::size_t end, std::size_t& known);
+
 // Folds the stored bytes `part` (whole characters) with their spans, about kSliceBytes at a time,
 // and calls `each` with each slice's folded text followed by up to `keep` folded characters of
 // what comes after it in `part`, and how many are the slice's own (`first`, never 0: a slice that
@@ -33,6 +42,5 @@ Folded foldedLine(const Texts& texts, const Line& line, bool spans);
 // among equals, is found as in the part folded whole.
 bool foldInSlices(const Texts& texts, Span part, std::size_t keep,
                   const std::function<bool(const Folded& text, std::size_t first)>& each);
-inline constexpr std::size_t kSliceBytes = 64 * 1024;
 
 }  // namespace tessivar

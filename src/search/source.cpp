@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "fold/fold.h"
+#include "search/folded_line.h"
 #include "search/poem_query.h"
 #include "search/query.h"
 #include "text/utf8.h"
@@ -20,9 +21,7 @@ bool foldsToNothing(const Texts& texts, std::size_t from, std::size_t to) {
   std::string utf8;
   std::size_t known = from;
   while (from < to) {
-    constexpr std::size_t kAtOnce = 64 * 1024;
-    std::size_t end = std::min(from + kAtOnce, to);
-    while (end < to && !texts.codepage.startsCharacter(all, end, known)) ++end;
+    const std::size_t end = sliceEnd(texts, from, to, known);
     utf8.clear();
     texts.codepage.toUtf8(all.substr(from, end - from), utf8);
     for (std::size_t k = 0; k < utf8.size();)
