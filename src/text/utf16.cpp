@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/utf8.h"
+
 namespace tessivar {
 namespace {
 
@@ -37,36 +39,20 @@ std::size_t walk(std::string_view bytes, bool bigEndian, Emit emit) {
 Utf16Measure measureUtf16(std::string_view bytes, bool bigEndian) {
   Utf16Measure measure;
   measure.invalid = walk(bytes, bigEndian, [&](std::uint32_t c) {
-    measure.utf8 += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    measure.utf8 += utf8Size(c);
     return true;
   });
   return measure;
 }
 
 std::size_t utf16ToUtf8(std::string_view bytes, bool bigEndian, char* out, std::size_t room) {
-  auto* o = reinterpret_cast<unsigned char*>(out);
-  const auto* const end = o + room;
+  std::size_t written = 0;
   walk(bytes, bigEndian, [&](std::uint32_t c) {
-    const std::size_t length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    if (static_cast<std::size_t>(end - o) < length) return false;
-    if (length == 1) {
-      *o++ = static_cast<unsigned char>(c);
-    } else if (length == 2) {
-      *o++ = static_cast<unsigned char>(0xC0 | c >> 6);
-      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else if (length == 3) {
-      *o++ = static_cast<unsigned char>(0xE0 | c >> 12);
-      *o++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    } else {
-      *o++ = static_cast<unsigned char>(0xF0 | c >> 18);
-      *o++ = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-      *o++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    }
+    if (room - written < utf8Size(c)) return false;
+    written += utf8Put(c, out + written);
     return true;
   });
-  return static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out));
+  return written;
 }
 
 }  // namespace tessivar
